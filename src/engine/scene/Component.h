@@ -1,0 +1,79 @@
+#pragma once
+// Behaviour attached to a game object. The hooks follow the usual engine contract:
+// awake (first activation of its object), onEnable, start (before its first update),
+// update, fixedUpdate (each physics step), lateUpdate, onDisable, onDestroy and
+// onApplicationQuit. Hooks run on the main thread only.
+#include "engine/scene/Object.h"
+#include "engine/scene/Routine.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+
+    // Components that can be switched off (all but Transform) stop their frame hooks and get
+    // onDisable/onEnable; a disabled component still receives messages.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Waiting routines owned by this component: they resume once per frame and are stopped
+    // when the component's object is deactivated or destroyed, or the component destroyed.
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(const RoutineHandle& handle);
+    void stopAllRoutines();
+
+    // Message delivery by name (the scene's string messages): return true when handled.
+    virtual bool receiveMessage(std::string_view method, std::string_view argument) { return false; }
+
+    // Registered type name (the template and script name of the component type).
+    virtual std::string_view typeName() const = 0;
+
+protected:
+    Component();
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void fixedUpdate() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onApplicationQuit() {}
+
+    // Which frame hooks this type uses; the scene only walks components that asked for a hook.
+    enum Hook : unsigned { HookUpdate = 1, HookFixedUpdate = 2, HookLateUpdate = 4 };
+    virtual unsigned frameHooks() const { return HookUpdate | HookFixedUpdate | HookLateUpdate; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool hookEnabled_ = false;  // onEnable delivered and not yet matched by onDisable
+    std::vector<RoutineHandle> routines_;
+};
+
+// Declares the registered name of a component type: QM_COMPONENT(CMain) inside the class.
+#define QM_COMPONENT(Name)                                                   \
+public:                                                                      \
+    static constexpr std::string_view kTypeName = #Name;                     \
+    std::string_view typeName() const override { return kTypeName; }         \
+                                                                             \
+private:
+
+}  // namespace engine
