@@ -1,0 +1,166 @@
+#include "engine/base/Files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace engine::files {
+namespace {
+
+[[noreturn]] void fail(std::string_view what, const std::string& path, int error) {
+    throw FileError(std::string(what) + " " + path + ": " + std::strerror(error));
+}
+
+[[noreturn]] void fail(std::string_view what, const std::string& path, const std::error_code& ec) {
+    throw FileError(std::string(what) + " " + path + ": " + ec.message());
+}
+
+std::error_code errorCode(int error) { return {error, std::generic_category()}; }
+
+// Closes a descriptor on every path out of a function.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+void writeAll(int fd, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write", path, errno);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+std::string_view stripByteOrderMark(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
+}
+
+std::string readBytes(const std::string& path) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) fail("cannot open", path, errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) fail("cannot read", path, errno);
+    if (S_ISDIR(info.st_mode)) fail("cannot read", path, EISDIR);
+    std::string bytes;
+    if (info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot read", path, errno);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+std::string readText(const std::string& path) {
+    std::string bytes = readBytes(path);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    return bytes;
+}
+
+void writeAtomic(const std::string& path, std::string_view bytes) {
+    fs::path target(path);
+    if (target.has_parent_path()) createDirectories(target.parent_path().string());
+    static std::atomic<unsigned> counter{0};
+    const std::string temp =
+        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0) fail("cannot create", temp, errno);
+    try {
+        writeAll(fd.get(), bytes, temp);
+        if (::fsync(fd.get()) != 0) fail("cannot flush", temp, errno);
+        if (::close(fd.release()) != 0) fail("cannot close", temp, errno);
+        if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace", path, errno);
+    } catch (...) {
+        if (fd.get() >= 0) ::close(fd.release());
+        ::unlink(temp.c_str());
+        throw;
+    }
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool isDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+std::uint64_t fileSize(const std::string& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec) fail("cannot read the size of", path, ec);
+    return size;
+}
+
+void removeAll(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) fail("cannot remove", path, ec);
+}
+
+void createDirectories(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) fail("cannot create folder", path, ec);
+    if (!fs::is_directory(path, ec)) fail("cannot create folder", path, errorCode(ENOTDIR));
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec)) fail("cannot copy", from, ec ? ec : errorCode(ENOENT));
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) fail("cannot copy " + from + " to", to, ec);
+}
+
+std::vector<std::string> listFilesRecursive(const std::string& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) fail("cannot list", dir, ec ? ec : errorCode(ENOTDIR));
+    std::vector<std::string> result;
+    fs::recursive_directory_iterator it(dir, ec), end;
+    if (ec) fail("cannot list", dir, ec);
+    for (; it != end; it.increment(ec)) {
+        if (ec) fail("cannot list", dir, ec);
+        if (it->is_regular_file(ec)) result.push_back(it->path().lexically_relative(dir).generic_string());
+    }
+    if (ec) fail("cannot list", dir, ec);
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+}  // namespace engine::files

@@ -1,0 +1,252 @@
+#include "engine/web/WebClient.h"
+
+#include "engine/base/Log.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <map>
+
+namespace engine {
+namespace detail {
+
+bool WebTransfer::finish(long code, std::string errorText, std::string received) {
+    std::lock_guard lock(finishMutex_);
+    if (done.load(std::memory_order_relaxed)) return false;
+    responseCode = code;
+    error = std::move(errorText);
+    bytes = std::move(received);
+    done.store(true, std::memory_order_release);
+    return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+// Guards the pointer to the process-wide client so that a request destroyed during exit never
+// reaches a client that is already gone.
+std::mutex sharedMutex;
+WebClient* sharedClient = nullptr;
+
+std::string joined(const std::vector<std::string>& schemes, bool redirectsOnly) {
+    std::string list;
+    for (auto& scheme : schemes) {
+        if (redirectsOnly && scheme != "http" && scheme != "https") continue;
+        if (!list.empty()) list += ",";
+        list += scheme;
+    }
+    return list;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+// Worker-side state of one transfer: the easy handle and what curl needs to outlive the call.
+struct WebClient::Running {
+    std::shared_ptr<detail::WebTransfer> transfer;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::string received;
+    std::string statusLine;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    ~Running() {
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Running*>(user);
+        if (self->transfer->cancelled.load()) return 0;
+        self->received.append(data, size * count);
+        // The length is known from the headers by now; the progress callback may come later.
+        curl_off_t length = -1;
+        curl_easy_getinfo(self->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        self->transfer->expected.store(length > 0 ? length : -1);
+        self->transfer->downloaded.store(self->received.size());
+        return size * count;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Running*>(user);
+        std::string_view line(data, size * count);
+        // Each response of a redirect chain starts with its status line; the last one counts.
+        if (line.starts_with("HTTP/")) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+            self->statusLine = line;
+            self->received.clear();
+            self->transfer->downloaded.store(0);
+        }
+        return size * count;
+    }
+
+    // Only stops a cancelled transfer early; the amounts come from onBody.
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<Running*>(user)->transfer->cancelled.load() ? 1 : 0;
+    }
+};
+
+WebClient& WebClient::shared() {
+    static WebClient client;
+    static const bool registered = [] {
+        std::lock_guard lock(sharedMutex);
+        sharedClient = &client;
+        return true;
+    }();
+    (void)registered;
+    return client;
+}
+
+WebClient::WebClient() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    multi_ = curl_multi_init();
+    worker_ = std::thread([this] { run(); });
+}
+
+WebClient::~WebClient() {
+    {
+        std::lock_guard lock(sharedMutex);
+        if (sharedClient == this) sharedClient = nullptr;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    worker_.join();
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    curl_global_cleanup();
+}
+
+void WebClient::wakeShared() {
+    std::lock_guard lock(sharedMutex);
+    if (sharedClient) curl_multi_wakeup(static_cast<CURLM*>(sharedClient->multi_));
+}
+
+void WebClient::start(std::shared_ptr<detail::WebTransfer> transfer) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            transfer->finish(0, "web client stopped", {});
+            return;
+        }
+        pending_.push_back(std::move(transfer));
+        active_.fetch_add(1);
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void WebClient::run() {
+    auto* multi = static_cast<CURLM*>(multi_);
+    std::map<CURL*, std::unique_ptr<Running>> running;
+
+    auto remove = [&](CURL* easy) {
+        curl_multi_remove_handle(multi, easy);
+        running.erase(easy);
+        active_.fetch_sub(1);
+    };
+
+    auto begin = [&](std::shared_ptr<detail::WebTransfer> transfer) {
+        auto job = std::make_unique<Running>();
+        job->transfer = std::move(transfer);
+        auto& t = *job->transfer;
+        CURL* easy = job->easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, job.get());
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job->errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Running::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Running::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, job.get());
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Running::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, job.get());
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, joined(t.allowedSchemes, false).c_str());
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, joined(t.allowedSchemes, true).c_str());
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, t.verifyCertificates ? 1L : 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, t.verifyCertificates ? 2L : 0L);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.timeoutMs);
+        if (t.method == WebRequest::Method::Post) {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.data());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
+        }
+        bool ownContentType = false;
+        for (auto& [name, value] : t.headers) {
+            ownContentType = ownContentType || equalsIgnoringCase(name, "Content-Type");
+            // "Name;" is curl's way of sending a header with an empty value.
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
+            job->headerList = curl_slist_append(job->headerList, line.c_str());
+        }
+        if (t.method == WebRequest::Method::Post && !ownContentType)
+            job->headerList =
+                curl_slist_append(job->headerList, "Content-Type: application/x-www-form-urlencoded");
+        // The whole body goes at once; no wait for a "100 Continue".
+        job->headerList = curl_slist_append(job->headerList, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job->headerList);
+        curl_multi_add_handle(multi, easy);
+        running.emplace(easy, std::move(job));
+    };
+
+    for (;;) {
+        std::vector<std::shared_ptr<detail::WebTransfer>> starting;
+        bool stopping;
+        {
+            std::lock_guard lock(mutex_);
+            starting.swap(pending_);
+            stopping = stopping_;
+        }
+        if (stopping) {
+            for (auto& transfer : starting) transfer->finish(0, "web client stopped", {});
+            for (auto& [easy, job] : running) {
+                job->transfer->finish(0, "web client stopped", {});
+                curl_multi_remove_handle(multi, easy);
+            }
+            running.clear();
+            return;
+        }
+        for (auto& transfer : starting) {
+            if (transfer->cancelled.load())
+                active_.fetch_sub(1);
+            else
+                begin(std::move(transfer));
+        }
+        std::vector<CURL*> cancelled;
+        for (auto& [easy, job] : running)
+            if (job->transfer->cancelled.load()) cancelled.push_back(easy);
+        for (CURL* easy : cancelled) remove(easy);
+
+        int stillRunning = 0;
+        curl_multi_perform(multi, &stillRunning);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* easy = message->easy_handle;
+            auto& job = *running.at(easy);
+            long code = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+            std::string errorText;
+            if (message->data.result != CURLE_OK)
+                errorText = curl_easy_strerror(message->data.result);
+            else if (code >= 400)
+                errorText = job.statusLine.empty() ? "HTTP " + std::to_string(code) : job.statusLine;
+            if (message->data.result != CURLE_OK && job.errorBuffer[0])
+                log::debug("web request {}: {}", job.transfer->url, job.errorBuffer);
+            job.transfer->finish(code, std::move(errorText), std::move(job.received));
+            remove(easy);
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// An HTTP (or file://) request made on the main thread and carried out on the web client's
+// worker thread. Create it with get() or post(), adjust it, send() it (returns at once), then poll
+// isDone() once a frame; the results are valid once it is done. Destroying a request that is
+// still running cancels it.
+#include "engine/base/AsyncOperation.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+namespace detail {
+struct WebTransfer;
+}
+
+// Request headers in the order they go out; names are compared without regard to case.
+using WebHeaders = std::vector<std::pair<std::string, std::string>>;
+
+class WebRequest : public AsyncOperation {
+public:
+    enum class Method { Get, Post };
+
+    static std::shared_ptr<WebRequest> get(std::string url);
+    // The body goes out with its length known (never chunked). The content type defaults to
+    // "application/x-www-form-urlencoded"; a Content-Type entry in headers replaces it.
+    static std::shared_ptr<WebRequest> post(std::string url, std::string body,
+                                            const WebHeaders& headers = {});
+
+    ~WebRequest() override;
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    // Settings; they take effect only before send().
+    void setHeader(std::string name, std::string value);
+    void setTimeout(int seconds);  // whole transfer; 0 means no limit
+    // URL schemes the request may use (default http, https, file). Redirects may only go to
+    // http or https, and only when allowed here.
+    void setAllowedSchemes(std::vector<std::string> schemes);
+    // Certificate checks are on unless switched off here, which is logged as a warning.
+    void setVerifyCertificates(bool verify);
+
+    void send();
+    // Stops the transfer; the request is done at once with the error "Request aborted".
+    void abort();
+
+    const std::string& url() const;
+    Method method() const;
+    const WebHeaders& headers() const;
+    bool isSent() const { return sent_; }
+
+    bool isDone() const override;
+    // Received bytes over the announced length while running (0 when unknown), 1 once done.
+    float progress() const override;
+    std::uint64_t downloadedBytes() const;
+
+    // Valid once done. responseCode is 0 when no HTTP answer came (transport failure, file://).
+    long responseCode() const;
+    // Empty on success; the status line as received ("HTTP/1.1 404 Not Found") for a status of
+    // 400 or more; otherwise the transfer's failure ("Couldn't connect to server").
+    const std::string& error() const;
+    const std::string& bytes() const;
+    // The body as UTF-8 text, a byte-order mark dropped.
+    std::string text() const;
+
+private:
+    struct Token {};
+
+public:
+    WebRequest(Token, std::string url, Method method);
+
+private:
+    std::shared_ptr<detail::WebTransfer> transfer_;
+    bool sent_ = false;
+};
+
+}  // namespace engine

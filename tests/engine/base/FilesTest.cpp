@@ -1,0 +1,89 @@
+#include "engine/base/Files.h"
+
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace engine;
+using testing::HasSubstr;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+TEST(Files, ReadTextDropsOnlyALeadingByteOrderMark) {
+    TempDir dir;
+    writeFile(dir / "bom.txt", "\xEF\xBB\xBFhello \xEF\xBB\xBF");
+    writeFile(dir / "plain.txt", "h\xC3\xA9");
+    EXPECT_EQ(files::readText((dir / "bom.txt").string()), "hello \xEF\xBB\xBF");
+    EXPECT_EQ(files::readText((dir / "plain.txt").string()), "h\xC3\xA9");
+    // Bytes are returned as stored, mark included.
+    EXPECT_EQ(files::readBytes((dir / "bom.txt").string()).size(), 12u);
+}
+
+TEST(Files, WriteAtomicCreatesFoldersReplacesAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string target = (dir / "a/b/data.bin").string();
+    files::writeAtomic(target, std::string("x\0y", 3));
+    files::writeAtomic(target, "second");
+    EXPECT_EQ(readFile(target), "second");
+    EXPECT_EQ(files::listFilesRecursive((dir / "a").string()), std::vector<std::string>{"b/data.bin"});
+}
+
+TEST(Files, WriteAtomicIntoAFileInPlaceOfAFolderFailsNamingThePath) {
+    TempDir dir;
+    writeFile(dir / "blocker", "");
+    try {
+        files::writeAtomic((dir / "blocker/x.txt").string(), "x");
+        FAIL() << "expected a FileError";
+    } catch (const FileError& e) {
+        EXPECT_THAT(e.what(), HasSubstr((dir / "blocker").string()));
+    }
+}
+
+TEST(Files, ErrorsNameThePathAndTheReason) {
+    TempDir dir;
+    const std::string missing = (dir / "nothing.txt").string();
+    auto messageOf = [](auto&& call) -> std::string {
+        try {
+            call();
+        } catch (const FileError& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    EXPECT_EQ(messageOf([&] { files::readText(missing); }),
+              "cannot open " + missing + ": No such file or directory");
+    EXPECT_THAT(messageOf([&] { files::readBytes(dir.path().string()); }), HasSubstr("Is a directory"));
+    EXPECT_THAT(messageOf([&] { files::fileSize(missing); }), HasSubstr(missing + ": No such file"));
+    EXPECT_THAT(messageOf([&] { files::copyFile(missing, (dir / "to").string()); }), HasSubstr(missing));
+    EXPECT_THAT(messageOf([&] { files::listFilesRecursive(missing); }), HasSubstr(missing));
+}
+
+TEST(Files, QueriesCopiesAndRemovals) {
+    TempDir dir;
+    writeFile(dir / "src/one.txt", "12345");
+    writeFile(dir / "src/deep/z.lua", "");
+    writeFile(dir / "src/deep/a.lua", "a");
+    const std::string src = (dir / "src").string();
+
+    EXPECT_TRUE(files::exists(src));
+    EXPECT_FALSE(files::isFile(src));
+    EXPECT_TRUE(files::isDirectory(src));
+    EXPECT_TRUE(files::isFile(src + "/one.txt"));
+    EXPECT_EQ(files::fileSize(src + "/one.txt"), 5u);
+    EXPECT_EQ(files::fileSize(src + "/deep/z.lua"), 0u);
+    EXPECT_EQ(files::listFilesRecursive(src),
+              (std::vector<std::string>{"deep/a.lua", "deep/z.lua", "one.txt"}));
+
+    files::createDirectories((dir / "dst").string());
+    writeFile(dir / "dst/one.txt", "old content that is longer");
+    files::copyFile(src + "/one.txt", (dir / "dst/one.txt").string());
+    EXPECT_EQ(readFile(dir / "dst/one.txt"), "12345");
+
+    files::removeAll(src);
+    files::removeAll(src);  // already gone: fine
+    EXPECT_FALSE(files::exists(src));
+}

@@ -1,0 +1,308 @@
+#include "engine/web/WebRequest.h"
+
+#include "engine/web/WebClient.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace engine;
+using namespace std::chrono_literals;
+using testsupport::HttpRequest;
+using testsupport::HttpResponse;
+using testsupport::HttpTestServer;
+
+namespace {
+
+// Polls like a waiting routine does, once a "frame", with a generous limit.
+bool waitDone(const WebRequest& request, std::chrono::milliseconds limit = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!request.isDone()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// A loopback port with nothing listening: bound, then closed.
+int unusedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+TEST(WebRequest, GetDeliversBytesAndTextWithoutByteOrderMark) {
+    HttpTestServer server;
+    server.route("GET", "/cfg", [](const HttpRequest&) {
+        return HttpResponse::text(
+            std::string("\xEF\xBB\xBF"
+                        "1.0.0.1\r\n\0z",
+                        14));
+    });
+    auto request = WebRequest::get(server.url("/cfg?x=1"));
+    EXPECT_FALSE(request->isDone());
+    request->send();
+    ASSERT_TRUE(waitDone(*request));
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(request->responseCode(), 200);
+    EXPECT_EQ(request->bytes(), std::string("\xEF\xBB\xBF"
+                                            "1.0.0.1\r\n\0z",
+                                            14));
+    EXPECT_EQ(request->text(), std::string("1.0.0.1\r\n\0z", 11));
+    EXPECT_EQ(request->downloadedBytes(), 14u);
+    EXPECT_EQ(request->progress(), 1.0f);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/cfg?x=1");
+    EXPECT_EQ(server.requests()[0].method, "GET");
+}
+
+TEST(WebRequest, HttpErrorStatusGivesTheStatusLineAndKeepsTheBody) {
+    HttpTestServer server;
+    server.route("GET", "/teapot", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("short and stout", 418);
+        r.reason = "I'm a teapot";
+        return r;
+    });
+    auto missing = WebRequest::get(server.url("/nothing"));
+    auto teapot = WebRequest::get(server.url("/teapot"));
+    missing->send();
+    teapot->send();
+    ASSERT_TRUE(waitDone(*missing));
+    ASSERT_TRUE(waitDone(*teapot));
+    EXPECT_EQ(missing->error(), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(missing->responseCode(), 404);
+    EXPECT_EQ(teapot->error(), "HTTP/1.1 418 I'm a teapot");
+    EXPECT_EQ(teapot->text(), "short and stout");
+}
+
+TEST(WebRequest, TransportFailuresGiveTheTransferErrorText) {
+    HttpTestServer server;
+    server.route("GET", "/cut", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text(std::string(1000, 'x'));
+        r.cutBody = true;
+        return r;
+    });
+    server.route("GET", "/drop", [](const HttpRequest&) {
+        HttpResponse r;
+        r.drop = true;
+        return r;
+    });
+    server.route("GET", "/slow", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("late");
+        r.delay = 5s;
+        return r;
+    });
+    struct Case {
+        std::string url;
+        std::string error;
+        long code;  // a status line arrived before the failure, or not
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(unusedPort()) + "/", "Couldn't connect to server", 0},
+        {server.url("/cut"), "Transferred a partial file", 200},
+        {server.url("/drop"), "Server returned nothing (no headers, no data)", 0},
+        {server.url("/slow"), "Timeout was reached", 0},
+        {"gopher://127.0.0.1/", "Unsupported protocol", 0},
+    };
+    std::vector<std::shared_ptr<WebRequest>> requests;
+    for (auto& c : cases) {
+        requests.push_back(WebRequest::get(c.url));
+        requests.back()->setTimeout(1);
+        requests.back()->send();
+    }
+    for (size_t i = 0; i < requests.size(); ++i) {
+        ASSERT_TRUE(waitDone(*requests[i])) << cases[i].url;
+        EXPECT_EQ(requests[i]->error(), cases[i].error) << cases[i].url;
+        EXPECT_EQ(requests[i]->responseCode(), cases[i].code) << cases[i].url;
+    }
+}
+
+TEST(WebRequest, PostSendsTheBodyWithItsLengthAndTheContentTypeRules) {
+    HttpTestServer server;
+    server.route("POST", "/event", [](const HttpRequest& r) { return HttpResponse::text("got " + r.body); });
+    const std::string json = "{\"name\":\"\xE4\xB8\xAD\"}";
+    const std::string big(300000, 'b');  // large enough that a client might chunk or wait for 100
+    auto plain = WebRequest::post(server.url("/event"), json, {{"X-Token", "abc"}});
+    auto typed = WebRequest::post(server.url("/event"), big, {{"content-type", "application/json"}});
+    auto empty = WebRequest::post(server.url("/event"), "");
+    for (auto* r : {&plain, &typed, &empty}) (*r)->send();
+    for (auto* r : {&plain, &typed, &empty}) ASSERT_TRUE(waitDone(**r));
+    EXPECT_EQ(plain->text(), "got " + json);
+    EXPECT_EQ(empty->error(), "");
+
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 3u);
+    std::map<size_t, HttpRequest> bySize;
+    for (auto& r : seen) bySize[r.body.size()] = r;
+    const HttpRequest& p = bySize.at(json.size());
+    const HttpRequest& t = bySize.at(big.size());
+    const HttpRequest& e = bySize.at(0);
+    EXPECT_EQ(p.method, "POST");
+    EXPECT_EQ(p.body, json);
+    EXPECT_EQ(p.header("Content-Length"), std::to_string(json.size()));
+    EXPECT_EQ(p.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(p.header("X-Token"), "abc");
+    EXPECT_EQ(t.body, big);
+    EXPECT_EQ(t.header("Content-Type"), "application/json");
+    EXPECT_EQ(e.header("Content-Length"), "0");
+    for (auto& r : seen) {
+        EXPECT_FALSE(r.hasHeader("Transfer-Encoding"));
+        EXPECT_FALSE(r.hasHeader("Expect"));
+        // The replaced default must not go out beside the caller's type.
+        int contentTypes = 0;
+        for (auto& h : r.headers) contentTypes += h.first == "Content-Type" || h.first == "content-type";
+        EXPECT_EQ(contentTypes, 1);
+    }
+}
+
+TEST(WebRequest, FileUrlsReadTheLocalDisk) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "content/files.txt", "a.lua|0123|4\n");
+    auto found = WebRequest::get("file://" + (dir / "content/files.txt").string());
+    auto missing = WebRequest::get("file://" + (dir / "content/none.txt").string());
+    found->send();
+    missing->send();
+    ASSERT_TRUE(waitDone(*found));
+    ASSERT_TRUE(waitDone(*missing));
+    EXPECT_EQ(found->error(), "");
+    EXPECT_EQ(found->text(), "a.lua|0123|4\n");
+    EXPECT_EQ(missing->error(), "Couldn't read a file:// file");
+
+    auto refused = WebRequest::get("file://" + (dir / "content/files.txt").string());
+    refused->setAllowedSchemes({"http", "https"});
+    refused->send();
+    ASSERT_TRUE(waitDone(*refused));
+    EXPECT_EQ(refused->error(), "Unsupported protocol");
+}
+
+TEST(WebRequest, RedirectsAreFollowedUpToALimitAndNeverToFiles) {
+    HttpTestServer server;
+    auto redirect = [](std::string to) {
+        return [to](const HttpRequest&) {
+            HttpResponse r;
+            r.status = 302;
+            r.headers.emplace_back("Location", to);
+            return r;
+        };
+    };
+    server.route("GET", "/final", [](const HttpRequest&) { return HttpResponse::text("arrived"); });
+    server.route("GET", "/r0", redirect("/final"));
+    for (int i = 1; i <= 6; ++i)
+        server.route("GET", "/r" + std::to_string(i), redirect("/r" + std::to_string(i - 1)));
+    server.route("GET", "/tofile", redirect("file:///etc/hostname"));
+
+    auto five = WebRequest::get(server.url("/r4"));  // five hops
+    auto seven = WebRequest::get(server.url("/r6"));
+    auto toFile = WebRequest::get(server.url("/tofile"));
+    for (auto* r : {&five, &seven, &toFile}) (*r)->send();
+    for (auto* r : {&five, &seven, &toFile}) ASSERT_TRUE(waitDone(**r));
+    EXPECT_EQ(five->error(), "");
+    EXPECT_EQ(five->text(), "arrived");
+    EXPECT_EQ(seven->error(), "Number of redirects hit maximum amount");
+    EXPECT_EQ(toFile->error(), "Unsupported protocol");
+}
+
+TEST(WebRequest, ProgressFollowsTheBodyWhileItArrives) {
+    HttpTestServer server;
+    const std::string body(200000, 'p');
+    server.route("GET", "/paused", [&](const HttpRequest&) {
+        HttpResponse r;
+        r.body = body;
+        r.midBodyPause = 400ms;
+        return r;
+    });
+    auto request = WebRequest::get(server.url("/paused"));
+    EXPECT_EQ(request->progress(), 0.0f);
+    request->send();
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (request->downloadedBytes() < body.size() / 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(request->isDone());
+    EXPECT_EQ(request->downloadedBytes(), body.size() / 2);
+    EXPECT_FLOAT_EQ(request->progress(), 0.5f);
+    ASSERT_TRUE(waitDone(*request));
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(request->bytes(), body);
+    EXPECT_EQ(request->progress(), 1.0f);
+}
+
+TEST(WebRequest, AbortAndDestructionCancelARunningTransfer) {
+    HttpTestServer server;
+    server.route("GET", "/stall", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("never in time");
+        r.delay = 30s;
+        return r;
+    });
+    auto aborted = WebRequest::get(server.url("/stall"));
+    aborted->send();
+    auto dropped = WebRequest::get(server.url("/stall"));
+    dropped->send();
+    while (server.requests().size() < 2) std::this_thread::sleep_for(1ms);
+
+    aborted->abort();
+    EXPECT_TRUE(aborted->isDone());
+    EXPECT_EQ(aborted->error(), "Request aborted");
+    EXPECT_EQ(aborted->bytes(), "");
+    dropped.reset();
+
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (WebClient::shared().activeTransfers() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(WebClient::shared().activeTransfers(), 0u);
+
+    auto unsent = WebRequest::get(server.url("/stall"));
+    unsent->abort();
+    EXPECT_TRUE(unsent->isDone());
+}
+
+TEST(WebRequest, RequestsCompleteInTheOrderTheServerAnswers) {
+    HttpTestServer server;
+    server.route("GET", "/slow", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("slow");
+        r.delay = 300ms;
+        return r;
+    });
+    server.route("GET", "/fast", [](const HttpRequest&) { return HttpResponse::text("fast"); });
+    auto slow = WebRequest::get(server.url("/slow"));
+    auto fast = WebRequest::get(server.url("/fast"));
+    slow->send();
+    fast->send();
+    ASSERT_TRUE(waitDone(*fast));
+    EXPECT_FALSE(slow->isDone());
+    ASSERT_TRUE(waitDone(*slow));
+    EXPECT_EQ(slow->text(), "slow");
+    EXPECT_EQ(fast->text(), "fast");
+}
+
+TEST(WebRequest, FilesOfAServedFolderArriveByteExact) {
+    testsupport::TempDir dir;
+    std::string binary;
+    for (int i = 0; i < 70000; ++i) binary.push_back(static_cast<char>(i % 251));
+    testsupport::writeFile(dir / "lua/framework/luaMain.lua", binary);
+    HttpTestServer server;
+    server.serveDirectory("/res/", dir.path().string());
+    auto found = WebRequest::get(server.url("/res/lua/framework/luaMain.lua?1700000000000"));
+    auto missing = WebRequest::get(server.url("/res/lua/none.lua"));
+    for (auto* r : {&found, &missing}) (*r)->send();
+    for (auto* r : {&found, &missing}) ASSERT_TRUE(waitDone(**r));
+    EXPECT_EQ(found->error(), "");
+    EXPECT_EQ(found->bytes(), binary);
+    EXPECT_EQ(missing->error(), "HTTP/1.1 404 Not Found");
+}
