@@ -57,14 +57,25 @@ protected:
     enum Hook : unsigned { HookUpdate = 1, HookFixedUpdate = 2, HookLateUpdate = 4 };
     virtual unsigned frameHooks() const { return HookUpdate | HookFixedUpdate | HookLateUpdate; }
 
+    // Runs one hook; an exception is logged with the component's type and object's name and
+    // goes no further, so the next component and the next frame still run.
+    static void invokeHook(Component& component, void (Component::*hook)(), const char* hookName);
+
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Transform;
+    friend class RoutineScheduler;
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool hookEnabled_ = false;  // onEnable delivered and not yet matched by onDisable
+    bool alwaysEnabled_ = false;  // Transform: cannot be switched off
+    bool destroying_ = false;     // its destroy has begun (hooks may still be running)
+    unsigned hookMask_ = 0;       // frameHooks() as registered in the scene's hook lists
+    int hookSlots_[3] = {-1, -1, -1};  // positions in the scene's update/fixedUpdate/lateUpdate lists
+    int startSlot_ = -1;               // position in the scene's list of components waiting for start
     std::vector<RoutineHandle> routines_;
 };
 

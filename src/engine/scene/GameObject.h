@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +18,29 @@ class GameObject final : public Object {
 public:
     // New root object in the scene (active, layer 0, with its Transform).
     static GameObject* create(Scene& scene, std::string name);
+    // The same with a derived transform type (the UI's rect transform).
+    template <class T>
+    static GameObject* create(Scene& scene, std::string name) {
+        static_assert(std::is_base_of_v<Transform, T>);
+        return createWithTransform(scene, std::move(name), std::make_shared<T>());
+    }
+    // The same with a transform made elsewhere (the component registry's factories); null and
+    // an error when the transform is already attached somewhere.
+    static GameObject* createWithTransform(Scene& scene, std::string name, std::shared_ptr<Transform> transform,
+                                           bool active = true);
     ~GameObject() override;
+    void setName(std::string name) override;
+
+    // Swaps the object's transform for a fresh one of type T, keeping parent, children and local
+    // values; meant for right after creation. Returns the new transform.
+    template <class T>
+    T* useTransform() {
+        static_assert(std::is_base_of_v<Transform, T>);
+        auto replacement = std::make_shared<T>();
+        T* raw = replacement.get();
+        replaceTransform(std::move(replacement));
+        return raw;
+    }
 
     Scene& scene() const { return *scene_; }
     Transform* transform() const { return transform_; }
@@ -39,7 +62,9 @@ public:
         attach(std::move(component));
         return raw;
     }
-    // Adds a component made elsewhere (the component registry's factories).
+    // Adds a component made elsewhere (the component registry's factories). On an active object
+    // the component gets awake and (when enabled) onEnable at once; start comes before its
+    // first update. Null and an error for a component that is already attached or a Transform.
     Component* attach(std::shared_ptr<Component> component);
 
     template <class T>
@@ -58,7 +83,14 @@ private:
     friend class Scene;
     friend class Transform;
     GameObject(Scene& scene, std::string name);
-    void propagateActive(bool wasActive);
+    void replaceTransform(std::shared_ptr<Transform> replacement);
+    // Recomputes active-in-hierarchy after a change of activeSelf, parent or destroy state and
+    // delivers the hooks to this object and its children.
+    void refreshActive();
+    void activateTree();
+    void deactivateTree();
+    // This object and all below it, parents before children.
+    void collectTree(std::vector<std::shared_ptr<GameObject>>& out);
 
     Scene* scene_;
     Transform* transform_ = nullptr;
@@ -66,6 +98,10 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroying_ = false;
+    bool persistent_ = false;
+    size_t sceneIndex_ = 0;  // position in the scene's list of live objects
 };
 
 }  // namespace engine

@@ -16,8 +16,9 @@ public:
     const std::string& name() const { return name_; }
     virtual void setName(std::string name) { name_ = std::move(name); }
     int instanceId() const { return instanceId_; }
-    // True once Destroy has taken effect; the object may still be in memory while someone
-    // holds a shared_ptr, but it must not be used.
+    // True once a destroy has taken effect: at the end of the frame for Scene::destroy, at once
+    // for Scene::destroyImmediate. The object may still be in memory while someone holds a
+    // shared_ptr, but it must not be used.
     bool isDestroyed() const { return destroyed_; }
 
 protected:
@@ -25,6 +26,7 @@ protected:
     void markDestroyed() { destroyed_ = true; }
 
 private:
+    friend class Scene;
     std::string name_;
     int instanceId_;
     bool destroyed_ = false;

@@ -1,0 +1,173 @@
+#include "engine/assets/AssetBundle.h"
+
+#include "engine/assets/AssetLoaders.h"
+#include "engine/assets/BundleArchive.h"
+#include "engine/base/BackgroundJobs.h"
+#include "engine/base/Files.h"
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+
+namespace engine {
+
+struct AssetBundleRequest::State {
+    std::atomic<bool> done{false};
+    BundleContents contents;  // written by the worker before done, read after it
+};
+
+namespace {
+
+std::vector<std::shared_ptr<AssetBundle>>& loadedList() {
+    static std::vector<std::shared_ptr<AssetBundle>> bundles;
+    return bundles;
+}
+
+std::string_view fileNameOf(std::string_view path) {
+    auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view withoutExtension(std::string_view name) {
+    auto dot = name.rfind('.');
+    auto slash = name.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return name;
+    return name.substr(0, dot);
+}
+
+}  // namespace
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::loadFromFileAsync(std::string path) {
+    auto state = std::make_shared<AssetBundleRequest::State>();
+    auto request = std::make_shared<AssetBundleRequest>(path, state);
+    BackgroundJobs::shared().post([state, path] {
+        try {
+            state->contents = readBundleArchive(files::readBytes(path));
+        } catch (const std::exception& e) {
+            state->contents = BundleContents{{}, e.what()};
+        }
+        if (!state->contents.ok()) log::error("asset bundle {}: {}", path, state->contents.error);
+        state->done.store(true, std::memory_order_release);
+    });
+    return request;
+}
+
+std::vector<std::shared_ptr<AssetBundle>> AssetBundle::loadedBundles() { return loadedList(); }
+
+AssetBundle::AssetBundle(std::string path, BundleContents&& contents)
+    : Object(std::string(fileNameOf(path))), path_(std::move(path)) {
+    for (auto& entry : contents.entries) {
+        std::string_view name = entry.name;
+        std::set<std::string_view> shortNames{withoutExtension(name), fileNameOf(name),
+                                              withoutExtension(fileNameOf(name))};
+        shortNames.erase(name);
+        for (auto shortName : shortNames) aliases_.emplace(std::string(shortName), entry.name);
+        entries_.emplace(std::move(entry.name), std::move(entry.bytes));
+    }
+}
+
+std::vector<std::string> AssetBundle::assetNames() const {
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (auto& [name, bytes] : entries_) names.push_back(name);
+    return names;
+}
+
+const std::string* AssetBundle::resolve(std::string_view name, std::string* reason) const {
+    if (auto it = entries_.find(name); it != entries_.end()) return &it->first;
+    auto [first, last] = aliases_.equal_range(name);
+    if (first == last) {
+        if (reason)
+            *reason =
+                isDestroyed() ? "the bundle is unloaded" : "no asset named \"" + std::string(name) + "\"";
+        return nullptr;
+    }
+    if (std::next(first) != last) {
+        if (reason) {
+            *reason = "\"" + std::string(name) + "\" names several assets:";
+            for (auto it = first; it != last; ++it) *reason += " " + it->second;
+        }
+        return nullptr;
+    }
+    return &entries_.find(first->second)->first;
+}
+
+bool AssetBundle::contains(std::string_view name) const { return resolve(name, nullptr) != nullptr; }
+
+std::shared_ptr<Object> AssetBundle::loadAsset(std::string_view name, std::string_view typeName) {
+    std::string reason;
+    const std::string* entry = resolve(name, &reason);
+    if (!entry) {
+        log::warn("asset bundle {}: {}", path_, reason);
+        return nullptr;
+    }
+    const AssetLoader* loader = AssetLoaders::forEntry(*entry);
+    if (!loader) {
+        log::warn("asset bundle {}: no loader for the type of \"{}\"", path_, *entry);
+        return nullptr;
+    }
+    if (!typeName.empty() && typeName != loader->typeName) return nullptr;
+    if (auto it = loaded_.find(*entry); it != loaded_.end()) return it->second;
+    std::shared_ptr<Object> asset;
+    try {
+        asset =
+            loader->factory(std::string(withoutExtension(fileNameOf(*entry))), entries_.find(*entry)->second);
+    } catch (const std::exception& e) {
+        log::error("asset bundle {}: cannot load \"{}\": {}", path_, *entry, e.what());
+        return nullptr;
+    }
+    if (!asset) {
+        log::error("asset bundle {}: cannot load \"{}\"", path_, *entry);
+        return nullptr;
+    }
+    loaded_.emplace(*entry, asset);
+    return asset;
+}
+
+std::vector<std::shared_ptr<Object>> AssetBundle::loadAllAssets(std::string_view typeName) {
+    std::vector<std::shared_ptr<Object>> assets;
+    for (auto& [name, bytes] : entries_) {
+        const AssetLoader* loader = AssetLoaders::forEntry(name);
+        if (!loader || (!typeName.empty() && typeName != loader->typeName)) continue;
+        if (auto asset = loadAsset(name)) assets.push_back(std::move(asset));
+    }
+    return assets;
+}
+
+void AssetBundle::unload() {
+    if (isDestroyed()) return;
+    entries_.clear();
+    aliases_.clear();
+    loaded_.clear();
+    markDestroyed();
+    auto& bundles = loadedList();
+    bundles.erase(std::remove_if(bundles.begin(), bundles.end(), [this](auto& b) { return b.get() == this; }),
+                  bundles.end());
+}
+
+AssetBundleRequest::AssetBundleRequest(std::string path, std::shared_ptr<State> state)
+    : path_(std::move(path)), state_(std::move(state)) {}
+
+bool AssetBundleRequest::isDone() const { return state_->done.load(std::memory_order_acquire); }
+
+std::shared_ptr<AssetBundle> AssetBundleRequest::bundle() {
+    if (!isDone()) return nullptr;
+    if (!taken_) {
+        taken_ = true;
+        if (state_->contents.ok()) {
+            bundle_ = std::make_shared<AssetBundle>(path_, std::move(state_->contents));
+            state_->contents = {};
+            loadedList().push_back(bundle_);
+        }
+    }
+    // An unloaded bundle is gone for everyone, this request included.
+    return bundle_ && !bundle_->isDestroyed() ? bundle_ : nullptr;
+}
+
+const std::string& AssetBundleRequest::error() const {
+    static const std::string none;
+    return isDone() ? state_->contents.error : none;
+}
+
+}  // namespace engine

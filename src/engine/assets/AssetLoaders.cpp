@@ -1,0 +1,54 @@
+#include "engine/assets/AssetLoaders.h"
+
+#include "engine/assets/TextAsset.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace engine {
+namespace {
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+std::map<std::string, AssetLoader, std::less<>>& registry() {
+    static std::map<std::string, AssetLoader, std::less<>> loaders = [] {
+        std::map<std::string, AssetLoader, std::less<>> builtIn;
+        AssetFactory text = [](const std::string& name, std::string_view bytes) -> std::shared_ptr<Object> {
+            return std::make_shared<TextAsset>(name, std::string(bytes));
+        };
+        for (const char* extension : {".txt", ".json", ".bytes", ".lua", ".xml"})
+            builtIn.emplace(extension, AssetLoader{TextAsset::kTypeName, text});
+        return builtIn;
+    }();
+    return loaders;
+}
+
+}  // namespace
+
+void AssetLoaders::add(std::string extension, std::string typeName, AssetFactory factory) {
+    registry()[lowerCase(extension)] = AssetLoader{std::move(typeName), std::move(factory)};
+}
+
+void AssetLoaders::remove(std::string_view extension) {
+    auto& loaders = registry();
+    auto it = loaders.find(lowerCase(extension));
+    if (it != loaders.end()) loaders.erase(it);
+}
+
+const AssetLoader* AssetLoaders::forEntry(std::string_view entryName) {
+    auto slash = entryName.rfind('/');
+    auto fileName = slash == std::string_view::npos ? entryName : entryName.substr(slash + 1);
+    auto dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) return nullptr;
+    auto& loaders = registry();
+    auto it = loaders.find(lowerCase(fileName.substr(dot)));
+    return it == loaders.end() ? nullptr : &it->second;
+}
+
+}  // namespace engine

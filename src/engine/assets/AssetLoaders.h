@@ -1,0 +1,32 @@
+#pragma once
+// Turns the bytes of a bundle entry into a typed asset, chosen by the entry's file extension.
+// The engine's libraries and the shell register loaders for their own types at start; this
+// library registers TextAsset for ".txt", ".json", ".bytes", ".lua" and ".xml". Main thread only.
+#include "engine/scene/Object.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// name: the asset's name (the entry's file name without extension); bytes: the entry's content.
+using AssetFactory = std::function<std::shared_ptr<Object>(const std::string& name, std::string_view bytes)>;
+
+struct AssetLoader {
+    std::string typeName;  // what loadAsset(name, typeName) asks for, e.g. "TextAsset"
+    AssetFactory factory;
+};
+
+class AssetLoaders {
+public:
+    // Extensions are compared without regard to case and include the dot (".txt"). A later
+    // registration for the same extension replaces the earlier one.
+    static void add(std::string extension, std::string typeName, AssetFactory factory);
+    static void remove(std::string_view extension);
+    // The loader for an entry name, or null when its extension has none.
+    static const AssetLoader* forEntry(std::string_view entryName);
+};
+
+}  // namespace engine
