@@ -1,13 +1,15 @@
 # make run   - install what is missing, build, put the demo content in place, run the demo
 # make test  - install what is missing, build, run every test
 # make test-sanitize - the same tests in an AddressSanitizer + UndefinedBehaviorSanitizer build
+# make test-tsan     - the threaded tests in a ThreadSanitizer build
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 DATA       ?= $(CURDIR)/$(BUILD)/demo-data
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-sanitize bench clean
+.PHONY: all deps build run test test-sanitize test-tsan bench clean
 
 all: build
 
@@ -35,8 +37,16 @@ test-sanitize: deps $(SAN_BUILD)/build.ninja
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+$(TSAN_BUILD)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TSAN=ON
+
+# Only the tests labelled "threaded" run under ThreadSanitizer.
+test-tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threaded
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

@@ -1,0 +1,643 @@
+#include "engine/lua/ClassBinder.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <new>
+
+namespace engine::detail {
+
+namespace {
+
+char kClassSlotKey;
+std::atomic<int> g_nextTypeId{0};
+thread_local std::string t_pendingError;
+
+int absoluteIndex(lua_State* L, int index) { return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index; }
+
+InstanceBox* boxAt(lua_State* L, int index) { return static_cast<InstanceBox*>(lua_touserdata(L, index)); }
+
+ClassInfo* infoFromUpvalue(lua_State* L, int upvalue) {
+    return static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
+}
+
+std::string keyText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TSTRING) return lua_tostring(L, index);
+    if (lua_type(L, index) == LUA_TNUMBER) {
+        lua_pushvalue(L, index);
+        std::string text = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return text;
+    }
+    return std::string("(") + luaL_typename(L, index) + ")";
+}
+
+void setClosureUpvalues(lua_State* L, lua_CFunction f, int count) { lua_pushcclosure(L, f, count); }
+
+// ---- metamethods ----
+
+int collectBox(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TUSERDATA) boxAt(L, 1)->~InstanceBox();
+    return 0;
+}
+
+int componentEquals(lua_State* L) {
+    if (!classAt(L, 1) || !classAt(L, 2)) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    InstanceBox* a = boxAt(L, 1);
+    InstanceBox* b = boxAt(L, 2);
+    bool equal = (a->alive() && b->alive()) ? a->engineObject == b->engineObject : (!a->alive() && !b->alive());
+    lua_pushboolean(L, equal ? 1 : 0);
+    return 1;
+}
+
+int instanceToString(lua_State* L) {
+    const ClassInfo* cls = infoFromUpvalue(L, 1);
+    InstanceBox* box = classAt(L, 1) ? boxAt(L, 1) : nullptr;
+    if (!box) {
+        lua_pushfstring(L, "%s", cls->qualifiedName.c_str());
+    } else if (box->engineObject) {
+        const char* name = box->alive() ? box->engineObject->name().c_str() : "null";
+        lua_pushfstring(L, "%s (%s)", name, box->cls->qualifiedName.c_str());
+    } else {
+        lua_pushfstring(L, "%s: %p", box->cls->qualifiedName.c_str(), box->object);
+    }
+    return 1;
+}
+
+int isNull(lua_State* L) {
+    bool null = lua_isnoneornil(L, 1) || (classAt(L, 1) && !boxAt(L, 1)->alive());
+    lua_pushboolean(L, null ? 1 : 0);
+    return 1;
+}
+
+// The instance at index 1 as the property's owner class; throws for a destroyed object.
+void* propertySelf(lua_State* L, const ClassInfo* cls, const PropertyBinding* property) {
+    InstanceBox* box = classAt(L, 1) == cls ? boxAt(L, 1) : nullptr;
+    if (!box) throw std::runtime_error(property->fullName + ": self expected, got " + typeNameAt(L, 1));
+    if (!box->alive()) throw std::runtime_error(property->fullName + ": the object is destroyed");
+    if (property->owner == cls) return box->object;
+    return cls->upcastTo(property->owner->typeId)->apply(box->object);
+}
+
+void setPropertyTypeError(const PropertyBinding* property, const LuaTypeError& e) {
+    t_pendingError = property->fullName + ": " + e.expected() + " expected, got " + e.got();
+}
+
+int runGetter(lua_State* L, const ClassInfo* cls, PropertyBinding* property) {
+    try {
+        void* self = cls ? propertySelf(L, cls, property) : nullptr;
+        return property->get(L, property, self);
+    } catch (const LuaTypeError& e) {
+        setPropertyTypeError(property, e);
+    } catch (const std::exception& e) {
+        t_pendingError = e.what();
+    }
+    return -1;
+}
+
+int runSetter(lua_State* L, const ClassInfo* cls, PropertyBinding* property, int valueIndex) {
+    try {
+        void* self = cls ? propertySelf(L, cls, property) : nullptr;
+        property->set(L, property, self, valueIndex);
+        return 0;
+    } catch (const LuaTypeError& e) {
+        setPropertyTypeError(property, e);
+    } catch (const std::exception& e) {
+        t_pendingError = e.what();
+    }
+    return -1;
+}
+
+// __index of classes with properties: methods first, then property getters, else nil.
+int instanceIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, -1));
+    if (!property) return 1;
+    lua_pop(L, 1);
+    int results = runGetter(L, infoFromUpvalue(L, 3), property);
+    return results >= 0 ? results : raisePending(L);
+}
+
+int instanceNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    const ClassInfo* cls = infoFromUpvalue(L, 2);
+    if (!property) {
+        t_pendingError = cls->name + ": no member '" + keyText(L, 2) + "' to set";
+        return raisePending(L);
+    }
+    if (!property->set) {
+        t_pendingError = property->fullName + " is read-only";
+        return raisePending(L);
+    }
+    return runSetter(L, cls, property, 3) >= 0 ? 0 : raisePending(L);
+}
+
+int staticIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, -1));
+    if (!property) return 1;
+    lua_pop(L, 1);
+    int results = runGetter(L, nullptr, property);
+    return results >= 0 ? results : raisePending(L);
+}
+
+// Static properties are set through their setters; other new fields of a class table are
+// allowed (scripts may extend classes).
+int staticNewIndex(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(1));
+    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!property) {
+        lua_rawset(L, 1);
+        return 0;
+    }
+    if (!property->set) {
+        t_pendingError = property->fullName + " is read-only";
+        return raisePending(L);
+    }
+    return runSetter(L, nullptr, property, 3) >= 0 ? 0 : raisePending(L);
+}
+
+bool checkSelfNoThrow(lua_State* L, const ClassInfo& cls, const std::string& fullName) {
+    try {
+        checkSelf(L, cls, fullName);
+        return true;
+    } catch (const std::exception& e) {
+        t_pendingError = e.what();
+        return false;
+    }
+}
+
+// Overloads: upvalue 1 maps the number of script arguments to the overload taking them.
+int overloadDispatch(lua_State* L) {
+    const auto* entry = static_cast<const MemberEntry*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (entry->instance && !checkSelfNoThrow(L, *entry->owner, entry->fullName)) return raisePending(L);
+    int given = lua_gettop(L) - (entry->instance ? 1 : 0);
+    lua_rawgeti(L, lua_upvalueindex(1), given);
+    if (!lua_isfunction(L, -1)) {
+        t_pendingError = fmt::format("{}: no overload takes {} arguments", entry->fullName, given);
+        return raisePending(L);
+    }
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void pushRef(lua_State* L, int ref) { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }
+
+int newRef(lua_State* L) { return luaL_ref(L, LUA_REGISTRYINDEX); }
+
+void pushBox(lua_State* L, const ClassInfo& cls, void* object, Object* engineObject, std::shared_ptr<void> strong,
+             std::weak_ptr<Object> weak, const void* key) {
+    ClassRegistry& registry = cls.state->classes();
+    pushRef(L, registry.identityRef);
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) == LUA_TUSERDATA) {
+        InstanceBox* cached = boxAt(L, -1);
+        bool same = engineObject ? cached->engineObject == engineObject && cached->alive() : cached->object == object;
+        if (same && cached->cls->derivesFrom(cls.typeId)) {
+            lua_remove(L, -2);
+            return;
+        }
+    }
+    lua_pop(L, 1);
+    void* memory = lua_newuserdata(L, sizeof(InstanceBox));
+    auto* box = new (memory) InstanceBox;
+    box->object = object;
+    box->engineObject = engineObject;
+    box->strong = std::move(strong);
+    box->weak = std::move(weak);
+    box->cls = &cls;
+    pushRef(L, cls.metatableRef);
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+    lua_remove(L, -2);
+}
+
+}  // namespace
+
+int nextTypeId() { return g_nextTypeId++; }
+
+std::string& pendingError() { return t_pendingError; }
+
+int raisePending(lua_State* L) {
+    std::string& message = t_pendingError;
+    lua_pushlstring(L, message.data(), message.size());
+    message.clear();
+    return lua_error(L);
+}
+
+void pushClassSlotKey(lua_State* L) { lua_pushlightuserdata(L, &kClassSlotKey); }
+
+ClassRegistry::ClassRegistry(LuaState& s) : state(s) {
+    lua_State* L = state.raw();
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    identityRef = newRef(L);
+    lua_pushcfunction(L, collectBox);
+    gcRef = newRef(L);
+    // One shared closure: Lua 5.1 calls __eq only when both operands have the same one.
+    lua_pushcfunction(L, componentEquals);
+    eqRef = newRef(L);
+    lua_pushcfunction(L, isNull);
+    lua_setglobal(L, "IsNull");
+}
+
+ClassRegistry::~ClassRegistry() = default;
+
+ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::string_view name,
+                                      std::string_view modulePath, bool isObject) {
+    if (ClassInfo* existing = find(id)) return *existing;
+    lua_State* L = state.raw();
+    StackGuard guard(L);
+
+    auto owned = std::make_unique<ClassInfo>();
+    ClassInfo& cls = *owned;
+    cls.name = std::string(name);
+    cls.qualifiedName = modulePath.empty() ? cls.name : std::string(modulePath) + "." + cls.name;
+    cls.typeId = id;
+    cls.state = &state;
+    cls.isObject = isObject;
+
+    // The module tables, created as needed (raw access: lazy module tables must not fire).
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    size_t start = 0;
+    while (start < modulePath.size()) {
+        size_t dot = modulePath.find('.', start);
+        std::string part(modulePath.substr(start, dot == std::string_view::npos ? modulePath.npos : dot - start));
+        lua_pushlstring(L, part.data(), part.size());
+        lua_rawget(L, -2);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushlstring(L, part.data(), part.size());
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        } else if (!lua_istable(L, -1)) {
+            throw std::logic_error("ClassBinder " + cls.name + ": '" + part + "' of the module path is not a table");
+        }
+        lua_remove(L, -2);
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    // The class table (a table already there, such as a module made for a nested class, is kept).
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    int classTable = lua_gettop(L);
+    lua_pushvalue(L, classTable);
+    cls.classTableRef = newRef(L);
+    lua_newtable(L);
+    cls.gettersRef = newRef(L);
+    lua_newtable(L);
+    cls.settersRef = newRef(L);
+
+    lua_newtable(L);
+    int meta = lua_gettop(L);
+    pushClassSlotKey(L);
+    lua_pushlightuserdata(L, &cls);
+    lua_rawset(L, meta);
+    lua_pushvalue(L, classTable);
+    lua_setfield(L, meta, "__index");
+    pushRef(L, cls.settersRef);
+    lua_pushlightuserdata(L, &cls);
+    setClosureUpvalues(L, instanceNewIndex, 2);
+    lua_setfield(L, meta, "__newindex");
+    lua_pushlightuserdata(L, &cls);
+    setClosureUpvalues(L, instanceToString, 1);
+    lua_setfield(L, meta, "__tostring");
+    pushRef(L, gcRef);
+    lua_setfield(L, meta, "__gc");
+    cls.metatable = lua_topointer(L, meta);
+    lua_pushvalue(L, meta);
+    cls.metatableRef = newRef(L);
+
+    if (byId.size() <= static_cast<size_t>(id)) byId.resize(id + 1, nullptr);
+    byId[id] = &cls;
+    byType[std::type_index(type)] = &cls;
+    classes.push_back(std::move(owned));
+    return cls;
+}
+
+const ClassInfo* classAt(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    pushClassSlotKey(L);
+    lua_rawget(L, -2);
+    auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return cls;
+}
+
+void* instanceAt(lua_State* L, int index, int target, InstanceBox** box) {
+    const ClassInfo* cls = classAt(L, index);
+    if (!cls) return nullptr;
+    InstanceBox* b = boxAt(L, index);
+    if (box) *box = b;
+    if (cls->typeId == target) return b->object;
+    const Upcast* up = cls->upcastTo(target);
+    return up ? up->apply(b->object) : nullptr;
+}
+
+std::string typeNameAt(lua_State* L, int index) {
+    index = absoluteIndex(L, index);
+    if (const ClassInfo* cls = classAt(L, index)) return cls->qualifiedName;
+    if (lua_type(L, index) == 10) {  // LuaJIT cdata: name the boxed integers
+        LuaState* state = LuaState::from(L);
+        pushRef(L, state->support().int64ToHalves);
+        lua_pushvalue(L, index);
+        lua_call(L, 1, 1);
+        int kind = static_cast<int>(lua_tointeger(L, -1));
+        lua_pop(L, 1);
+        return kind == 1 ? "int64" : kind == 2 ? "uint64" : "cdata";
+    }
+    return luaL_typename(L, index);
+}
+
+void pushShared(lua_State* L, const ClassInfo& cls, void* object, std::shared_ptr<void> owner) {
+    pushBox(L, cls, object, nullptr, std::move(owner), {}, object);
+}
+
+void pushUnowned(lua_State* L, const ClassInfo& cls, void* object) { pushBox(L, cls, object, nullptr, nullptr, {}, object); }
+
+void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object) {
+    std::weak_ptr<Object> weak = object->weak_from_this();
+    if (weak.expired()) {  // not owned by anyone: nothing a script could safely hold
+        lua_pushnil(L);
+        return;
+    }
+    const ClassInfo* cls = staticClass.state->classes().findRuntime(typeid(*object));
+    void* pointer = nullptr;
+    if (cls && cls != &staticClass && cls->derivesFrom(staticClass.typeId)) pointer = cls->fromObject(object);
+    if (!pointer) {
+        cls = &staticClass;
+        pointer = staticClass.fromObject(object);
+    }
+    pushBox(L, *cls, pointer, object, nullptr, std::move(weak), object);
+}
+
+const ClassInfo& requireClass(lua_State* L, int id, const char* cppName) {
+    LuaState* state = LuaState::from(L);
+    const ClassInfo* cls = state ? state->classes().find(id) : nullptr;
+    if (!cls) throw std::logic_error(std::string("no script binding for the C++ type ") + cppName);
+    return *cls;
+}
+
+std::string boundName(lua_State* L, int id) {
+    LuaState* state = LuaState::from(L);
+    const ClassInfo* cls = state ? state->classes().find(id) : nullptr;
+    return cls ? cls->qualifiedName : "object";
+}
+
+void* checkSelf(lua_State* L, const ClassInfo& cls, const std::string& fullName) {
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        InstanceBox* box = boxAt(L, 1);
+        void* object = nullptr;
+        if (lua_topointer(L, -1) == cls.metatable) {
+            lua_pop(L, 1);
+            object = box->object;
+        } else {
+            lua_pop(L, 1);
+            const ClassInfo* actual = classAt(L, 1);
+            const Upcast* up = actual ? actual->upcastTo(cls.typeId) : nullptr;
+            if (up) object = up->apply(box->object);
+        }
+        if (object) {
+            if (!box->alive()) throw std::runtime_error(fullName + ": the object is destroyed");
+            return object;
+        }
+    }
+    throw std::runtime_error(fullName + ": call with ':' (self expected, got " + typeNameAt(L, 1) + ")");
+}
+
+void setArgumentError(const std::string& fullName, const LuaTypeError& error, int selfOffset) {
+    t_pendingError = fmt::format("{}: argument {}: {} expected, got {}", fullName, error.index() - selfOffset,
+                                 error.expected(), error.got());
+}
+
+void setArityError(const std::string& fullName, int minArgs, int maxArgs, int given) {
+    if (minArgs == maxArgs)
+        t_pendingError = fmt::format("{}: takes {} argument{}, got {}", fullName, minArgs, minArgs == 1 ? "" : "s", given);
+    else
+        t_pendingError = fmt::format("{}: takes {} to {} arguments, got {}", fullName, minArgs, maxArgs, given);
+}
+
+void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, BindingBase* binding, bool instance,
+                 int minArgs, int maxArgs) {
+    lua_State* L = cls.state->raw();
+    StackGuard guard(L);
+    pushRef(L, cls.classTableRef);
+    int classTable = lua_gettop(L);
+    if (binding) {
+        lua_pushlightuserdata(L, binding);
+        lua_pushcclosure(L, thunk, 1);
+    } else {
+        lua_pushcfunction(L, thunk);
+    }
+    int function = lua_gettop(L);
+
+    auto [it, inserted] = cls.members.try_emplace(std::string(name));
+    MemberEntry& entry = it->second;
+    if (inserted) {
+        entry.fullName = cls.name + "." + std::string(name);
+        entry.instance = instance;
+        entry.owner = &cls;
+        entry.arities.emplace_back(minArgs, maxArgs);
+        lua_pushvalue(L, function);
+        entry.firstFunction = newRef(L);
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushvalue(L, function);
+        lua_rawset(L, classTable);
+        return;
+    }
+    if (maxArgs < 0 || entry.arities.front().second < 0)
+        throw std::logic_error(entry.fullName + ": a raw function cannot be overloaded");
+    if (entry.instance != instance) throw std::logic_error(entry.fullName + ": mixes static and instance overloads");
+    for (auto [lo, hi] : entry.arities)
+        if (minArgs <= hi && lo <= maxArgs)
+            throw std::logic_error(fmt::format("{}: two overloads take {} arguments", entry.fullName, std::max(lo, minArgs)));
+
+    if (entry.dispatcherTable == LUA_NOREF) {
+        lua_newtable(L);
+        auto [lo, hi] = entry.arities.front();
+        for (int n = lo; n <= hi; ++n) {
+            pushRef(L, entry.firstFunction);
+            lua_rawseti(L, -2, n);
+        }
+        lua_pushvalue(L, -1);
+        entry.dispatcherTable = newRef(L);
+        lua_pushlightuserdata(L, &entry);
+        lua_pushcclosure(L, overloadDispatch, 2);
+        lua_pushlstring(L, name.data(), name.size());
+        lua_insert(L, -2);
+        lua_rawset(L, classTable);
+    }
+    pushRef(L, entry.dispatcherTable);
+    for (int n = minArgs; n <= maxArgs; ++n) {
+        lua_pushvalue(L, function);
+        lua_rawseti(L, -2, n);
+    }
+    entry.arities.emplace_back(minArgs, maxArgs);
+}
+
+namespace {
+void enableInstanceIndex(ClassInfo& cls) {
+    if (cls.hasProperties) return;
+    cls.hasProperties = true;
+    lua_State* L = cls.state->raw();
+    pushRef(L, cls.metatableRef);
+    pushRef(L, cls.classTableRef);
+    pushRef(L, cls.gettersRef);
+    lua_pushlightuserdata(L, &cls);
+    lua_pushcclosure(L, instanceIndex, 3);
+    lua_setfield(L, -2, "__index");
+    lua_pop(L, 1);
+}
+
+void enableStaticProperties(ClassInfo& cls) {
+    if (cls.staticGettersRef != LUA_NOREF) return;
+    lua_State* L = cls.state->raw();
+    StackGuard guard(L);
+    pushRef(L, cls.classTableRef);
+    if (lua_getmetatable(L, -1)) {
+        lua_getfield(L, -1, "__index");
+        if (!lua_isnil(L, -1)) throw std::logic_error(cls.name + ": the class table already has an __index");
+        lua_pop(L, 1);
+    } else {
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setmetatable(L, -3);
+    }
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    cls.staticGettersRef = newRef(L);
+    lua_pushlightuserdata(L, &cls);
+    lua_pushcclosure(L, staticIndex, 2);
+    lua_setfield(L, -2, "__index");
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    cls.staticSettersRef = newRef(L);
+    lua_pushlightuserdata(L, &cls);
+    lua_pushcclosure(L, staticNewIndex, 2);
+    lua_setfield(L, -2, "__newindex");
+}
+
+void rawSetField(lua_State* L, int tableRef, std::string_view name, void* value) {
+    pushRef(L, tableRef);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushlightuserdata(L, value);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// Copies the entries of one table into another where the target has none. A base's constructor
+// is never inherited: "New" exists only on classes given one.
+void copyMissing(lua_State* L, int fromRef, int toRef) {
+    StackGuard guard(L);
+    pushRef(L, fromRef);
+    pushRef(L, toRef);
+    lua_pushnil(L);
+    while (lua_next(L, -3) != 0) {
+        bool constructor = lua_type(L, -2) == LUA_TSTRING && std::string_view(lua_tostring(L, -2)) == "New";
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -4);
+        bool missing = lua_isnil(L, -1) && !constructor;
+        lua_pop(L, 1);
+        if (missing) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -4);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+}
+}  // namespace
+
+void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, bool isStatic) {
+    lua_State* L = cls.state->raw();
+    if (isStatic) {
+        enableStaticProperties(cls);
+        rawSetField(L, cls.staticGettersRef, name, &property);
+        rawSetField(L, cls.staticSettersRef, name, &property);
+    } else {
+        enableInstanceIndex(cls);
+        rawSetField(L, cls.gettersRef, name, &property);
+        rawSetField(L, cls.settersRef, name, &property);
+    }
+}
+
+void addConstant(ClassInfo& cls, std::string_view name) {
+    lua_State* L = cls.state->raw();
+    pushRef(L, cls.classTableRef);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+void inherit(ClassInfo& cls, const ClassInfo& base, Caster caster) {
+    if (cls.derivesFrom(base.typeId)) return;
+    Upcast direct;
+    direct.target = base.typeId;
+    direct.steps[0] = caster;
+    direct.count = 1;
+    cls.upcasts.push_back(direct);
+    for (const Upcast& further : base.upcasts) {
+        if (further.count >= Upcast::kMaxDepth) throw std::logic_error(cls.name + ": inheritance too deep");
+        Upcast chained;
+        chained.target = further.target;
+        chained.steps[0] = caster;
+        for (int i = 0; i < further.count; ++i) chained.steps[i + 1] = further.steps[i];
+        chained.count = further.count + 1;
+        cls.upcasts.push_back(chained);
+    }
+    lua_State* L = cls.state->raw();
+    copyMissing(L, base.classTableRef, cls.classTableRef);
+    if (base.hasProperties) {
+        enableInstanceIndex(cls);
+        copyMissing(L, base.gettersRef, cls.gettersRef);
+        copyMissing(L, base.settersRef, cls.settersRef);
+    }
+    if (base.staticGettersRef != LUA_NOREF) {
+        enableStaticProperties(cls);
+        copyMissing(L, base.staticGettersRef, cls.staticGettersRef);
+        copyMissing(L, base.staticSettersRef, cls.staticSettersRef);
+    }
+    if (base.isComponent) markComponent(cls);
+}
+
+void markComponent(ClassInfo& cls) {
+    cls.isComponent = true;
+    lua_State* L = cls.state->raw();
+    pushRef(L, cls.metatableRef);
+    pushRef(L, cls.state->classes().eqRef);
+    lua_setfield(L, -2, "__eq");
+    lua_pop(L, 1);
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,158 @@
+#pragma once
+// The runtime side of bound classes, shared by the conversion templates (LuaStack.h) and the
+// class binder (ClassBinder.h): one ClassInfo per bound class and state, the userdata layout of
+// instances, and the non-template helpers that push and read instances.
+#include "engine/scene/Object.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+struct lua_State;
+
+namespace engine {
+
+class LuaState;
+
+namespace detail {
+
+// Dense id per C++ type (process-wide), used to index a state's classes.
+int nextTypeId();
+template <class T>
+int typeId() {
+    static const int id = nextTypeId();
+    return id;
+}
+
+using Caster = void* (*)(void*);
+
+template <class Derived, class Base>
+void* upcast(void* p) {
+    return static_cast<Base*>(static_cast<Derived*>(p));
+}
+
+// Derived pointer → base pointer, through every level between them (multiple inheritance safe).
+struct Upcast {
+    static constexpr int kMaxDepth = 8;
+    int target = -1;
+    Caster steps[kMaxDepth] = {};
+    int count = 0;
+    void* apply(void* p) const {
+        for (int i = 0; i < count; ++i) p = steps[i](p);
+        return p;
+    }
+};
+
+// Everything the binder allocates for a state (call bindings, property bindings) derives from
+// this and lives as long as the state.
+struct BindingBase {
+    virtual ~BindingBase() = default;
+};
+
+struct ClassInfo;
+
+// A member registered under one name: one function, or several told apart by argument count.
+struct MemberEntry {
+    std::string fullName;  // "Class.Member"
+    bool instance = false;
+    int dispatcherTable = -2;  // registry ref of the arity → function table once overloaded
+    std::vector<std::pair<int, int>> arities;  // [min, max] of each registered overload
+    int firstFunction = -2;  // registry ref of the only overload until a second one comes
+    const ClassInfo* owner = nullptr;
+};
+
+struct ClassInfo {
+    std::string name;           // the script name, "GameObject"
+    std::string qualifiedName;  // with its module, "Engine.GameObject"
+    int typeId = -1;
+    LuaState* state = nullptr;
+    bool isObject = false;     // derives from engine::Object: instances hold a weak handle
+    bool isComponent = false;  // __eq compares the underlying objects
+    int metatableRef = -2, classTableRef = -2, gettersRef = -2, settersRef = -2;
+    int staticGettersRef = -2, staticSettersRef = -2;  // created with the first static property
+    const void* metatable = nullptr;
+    bool hasProperties = false;
+    std::vector<Upcast> upcasts;  // to every registered base, direct or not
+    void* (*fromObject)(Object*) = nullptr;  // engine objects: dynamic_cast to this class
+    Object* (*toObject)(void*) = nullptr;
+    std::unordered_map<std::string, MemberEntry> members;  // registered on this class itself
+
+    const Upcast* upcastTo(int target) const {
+        for (const auto& u : upcasts)
+            if (u.target == target) return &u;
+        return nullptr;
+    }
+    bool derivesFrom(int target) const { return target == typeId || upcastTo(target) != nullptr; }
+};
+
+// The userdata of an instance.
+struct InstanceBox {
+    void* object = nullptr;          // pointer to the box's class type
+    Object* engineObject = nullptr;  // engine objects: their Object base; null otherwise
+    std::shared_ptr<void> strong;    // plain classes owned (shared) by scripts
+    std::weak_ptr<Object> weak;      // engine objects: never keeps them alive
+    const ClassInfo* cls = nullptr;
+
+    bool alive() const { return !engineObject || (!weak.expired() && !engineObject->isDestroyed()); }
+};
+
+// Per-state registry of bound classes and the bindings they own.
+struct ClassRegistry {
+    explicit ClassRegistry(LuaState& state);
+    ~ClassRegistry();
+
+    ClassInfo* find(int id) const { return id >= 0 && id < static_cast<int>(byId.size()) ? byId[id] : nullptr; }
+    ClassInfo* findRuntime(const std::type_info& type) const {
+        auto it = byType.find(std::type_index(type));
+        return it == byType.end() ? nullptr : it->second;
+    }
+    // The class table at modulePath.name (modules created as needed); reuses an existing class.
+    ClassInfo& defineClass(int id, const std::type_info& type, std::string_view name, std::string_view modulePath,
+                           bool isObject);
+    template <class B>
+    B& own(std::unique_ptr<B> binding) {
+        B& ref = *binding;
+        bindings.push_back(std::move(binding));
+        return ref;
+    }
+
+    LuaState& state;
+    std::vector<std::unique_ptr<ClassInfo>> classes;
+    std::vector<ClassInfo*> byId;
+    std::unordered_map<std::type_index, ClassInfo*> byType;
+    std::vector<std::unique_ptr<BindingBase>> bindings;
+    int identityRef = -2;  // weak-valued table: C++ address → userdata
+    int gcRef = -2, eqRef = -2;
+};
+
+// Pushes the key under which a class metatable holds its ClassInfo (light userdata).
+void pushClassSlotKey(lua_State* L);
+
+// The ClassInfo of the instance at index, or null when the value is not one of ours.
+const ClassInfo* classAt(lua_State* L, int index);
+// The instance at index converted to the class `target` (or a class derived from it): the
+// pointer, or null when the value is not such an instance. Does not test destroyed objects.
+void* instanceAt(lua_State* L, int index, int target, InstanceBox** box);
+// "Engine.GameObject" for our instances, "int64"/"uint64" for boxed integers, else the Lua type.
+std::string typeNameAt(lua_State* L, int index);
+
+// Pushing instances (identity cached: the same live object gives the same userdata).
+void pushShared(lua_State* L, const ClassInfo& cls, void* object, std::shared_ptr<void> owner);
+void pushUnowned(lua_State* L, const ClassInfo& cls, void* object);
+// Engine objects are pushed as the most derived bound class of their runtime type.
+void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object);
+
+// The bound class of a C++ type in the state of L; throws std::logic_error when not bound.
+const ClassInfo& requireClass(lua_State* L, int id, const char* cppName);
+// The script name of a C++ type for error texts, "object" when it is not bound.
+std::string boundName(lua_State* L, int id);
+
+// Error text of the bound call being run; raised by raisePending once the C++ frames are gone.
+std::string& pendingError();
+int raisePending(lua_State* L);
+
+}  // namespace detail
+}  // namespace engine

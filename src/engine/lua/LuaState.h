@@ -1,0 +1,112 @@
+#pragma once
+// One Lua interpreter and everything the bridge keeps per interpreter: the search path, the
+// embedded support library, the class bindings and the cached references the conversions use.
+// A state is used only on the thread that created it (checked in debug builds).
+#include "engine/lua/LuaError.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+struct lua_State;
+typedef int (*lua_CFunction)(lua_State* L);
+
+namespace engine {
+
+class LuaTable;
+class LuaFunction;
+class LuaProfiler;
+
+namespace detail {
+struct ClassRegistry;
+// Pushes the arguments 1..top through tostring joined by tabs.
+void joinWithTostring(lua_State* L);
+// lua_CFunctions writing their tostring'd, tab-joined arguments to the log; also the module
+// "bridge.log" ({info, warn, error}) that the support library uses.
+int logInfo(lua_State* L);
+int logWarn(lua_State* L);
+int logError(lua_State* L);
+
+// Shared by the state and every reference into it; the state clears `L` when it closes, so a
+// reference that outlives its state sees that and does nothing.
+struct StateAnchor {
+    lua_State* L = nullptr;
+    std::thread::id thread;
+};
+
+// Registry references the conversions and the pump need, filled by start().
+struct SupportRefs {
+    int int64FromHalves = -2, int64ToHalves = -2;  // -2 is LUA_NOREF
+    int vector2 = -2, vector3 = -2, vector4 = -2, quaternion = -2, color = -2, rect = -2;
+    int frameEvent = -2, lateFrameEvent = -2, physicsEvent = -2;
+};
+}  // namespace detail
+
+class LuaState {
+public:
+    LuaState();
+    ~LuaState();
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    lua_State* raw() const { return L_; }
+    // The first state created that is still open (the game has exactly one).
+    static LuaState* mainState();
+    // The state that owns `L` (its main thread or any coroutine of it); null for a foreign state.
+    static LuaState* from(lua_State* L);
+
+    // Prepends "dir/?.lua;dir/?/init.lua" to package.path; a directory already added is ignored.
+    void addSearchPath(const std::string& dir);
+    // Makes require(name) return the module that `open` leaves on the stack, with no file.
+    void preloadModule(const std::string& name, lua_CFunction open);
+    // The file that `name` ("framework/luaMain.lua" or "framework.luaMain") names on package.path;
+    // LuaError listing every place tried when there is none.
+    std::string resolveFile(std::string_view name) const;
+    // Resolves, loads and runs a script file protected; LuaError on a missing file, a syntax
+    // error or a runtime error.
+    void doFile(std::string_view name);
+    void doString(std::string_view code, std::string_view chunkName = "=(string)");
+
+    // Runs the support library (value types, int64, frame events, timers, routines) and caches
+    // what the conversions need. Call after the bindings are registered; a second call does nothing.
+    void start();
+    bool started() const { return started_; }
+
+    LuaTable globals() const;
+    // The global of that name when it is a table, else an unset reference.
+    LuaTable globalTable(std::string_view name) const;
+    // Resolves "Panel.onShow" field by field from the globals; unset when any step is missing,
+    // not indexable, or the end is not a function.
+    LuaFunction findFunction(std::string_view dottedPath) const;
+
+    LuaProfiler& profiler() { return *profiler_; }
+
+    // Aborts in debug builds when called from a thread other than the creator's.
+    void checkThread() const;
+
+    // --- bridge internals (used by the reference, conversion and binder templates) ---
+    const std::shared_ptr<detail::StateAnchor>& anchor() const { return anchor_; }
+    detail::ClassRegistry& classes() { return *classes_; }
+    const detail::SupportRefs& support() const { return support_; }
+    // Pushes the message handler that protected calls use; its stack index is the caller's to pass.
+    static void pushTraceback(lua_State* L);
+    // Protected call of the function below `nargs` arguments on top of the stack, with the
+    // traceback handler; on error pops everything it pushed and throws LuaError.
+    static void protectedCall(lua_State* L, int nargs, int nresults);
+
+private:
+    void loadSupportModules();
+    void cacheSupportRefs();
+
+    lua_State* L_;
+    std::shared_ptr<detail::StateAnchor> anchor_;
+    std::unique_ptr<detail::ClassRegistry> classes_;
+    std::unique_ptr<LuaProfiler> profiler_;
+    std::vector<std::string> searchDirs_;
+    detail::SupportRefs support_;
+    bool started_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#include "app/AppConst.h"
+#include "engine/base/Application.h"
+#include "engine/base/Files.h"
+#include "engine/base/Log.h"
+#include "engine/base/Preferences.h"
+#include "engine/scene/Engine.h"
+#include "host/BootScene.h"
+#include "host/RunOptions.h"
+
+#include <filesystem>
+#include <system_error>
+
+#ifndef QM_VERSION
+#error "QM_VERSION must give the program's version text"
+#endif
+
+namespace quillmoor {
+namespace {
+
+// Absolute, without a trailing "/", as the application facts expect.
+std::string folderPath(const std::string& path) {
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error);
+    std::string text = (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::string programFolder() {
+    std::error_code error;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? folderPath(".") : exe.parent_path().string();
+}
+
+}  // namespace
+
+int runShell(const RunOptions& options) {
+    auto& app = engine::Application::instance();
+    app.setVersion(QM_VERSION);
+    app.setIdentifier("com.quillmoor.game");
+    app.setPlatform(engine::Platform::Desktop);
+    app.setPersistentDataPath(folderPath(options.dataDir));
+    app.setDataPath(programFolder());
+    app.setStreamingAssetsPath(folderPath(options.contentDir));
+    AppConst::setHotUpdateUrl(options.updateUrl);
+
+    try {
+        engine::files::createDirectories(app.persistentDataPath());
+    } catch (const std::exception& e) {
+        engine::log::error("cannot use the data directory: {}", e.what());
+        return 1;
+    }
+    // Beside the content folder, not in it: extraction deletes the content folder whole.
+    engine::Preferences preferences(app.persistentDataPath() + "/" + AppConst::AppName + "-preferences.json");
+    preferences.setAutoSave(true);
+    app.setPreferences(&preferences);
+
+    engine::log::info("quillmoor {}: data in {}, packaged content in {}{}", QM_VERSION, app.persistentDataPath(),
+                      app.streamingAssetsPath(), options.headless ? ", headless" : "");
+
+    {
+        engine::Engine engine;
+        BootScene boot = buildBootScene(engine.scene());
+        // The content is used as it is in the data directory: the application object starts at once.
+        boot.application->setActive(true);
+        engine.run(options.frames, options.pacing);
+    }
+    app.setPreferences(nullptr);
+    return 0;
+}
+
+}  // namespace quillmoor

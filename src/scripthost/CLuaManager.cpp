@@ -1,0 +1,91 @@
+#include "scripthost/CLuaManager.h"
+
+#include "app/CGameUtil.h"
+#include "engine/base/Log.h"
+#include "engine/lua/BindingRegistry.h"
+#include "engine/lua/LuaLooper.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "scripthost/ShellBindings.h"
+
+extern "C" {
+#include <lua.h>
+int luaopen_cjson(lua_State* L);
+}
+
+namespace quillmoor {
+
+std::unique_ptr<CLuaManager>& CLuaManager::instanceSlot() {
+    static std::unique_ptr<CLuaManager> instance;
+    return instance;
+}
+
+CLuaManager& CLuaManager::Inst() {
+    auto& slot = instanceSlot();
+    if (!slot) slot.reset(new CLuaManager());
+    return *slot;
+}
+
+void CLuaManager::resetForTests() { instanceSlot().reset(); }
+
+void CLuaManager::InitStart() {
+    lua = std::make_unique<engine::LuaState>();
+    lua->preloadModule("cjson", luaopen_cjson);
+    InitLuaPath();
+    shellBindings().registerAll(*lua);
+    lua->start();
+
+    if (auto* engine = engine::Engine::current()) {
+        auto& scene = engine->scene();
+        if (scene.findIncludingInactive("~LuaLooper") == nullptr) {
+            auto* looper = engine::GameObject::create(scene, "~LuaLooper");
+            looper->addComponent<engine::LuaLooper>(*lua);
+            scene.dontDestroyOnLoad(looper);
+        }
+    }
+
+    lua->doFile("framework/luaMain.lua");
+
+    luaMainTable = lua->globalTable("luaMain");
+    if (!luaMainTable.isSet()) {
+        engine::log::error("luaMainTable is nil");
+        return;
+    }
+    engine::callMethod(luaMainTable, "start");
+    if (auto getAudioManager = luaMainTable.getFunction("getAudioManager"); getAudioManager.isSet())
+        luaAudioMgr = getAudioManager.call<engine::LuaTable>();
+}
+
+void CLuaManager::InitLuaPath() { lua->addSearchPath(CGameUtil::LuaPath()); }
+
+void CLuaManager::Update() { engine::callMethod(luaMainTable, "update"); }
+void CLuaManager::OnConnectServer(int netState) { engine::callMethod(luaMainTable, "onConnectServer", netState); }
+void CLuaManager::OnDisconnectServer(int netState) {
+    engine::callMethod(luaMainTable, "onDisconnectServer", netState);
+}
+void CLuaManager::OnUserDisconnectServer(int netState) {
+    engine::callMethod(luaMainTable, "onUserDisconnectServer", netState);
+}
+void CLuaManager::OnReconnectServer(int netState) {
+    engine::callMethod(luaMainTable, "OnReconnectServer", netState);
+}
+void CLuaManager::OnConnectException(const std::string& reason) {
+    engine::callMethod(luaMainTable, "OnConnectException", reason);
+}
+void CLuaManager::PlaySound(const std::string& name, bool force) {
+    engine::callMethod(luaAudioMgr, "playSound", name, force);
+}
+void CLuaManager::GameQuit() { engine::callMethod(luaMainTable, "onApplicationQuit"); }
+
+engine::LuaTable CLuaManager::CallLuaFunction(const std::string& name, const engine::LuaTable& args) {
+    if (!lua) return {};
+    engine::LuaFunction function = lua->findFunction(name);
+    if (!function.isSet()) {
+        engine::log::error("Lua function {0} not exists", name);
+        return {};
+    }
+    return function.callReturningArray(args);
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,31 @@
+#include "scripthost/ShellBindings.h"
+
+#include "app/CGameUtilLua.h"
+#include "engine/lua/BindingRegistry.h"
+#include "engine/lua/bindings/EngineBindings.h"
+#include "scripthost/CSDKMangaerLua.h"
+
+namespace quillmoor {
+namespace {
+
+engine::BindingRegistry makeRegistry() {
+    engine::BindingRegistry registry;  // opens with the bridge's own classes
+    // The shell's classes, in the order of the surface table. Later subsystems take their rows:
+    // UIRichText, ClickEffect before CGameUtil; CUIBase, ByteBuffer, CNetworkManager, DoTweenHelper,
+    // UIList, UIImage, EventSender, CMonsterUnit, CUnitComponent, CMonsterConfigData,
+    // CDelayCallBack, the four traps, CAfterimage and CBulletRotate before CSDKMangaer;
+    // BridgeToLua, CUMengSDK, CTarnwickSDK, CAppsFlyerSDK and Proxy after it.
+    registry.add("CGameUtil", registerCGameUtil);
+    registry.add("CSDKMangaer", registerCSDKMangaer);
+    engine::addEngineBindings(registry);
+    return registry;
+}
+
+}  // namespace
+
+engine::BindingRegistry& shellBindings() {
+    static engine::BindingRegistry registry = makeRegistry();
+    return registry;
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,246 @@
+#include "engine/lua/ClassBinder.h"
+
+#include "LuaTestSupport.h"
+#include "engine/lua/LuaState.h"
+#include "engine/scene/Object.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using engine::ClassBinder;
+using engine::LuaState;
+using testsupport::compile;
+using testsupport::errorOf;
+using testsupport::eval;
+
+namespace {
+
+struct Counter {
+    Counter() = default;
+    explicit Counter(int start) : value(start) {}
+    int add(int a, int b) { return value += a + b; }
+    int bump() { return ++value; }
+    int bumpBy(int n) { return value += n; }
+    int get() const { return value; }
+    void set(int v) { value = v; }
+    static int twice(int x) { return 2 * x; }
+    int value = 0;
+    int id = 7;
+};
+
+// Multiple inheritance: Named sits at a non-zero offset inside Widget.
+struct Padding {
+    virtual ~Padding() = default;
+    int pad[3] = {1, 2, 3};
+};
+struct Named {
+    virtual ~Named() = default;
+    std::string label = "named";
+    std::string describe() const { return "I am " + label; }
+};
+struct Widget : Padding, Named {
+    int size = 3;
+};
+
+class Probe : public engine::Object {
+public:
+    explicit Probe(std::string name) : Object(std::move(name)) {}
+    void destroy() { markDestroyed(); }
+    void hit() { ++hits; }
+    int hits = 0;
+};
+class Turret : public Probe {
+public:
+    using Probe::Probe;
+    int range = 12;
+};
+
+int staticValue = 5;
+
+}  // namespace
+
+class Binder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClassBinder<Counter>(state_, "Counter")
+            .constructor<>()
+            .constructor<int>()
+            .staticFunction("twice", &Counter::twice)
+            .staticFunction("fail", []() -> int { throw std::runtime_error("boom"); })
+            .function("add", &Counter::add)
+            .function("bump", &Counter::bump)
+            .function("bump", &Counter::bumpBy)
+            .function("describe", [](const Counter& c, std::optional<std::string> prefix) {
+                return prefix.value_or("counter") + ":" + std::to_string(c.value);
+            })
+            .property("value", &Counter::get, &Counter::set)
+            .property("id", &Counter::id)
+            .property("raw", &Counter::value, &Counter::value)
+            .staticProperty("shared", [] { return staticValue; }, [](int v) { staticValue = v; })
+            .staticProperty("version", [] { return std::string("1.0"); })
+            .constant("kLimit", 64);
+        ClassBinder<Named>(state_, "Named", "UI.Parts").constructor<>().function("describe", &Named::describe)
+            .property("label", &Named::label, &Named::label);
+        ClassBinder<Widget>(state_, "Widget", "UI.Parts").base<Named>().property("size", &Widget::size);
+        ClassBinder<Probe>(state_, "Probe", "Engine")
+            .function("hit", &Probe::hit)
+            .property("hits", &Probe::hits)
+            .property("name", [](const Probe& p) { return p.name(); })
+            .staticFunction("nameOf", [](Probe* p) { return p ? p->name() : std::string("nil"); })
+            .componentClass();
+    }
+
+    LuaState state_;
+};
+
+TEST_F(Binder, StaticsConstantsAndConstructors) {
+    EXPECT_EQ(eval<int>(state_, "Counter.twice(21)"), 42);
+    EXPECT_EQ(eval<int>(state_, "Counter.kLimit"), 64);
+    EXPECT_EQ(eval<int>(state_, "Counter.New().value"), 0);
+    EXPECT_EQ(eval<int>(state_, "Counter.New(9).value"), 9);
+    EXPECT_EQ(eval<std::string>(state_, "Counter.version"), "1.0");
+    state_.doString("Counter.shared = Counter.shared + 1");
+    EXPECT_EQ(staticValue, 6);
+    // Only classes given a constructor have New; a derived class does not inherit it.
+    EXPECT_TRUE(eval<bool>(state_, "UI.Parts.Named.New ~= nil and UI.Parts.Widget.New == nil and Engine.Probe.New == nil"));
+    // Class tables accept new script functions.
+    state_.doString("function Counter.extra(c) return c.value * 10 end");
+    EXPECT_EQ(eval<int>(state_, "Counter.New(2):extra()"), 20);
+}
+
+TEST_F(Binder, InstanceMembersOverloadsAndProperties) {
+    state_.doString("c = Counter.New(1)");
+    EXPECT_EQ(eval<int>(state_, "c:add(2, 3)"), 6);
+    EXPECT_EQ(eval<int>(state_, "c:bump()"), 7);
+    EXPECT_EQ(eval<int>(state_, "c:bump(10)"), 17);
+    EXPECT_EQ(eval<std::string>(state_, "c:describe()"), "counter:17");
+    EXPECT_EQ(eval<std::string>(state_, "c:describe('n')"), "n:17");
+    state_.doString("c.value = 3");
+    EXPECT_EQ(eval<int>(state_, "c.value"), 3);
+    state_.doString("c.raw = 4");
+    EXPECT_EQ(eval<int>(state_, "c.raw + c.id"), 11);
+    EXPECT_TRUE(eval<bool>(state_, "c.unknown == nil"));
+    // The instance is shared with C++.
+    auto counter = eval<std::shared_ptr<Counter>>(state_, "c");
+    ASSERT_TRUE(counter);
+    counter->value = 100;
+    EXPECT_EQ(eval<int>(state_, "c.value"), 100);
+}
+
+TEST_F(Binder, DerivedInstancesPassWhereTheBaseIsExpected) {
+    auto widget = std::make_shared<Widget>();
+    widget->label = "w";
+    auto describe = compile(state_, "local w = ... return w:describe(), w.label, w.size, UI.Parts.Named.describe(w)");
+    EXPECT_EQ(describe.call<std::string>(widget), "I am w");
+    auto [text, label, size, viaBase] = describe.call<std::string, std::string, int, std::string>(widget);
+    EXPECT_EQ(label, "w");
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(viaBase, "I am w");
+    // Back in C++ the base pointer is adjusted correctly.
+    Named* named = compile(state_, "return ...").call<Named*>(widget);
+    EXPECT_EQ(named, static_cast<Named*>(widget.get()));
+    compile(state_, "local w = ... w.label = 'changed'").call(widget);
+    EXPECT_EQ(widget->label, "changed");
+}
+
+TEST_F(Binder, EngineObjectsAreWeakAndDestroyedOnesAreDetected) {
+    auto probe = std::make_shared<Probe>("Button");
+    auto keep = compile(state_, "p = ...");
+    keep.call(probe.get());
+    state_.doString("p:hit() p:hit()");
+    EXPECT_EQ(probe->hits, 2);
+    EXPECT_EQ(eval<std::string>(state_, "tostring(p)"), "Button (Engine.Probe)");
+    EXPECT_FALSE(eval<bool>(state_, "IsNull(p)"));
+    EXPECT_TRUE(eval<bool>(state_, "IsNull(nil) and not IsNull(Counter.New()) and not IsNull(0)"));
+
+    probe->destroy();
+    EXPECT_TRUE(eval<bool>(state_, "IsNull(p)"));
+    EXPECT_EQ(errorOf(state_, "p:hit()"), "Probe.hit: the object is destroyed");
+    EXPECT_EQ(errorOf(state_, "local n = p.hits"), "Probe.hits: the object is destroyed");
+    EXPECT_EQ(eval<std::string>(state_, "Engine.Probe.nameOf(p)"), "nil");  // a pointer reads it as null
+    EXPECT_EQ(eval<std::string>(state_, "tostring(p)"), "null (Engine.Probe)");
+
+    // Freed entirely: never dereferenced.
+    auto other = std::make_shared<Probe>("Gone");
+    keep.call(other.get());
+    other.reset();
+    EXPECT_TRUE(eval<bool>(state_, "IsNull(p)"));
+    EXPECT_EQ(errorOf(state_, "p:hit()"), "Probe.hit: the object is destroyed");
+    // Scripts never keep an engine object alive.
+    auto held = std::make_shared<Probe>("Held");
+    std::weak_ptr<Probe> watch = held;
+    keep.call(held);
+    held.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(Binder, IdentityEqualityAndText) {
+    auto probe = std::make_shared<Probe>("Same");
+    auto counter = std::make_shared<Counter>();
+    auto same = compile(state_, "local a, b, c, d = ... local t = {[a] = 1} return rawequal(a, b), t[b] == 1, rawequal(c, d)");
+    auto [probesSame, keyWorks, countersSame] = same.call<bool, bool, bool>(probe.get(), probe, counter, counter);
+    EXPECT_TRUE(probesSame);
+    EXPECT_TRUE(keyWorks);
+    EXPECT_TRUE(countersSame);
+    EXPECT_EQ(eval<std::string>(state_, "tostring(Counter.New())").find("Counter: 0x"), 0u);
+
+    // An object first pushed as its base and later as a derived class bound afterwards gives two
+    // userdata; component equality still compares the underlying object.
+    auto turret = std::make_shared<Turret>("Tower");
+    compile(state_, "asBase = ...").call(static_cast<Probe*>(turret.get()));
+    ClassBinder<Turret>(state_, "Turret", "Engine").base<Probe>().property("range", &Turret::range);
+    compile(state_, "asTurret = ...").call(turret.get());
+    EXPECT_TRUE(eval<bool>(state_, "not rawequal(asBase, asTurret) and asBase == asTurret"));
+    EXPECT_EQ(eval<int>(state_, "asTurret.range + asTurret.hits"), 12);
+    EXPECT_EQ(eval<std::string>(state_, "tostring(asTurret)"), "Tower (Engine.Turret)");
+    auto probe2 = std::make_shared<Probe>("Other");
+    compile(state_, "other = ...").call(probe2.get());
+    EXPECT_FALSE(eval<bool>(state_, "asBase == other"));
+    // Pushed again as the base type, the derived instance is returned (no third userdata).
+    EXPECT_TRUE(compile(state_, "return rawequal(..., asTurret)").call<bool>(static_cast<Probe*>(turret.get())));
+}
+
+TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
+    state_.doString("c = Counter.New() p = nil");
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"c:add('x', 1)", "Counter.add: argument 1: number expected, got string"},
+        {"c:add(1, 1.5)", "Counter.add: argument 2: int32 expected, got number 1.5"},
+        {"c:add(1, nil)", "Counter.add: argument 2: number expected, got nil"},
+        {"c:add(1)", "Counter.add: takes 2 arguments, got 1"},
+        {"c.add(1, 2)", "Counter.add: call with ':' (self expected, got number)"},
+        {"Counter.add(UI.Parts.Named.New(), 1, 2)", "Counter.add: call with ':' (self expected, got UI.Parts.Named)"},
+        {"c:add(1, 2, 3)", "Counter.add: takes 2 arguments, got 3"},
+        {"c:describe(1, 2)", "Counter.describe: takes 0 to 1 arguments, got 2"},
+        {"c:bump(1, 2)", "Counter.bump: no overload takes 2 arguments"},
+        {"c.bump(5)", "Counter.bump: call with ':' (self expected, got number)"},
+        {"Counter.New(1, 2)", "Counter.New: no overload takes 2 arguments"},
+        {"Counter.twice('a')", "Counter.twice: argument 1: number expected, got string"},
+        {"Counter.fail()", "boom"},
+        {"c.id = 1", "Counter.id is read-only"},
+        {"Counter.version = '2'", "Counter.version is read-only"},
+        {"c.nope = 1", "Counter: no member 'nope' to set"},
+        {"c.value = 'v'", "Counter.value: number expected, got string"},
+        {"Engine.Probe.nameOf(c)", "Probe.nameOf: argument 1: Engine.Probe expected, got Counter"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorOf(state_, c.code), c.message) << c.code;
+    EXPECT_EQ(lua_gettop(state_.raw()), 0);
+}
+
+TEST_F(Binder, BindingMistakesAreRefusedAtRegistration) {
+    struct Unbound {};
+    struct Late : Unbound {};
+    EXPECT_THROW(ClassBinder<Late>(state_, "Late").base<Unbound>(), std::logic_error);
+    EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").function("add", [](Counter&, int a, int b) { return a * b; }),
+                 std::logic_error);  // a second overload taking the same count
+    EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").staticFunction("bump", [] {}), std::logic_error);
+    // Pushing a type that has no binding is an error, not a crash.
+    struct Stranger {};
+    EXPECT_THROW(compile(state_, "return ...").call(std::make_shared<Stranger>()), std::logic_error);
+    EXPECT_EQ(lua_gettop(state_.raw()), 0);
+}

@@ -1,0 +1,110 @@
+// The program as a user runs it: options, exit status, the demo, a broken content folder.
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+Outcome runProgram(const std::string& arguments) {
+    const std::string command = std::string(QM_PROGRAM) + " " + arguments + " 2>&1";
+    Outcome outcome;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    std::array<char, 4096> chunk{};
+    size_t n = 0;
+    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) outcome.output.append(chunk.data(), n);
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+TEST(QuillmoorProgram, HelpListsTheOptions) {
+    Outcome top = runProgram("--help");
+    EXPECT_EQ(top.status, 0);
+    EXPECT_NE(top.output.find("run"), std::string::npos);
+    Outcome run = runProgram("run --help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--data", "--content", "--update-url", "--headless", "--frames", "--no-pacing"})
+        EXPECT_NE(run.output.find(option), std::string::npos) << option;
+}
+
+TEST(QuillmoorProgram, BadOptionsExitWithStatus2) {
+    for (const char* arguments : {"", "fly", "run --frames many", "run --frames -3", "run --no-such-option"}) {
+        Outcome outcome = runProgram(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments << "\n" << outcome.output;
+    }
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void script(const std::string& code) {
+        testsupport::writeFile(data_ / "quillmoor/lua/framework/luaMain.lua", code);
+    }
+    Outcome run(const std::string& extra) {
+        return runProgram("run --headless --no-pacing --data " + quoted(data_.path().string()) + " " + extra);
+    }
+    testsupport::TempDir data_;
+};
+
+TEST_F(ProgramRun, RunsTheScriptsAndQuitsAfterTheFrames) {
+    script(R"(
+        luaMain = { n = 0 }
+        function luaMain:update() self.n = self.n + 1; print("frame " .. self.n) end
+        function luaMain:onApplicationQuit() print("quit after " .. self.n) end
+    )");
+    Outcome outcome = run("--frames 4");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("frame 4"), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("frame 5"), std::string::npos) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "quit after 4"), 1u) << outcome.output;
+}
+
+TEST_F(ProgramRun, AScriptCanQuit) {
+    script(R"(
+        luaMain = { n = 0 }
+        function luaMain:update() self.n = self.n + 1; if self.n == 3 then Engine.Application.quit() end end
+        function luaMain:onApplicationQuit() print("quit after " .. self.n) end
+    )");
+    Outcome outcome = run("--frames 100");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "quit after 3"), 1u) << outcome.output;
+}
+
+TEST_F(ProgramRun, AMissingEntryFileLeavesEmptyFramesUntilTheEnd) {
+    Outcome outcome = run("--frames 3");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("framework/luaMain.lua"), std::string::npos) << outcome.output;
+}
+
+TEST_F(ProgramRun, TheDemoContentRuns) {
+    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
+    ASSERT_EQ(std::system(stage.c_str()), 0);
+    Outcome outcome = run("--frames 200");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: start"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: frame 1,"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: a 64-bit id survives the bridge: 9007199254740993"), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: quit after 90 frames"), std::string::npos) << outcome.output;
+}
+
+}  // namespace
