@@ -1,10 +1,12 @@
 #include "engine/assets/AssetLoaders.h"
 
+#include "engine/assets/TemplateAsset.h"
 #include "engine/assets/TextAsset.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -24,6 +26,13 @@ std::map<std::string, AssetLoader, std::less<>>& registry() {
         };
         for (const char* extension : {".txt", ".json", ".bytes", ".lua", ".xml"})
             builtIn.emplace(extension, AssetLoader{TextAsset::kTypeName, text});
+        // Component types are resolved when the template is read: register them before loading.
+        AssetFactory objectTemplate = [](const std::string& name, std::string_view bytes) -> std::shared_ptr<Object> {
+            auto parsed = ObjectTemplate::parse(bytes);
+            if (!parsed.value) throw std::runtime_error(parsed.error);
+            return std::make_shared<TemplateAsset>(name, std::move(*parsed.value));
+        };
+        builtIn.emplace(TemplateAsset::kExtension, AssetLoader{TemplateAsset::kTypeName, objectTemplate});
         return builtIn;
     }();
     return loaders;

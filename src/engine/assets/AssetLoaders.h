@@ -1,7 +1,8 @@
 #pragma once
 // Turns the bytes of a bundle entry into a typed asset, chosen by the entry's file extension.
 // The engine's libraries and the shell register loaders for their own types at start; this
-// library registers TextAsset for ".txt", ".json", ".bytes", ".lua" and ".xml". Main thread only.
+// library registers TextAsset for ".txt", ".json", ".bytes", ".lua" and ".xml", and
+// TemplateAsset for ".template". Main thread only.
 #include "engine/scene/Object.h"
 
 #include <functional>

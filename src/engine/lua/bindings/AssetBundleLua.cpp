@@ -1,10 +1,12 @@
 // Asset bundles for scripts: Engine.AsyncOperation, Engine.AssetBundle, Engine.AssetBundleRequest
-// and the text assets they hold, Engine.TextAsset.
+// and the assets they hold: Engine.TextAsset and Engine.ObjectTemplate.
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/TemplateAsset.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/base/AsyncOperation.h"
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/bindings/EngineBindings.h"
+#include "engine/scene/Engine.h"
 
 #include <optional>
 
@@ -40,6 +42,12 @@ void registerAssetTypes(LuaState& lua) {
         .base<Object>()
         .property("text", &TextAsset::text)
         .property("bytes", [](TextAsset& t) { return t.bytes(); });
+
+    ClassBinder<TemplateAsset>(lua, "ObjectTemplate", "Engine")
+        .base<Object>()
+        .function("instantiate", [](TemplateAsset& t, std::optional<Transform*> parent) {
+            return t.instantiate(bindings::runningEngine().scene(), parent.value_or(nullptr));
+        });
 }
 
 }  // namespace engine

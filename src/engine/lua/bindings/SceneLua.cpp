@@ -2,12 +2,14 @@
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/bindings/EngineBindings.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 
 #include <optional>
+#include <stdexcept>
 
 namespace engine {
 namespace {
@@ -71,6 +73,13 @@ void registerSceneTypes(LuaState& lua) {
         .property("layer", &GameObject::layer, &GameObject::setLayer)
         .property("tag", [](GameObject& g) { return g.tag(); }, [](GameObject& g, std::string tag) { g.setTag(std::move(tag)); })
         .function("getComponent", [](GameObject& g, std::string_view typeName) { return g.getComponent(typeName); })
+        // Any component type registered for templates, by its registered name.
+        .function("addComponent", [](GameObject& g, std::string_view typeName) {
+            const ComponentType* type = ComponentRegistry::instance().find(typeName);
+            if (type == nullptr || type->isTransform())
+                throw std::runtime_error("GameObject.addComponent: no component type '" + std::string(typeName) + "'");
+            return g.attach(type->create());
+        })
         .function("sendMessage", [](GameObject& g, std::string_view method, std::optional<std::string> argument) {
             return g.sendMessage(method, argument.value_or(std::string()));
         });

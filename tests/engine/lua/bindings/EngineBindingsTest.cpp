@@ -1,0 +1,159 @@
+// The engine types as scripts see them, driven from Lua over a real engine.
+#include "engine/assets/AssetBundle.h"
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
+#include "engine/base/Preferences.h"
+#include "engine/lua/BindingRegistry.h"
+#include "engine/lua/bindings/EngineBindings.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/lua/LuaTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <chrono>
+#include <thread>
+
+namespace engine {
+namespace {
+
+using testsupport::errorOf;
+using testsupport::eval;
+
+// A component with fields, as later subsystems register theirs.
+class Spinner final : public Component {
+    QM_COMPONENT(Spinner)
+public:
+    float speed = 0;
+    std::string label;
+};
+
+class EngineBindingsTest : public ::testing::Test {
+protected:
+    EngineBindingsTest() {
+        ComponentRegistry::instance().add<Spinner>("Spinner").field("speed", &Spinner::speed).field("label", &Spinner::label);
+        BindingRegistry registry;
+        addEngineBindings(registry);
+        registry.registerAll(lua_);
+        lua_.start();
+    }
+    void run(const std::string& code) { lua_.doString(code, "=test"); }
+
+    LogCapture log_;
+    Engine engine_;
+    LuaState lua_;
+};
+
+TEST_F(EngineBindingsTest, GameObjectsFromScripts) {
+    run(R"(
+        local GameObject = Engine.GameObject
+        root = GameObject.New("Root")
+        child = GameObject.New("Child")
+        child.transform:setParent(root.transform)
+        child.transform.localPosition = Vector3.New(1, 2, 3)
+        root.transform.position = Vector3.New(10, 0, 0)
+        spinner = child:addComponent("Spinner")
+    )");
+    EXPECT_TRUE(eval<bool>(lua_, "Engine.GameObject.find('Root/Child') == child"));
+    EXPECT_TRUE(eval<bool>(lua_, "child.transform.parent == root.transform"));
+    EXPECT_FLOAT_EQ(eval<float>(lua_, "child.transform.position.x"), 11.0f);
+    EXPECT_EQ(eval<std::string>(lua_, "child:getComponent('Spinner').name"), "Child");
+    EXPECT_TRUE(eval<bool>(lua_, "child:getComponent('Spinner') == spinner"));
+    EXPECT_EQ(errorOf(lua_, "child:addComponent('Nothing')"), "GameObject.addComponent: no component type 'Nothing'");
+
+    run("root:setActive(false)");
+    EXPECT_FALSE(eval<bool>(lua_, "child.activeInHierarchy"));
+    EXPECT_TRUE(eval<bool>(lua_, "Engine.GameObject.find('Child') == nil"));
+
+    // Destroyed at the end of the frame; the script's handles then test as gone.
+    run("Engine.Object.destroy(root)");
+    EXPECT_FALSE(eval<bool>(lua_, "IsNull(child)"));
+    engine_.runFrame(0.02f);
+    EXPECT_TRUE(eval<bool>(lua_, "IsNull(child) and IsNull(spinner) and IsNull(root)"));
+    EXPECT_NE(errorOf(lua_, "return child.name").find("destroyed"), std::string::npos);
+}
+
+TEST_F(EngineBindingsTest, TimeAndApplication) {
+    engine_.runFrame(0.02f);
+    engine_.runFrame(0.02f);
+    EXPECT_EQ(eval<int>(lua_, "Engine.Time.frameCount"), 2);
+    EXPECT_NEAR(eval<double>(lua_, "Engine.Time.deltaTime"), 0.02, 1e-6);
+    run("Engine.Time.timeScale = 0.5; Engine.Application.targetFrameRate = 30");
+    EXPECT_FLOAT_EQ(engine_.time().timeScale(), 0.5f);
+    EXPECT_EQ(engine_.time().targetFrameRate(), 30);
+    EXPECT_NE(errorOf(lua_, "Engine.Time.frameCount = 3").find("read-only"), std::string::npos);
+
+    Application::instance().setVersion("9.8.7");
+    EXPECT_EQ(eval<std::string>(lua_, "Engine.Application.version"), "9.8.7");
+    EXPECT_FALSE(engine_.quitRequested());
+    run("Engine.Application.quit()");
+    EXPECT_TRUE(engine_.quitRequested());
+}
+
+TEST_F(EngineBindingsTest, PreferencesAndLogging) {
+    EXPECT_EQ(errorOf(lua_, "Engine.Prefs.setInt('a', 1)"), "no preference store is open");
+    testsupport::TempDir dir;
+    Preferences prefs((dir / "prefs.json").string());
+    Application::instance().setPreferences(&prefs);
+    run(R"(
+        Engine.Prefs.setInt("count", 3)
+        Engine.Prefs.setString("lang", "fr")
+        Engine.Logger.info("prefs", Engine.Prefs.getInt("count"), Engine.Prefs.getString("lang"),
+                           Engine.Prefs.getString("missing", "default"), Engine.Prefs.hasKey("count"))
+        Engine.Logger.error("bad", nil)
+    )");
+    Application::instance().setPreferences(nullptr);
+    EXPECT_EQ(prefs.getInt("count"), 3);
+    EXPECT_TRUE(log_.contains(LogLevel::Info, "prefs\t3\tfr\tdefault\ttrue"));
+    EXPECT_TRUE(log_.contains(LogLevel::Error, "bad\tnil"));
+}
+
+TEST_F(EngineBindingsTest, TextDictionary) {
+    run(R"(
+        d = Collections.TextDictionary.New()
+        d:set("a", "1"); d:set("b", "2"); d:set("a", "3")
+        d:remove("b")
+    )");
+    EXPECT_EQ(eval<int>(lua_, "d.count"), 1);
+    EXPECT_EQ(eval<std::string>(lua_, "d:get('a')"), "3");
+    EXPECT_TRUE(eval<bool>(lua_, "d:get('b') == nil and not d:containsKey('b')"));
+    EXPECT_NE(errorOf(lua_, "d:set('k', {})").find("argument 2: string expected, got table"), std::string::npos);
+}
+
+TEST_F(EngineBindingsTest, TemplatesFromABundle) {
+    testsupport::TempDir dir;
+    const std::string path = (dir / "screens.bundle").string();
+    const std::string json = R"({"name": "Panel", "children": [
+        {"name": "Wheel", "transform": {"position": [0, 1, 0]},
+         "components": [{"type": "Spinner", "fields": {"speed": 2.5, "label": "spin"}}]}]})";
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_file_add(archive, "ui/Panel.template", zip_source_buffer(archive, json.data(), json.size(), 0), 0);
+    zip_file_add(archive, "ui/Broken.template", zip_source_buffer(archive, "{", 1, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+
+    run("request = Engine.AssetBundle.loadFromFileAsync('" + path + "')");
+    for (int i = 0; i < 200 && !eval<bool>(lua_, "request.isDone"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run(R"(
+        local bundle = request.assetBundle
+        panel = bundle:loadAsset("Panel"):instantiate()
+        broken = bundle:loadAsset("Broken")
+    )");
+    EXPECT_EQ(eval<std::string>(lua_, "panel.name"), "Panel");
+    EXPECT_FLOAT_EQ(eval<float>(lua_, "panel.transform:find('Wheel').position.y"), 1.0f);
+    auto* wheel = engine_.scene().find("Panel/Wheel");
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_NE(wheel->getComponent<Spinner>(), nullptr);
+    EXPECT_FLOAT_EQ(wheel->getComponent<Spinner>()->speed, 2.5f);
+    EXPECT_EQ(wheel->getComponent<Spinner>()->label, "spin");
+    EXPECT_TRUE(eval<bool>(lua_, "broken == nil"));
+    EXPECT_TRUE(log_.containsSubstring("cannot load \"ui/Broken.template\""));
+}
+
+}  // namespace
+}  // namespace engine
