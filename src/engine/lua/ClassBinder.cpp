@@ -75,7 +75,11 @@ int isNull(lua_State* L) {
 
 // The instance at index 1 as the property's owner class; throws for a destroyed object.
 void* propertySelf(lua_State* L, const ClassInfo* cls, const PropertyBinding* property) {
-    InstanceBox* box = classAt(L, 1) == cls ? boxAt(L, 1) : nullptr;
+    InstanceBox* box = nullptr;
+    if (lua_getmetatable(L, 1)) {  // only our userdata has this metatable
+        if (lua_topointer(L, -1) == cls->metatable) box = boxAt(L, 1);
+        lua_pop(L, 1);
+    }
     if (!box) throw std::runtime_error(property->fullName + ": self expected, got " + typeNameAt(L, 1));
     if (!box->alive()) throw std::runtime_error(property->fullName + ": the object is destroyed");
     if (property->owner == cls) return box->object;
@@ -113,15 +117,14 @@ int runSetter(lua_State* L, const ClassInfo* cls, PropertyBinding* property, int
 
 // __index of classes with properties: methods first, then property getters, else nil.
 int instanceIndex(lua_State* L) {
+    // Values left on the stack below the result are harmless: a C function returns its top.
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     if (!lua_isnil(L, -1)) return 1;
-    lua_pop(L, 1);
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(2));
     auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, -1));
     if (!property) return 1;
-    lua_pop(L, 1);
     int results = runGetter(L, infoFromUpvalue(L, 3), property);
     return results >= 0 ? results : raisePending(L);
 }

@@ -41,7 +41,7 @@ void throwIntegerError(lua_State* L, int index, const char* expected) {
 
 IntegerRead readInteger(lua_State* L, int index, WideInteger& out) {
     int type = lua_type(L, index);
-    if (type == LUA_TNUMBER) {
+    if (type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(L, index))) {
         double d = lua_tonumber(L, index);
         if (!std::isfinite(d) || d != std::floor(d)) return IntegerRead::NotIntegral;
         if (d < -kTwo63 || d >= kTwo64) return IntegerRead::NotIntegral;

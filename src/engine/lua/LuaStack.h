@@ -89,6 +89,10 @@ struct LuaValue<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, 
         else if constexpr (std::is_signed_v<I>) detail::pushInt64(L, v);
         else detail::pushUInt64(L, v);
     }
+    // [kLow, kHigh): the doubles that convert to I without overflow.
+    static constexpr double kLow = static_cast<double>(std::numeric_limits<I>::min());
+    static constexpr double kHigh = std::is_signed_v<I> ? -static_cast<double>(std::numeric_limits<I>::min())
+                                                        : 2.0 * (static_cast<double>(std::numeric_limits<I>::max() / 2) + 1);
     static bool fits(const detail::WideInteger& w) {
         if constexpr (std::is_signed_v<I>)
             return w.fitsSigned && w.s >= std::numeric_limits<I>::min() && w.s <= std::numeric_limits<I>::max();
@@ -96,6 +100,14 @@ struct LuaValue<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, 
             return w.fitsUnsigned && w.u <= std::numeric_limits<I>::max();
     }
     static I check(lua_State* L, int i) {
+        // Fast path: an integral number in range (NaN fails the comparisons). The bounds are
+        // exact doubles for every width; the cast is defined only inside them.
+        // Numeric strings convert, as with Lua's own luaL_checkinteger; a zero needs a type check.
+        double d = lua_tonumber(L, i);
+        if (d >= kLow && d < kHigh && (d != 0 || lua_isnumber(L, i))) {
+            auto v = static_cast<I>(d);
+            if (static_cast<double>(v) == d) return v;
+        }
         detail::WideInteger w;
         switch (detail::readInteger(L, i, w)) {
             case detail::IntegerRead::NotNumber: detail::throwTypeError(L, i, "number");
@@ -122,11 +134,13 @@ struct LuaValue<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class F>
 struct LuaValue<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static void push(lua_State* L, F v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+    // Numeric strings convert, as with Lua's own luaL_checknumber.
     static F check(lua_State* L, int i) {
-        if (lua_type(L, i) != LUA_TNUMBER) detail::throwTypeError(L, i, "number");
-        return static_cast<F>(lua_tonumber(L, i));
+        double d = lua_tonumber(L, i);
+        if (d == 0 && !lua_isnumber(L, i)) detail::throwTypeError(L, i, "number");
+        return static_cast<F>(d);
     }
-    static bool test(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+    static bool test(lua_State* L, int i) { return lua_isnumber(L, i) != 0; }
 };
 
 // Strings accept numbers as Lua does (converted in their stack slot).

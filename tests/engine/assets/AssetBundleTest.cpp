@@ -59,7 +59,7 @@ struct Marker : Object {
 TEST(AssetBundle, LoadsAsynchronouslyAndFindsAssetsByFullAndShortNames) {
     TempDir dir;
     const auto path = (dir / "ui.bundle").string();
-    writeZip(path, {{"ui/Panel.template", "{\"objects\":[]}"},
+    writeZip(path, {{"ui/Panel.screen", "{\"objects\":[]}"},
                     {"ui/", ""},
                     {"config/strings.json", "\xEF\xBB\xBF{\"hi\":\"\xE4\xBD\xA0\"}"},
                     {"data/raw.bytes", std::string("\0\x01\x02", 3)},
@@ -76,8 +76,8 @@ TEST(AssetBundle, LoadsAsynchronouslyAndFindsAssetsByFullAndShortNames) {
     EXPECT_EQ(bundle->name(), "ui.bundle");
     EXPECT_EQ(bundle->assetNames(),
               (std::vector<std::string>{"a/logo.txt", "b/logo.txt", "config/strings.json", "data/raw.bytes",
-                                        "ui/Panel.template"}));
-    for (const char* name : {"ui/Panel.template", "ui/Panel", "Panel.template", "Panel", "strings", "a/logo"})
+                                        "ui/Panel.screen"}));
+    for (const char* name : {"ui/Panel.screen", "ui/Panel", "Panel.screen", "Panel", "strings", "a/logo"})
         EXPECT_TRUE(bundle->contains(name)) << name;
     for (const char* name : {"logo", "logo.txt", "ui", "panel", "Panel.txt", ""})
         EXPECT_FALSE(bundle->contains(name)) << name;
@@ -96,9 +96,9 @@ TEST(AssetBundle, LoadsAsynchronouslyAndFindsAssetsByFullAndShortNames) {
     EXPECT_TRUE(
         log.contains(LogLevel::Warning,
                      "asset bundle " + path + ": \"logo\" names several assets: a/logo.txt b/logo.txt"));
-    EXPECT_EQ(bundle->loadAsset("Panel"), nullptr);  // no loader registered for templates here
+    EXPECT_EQ(bundle->loadAsset("Panel"), nullptr);  // no loader registered for screens
     EXPECT_TRUE(log.contains(LogLevel::Warning,
-                             "asset bundle " + path + ": no loader for the type of \"ui/Panel.template\""));
+                             "asset bundle " + path + ": no loader for the type of \"ui/Panel.screen\""));
     EXPECT_EQ(bundle->loadAllAssets("TextAsset").size(), 4u);
     bundle->unload();
 }
@@ -106,8 +106,8 @@ TEST(AssetBundle, LoadsAsynchronouslyAndFindsAssetsByFullAndShortNames) {
 TEST(AssetBundle, RegisteredLoadersMakeTheirOwnTypes) {
     TempDir dir;
     const auto path = (dir / "screens.bundle").string();
-    writeZip(path, {{"ui/Panel.TEMPLATE", "panel-data"}, {"ui/notes.txt", "n"}});
-    AssetLoaders::add(".template", "ObjectTemplate", [](const std::string& name, std::string_view bytes) {
+    writeZip(path, {{"ui/Panel.SCREEN", "panel-data"}, {"ui/notes.txt", "n"}});
+    AssetLoaders::add(".screen", "Screen", [](const std::string& name, std::string_view bytes) {
         return std::make_shared<Marker>(name, std::string(bytes));
     });
     auto bundle = loadAndWait(path)->bundle();
@@ -116,11 +116,11 @@ TEST(AssetBundle, RegisteredLoadersMakeTheirOwnTypes) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->content, "panel-data");
     EXPECT_EQ(bundle->loadAsset<TextAsset>("Panel"), nullptr);
-    auto all = bundle->loadAllAssets("ObjectTemplate");
+    auto all = bundle->loadAllAssets("Screen");
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], panel);
     EXPECT_EQ(bundle->loadAllAssets().size(), 2u);
-    AssetLoaders::remove(".template");
+    AssetLoaders::remove(".screen");
     bundle->unload();
 }
 

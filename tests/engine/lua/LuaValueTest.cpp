@@ -80,7 +80,8 @@ TEST_F(LuaValues, IntegersMustBeIntegralAndInRange) {
         {"-2147483648", nullptr},
         {"2147483648", "bad result: int32 expected, got number 2147483648"},
         {"1.5", "bad result: int32 expected, got number 1.5"},
-        {"'7'", "bad result: number expected, got string"},
+        {"'7'", nullptr},  // numeric text converts, as in Lua
+        {"'seven'", "bad result: number expected, got string"},
         {"int64.new('5')", nullptr},
         {"int64.new('5000000000')", "bad result: int32 expected, got int64 5000000000LL"},
     };
