@@ -9,6 +9,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/web/WebRequest.h"
+#include "net/CNetworkManager.h"
 #include "scripthost/CLuaManager.h"
 #include "scripthost/CSDKMangaer.h"
 
@@ -71,7 +72,9 @@ void CMain::start() { engine::Application::instance().setRunInBackground(true); 
 
 void CMain::update() {
     if (!isInitFramework) return;
+    // The scripts' frame logic runs before the frame's network events are delivered.
     reportingScriptErrors("luaMain.update", [] { CLuaManager::Inst().Update(); });
+    reportingScriptErrors("network events", [] { CNetworkManager::Inst().Update(); });
 }
 
 void CMain::onApplicationQuit() {

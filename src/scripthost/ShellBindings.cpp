@@ -3,6 +3,8 @@
 #include "app/CGameUtilLua.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/bindings/EngineBindings.h"
+#include "net/ByteBufferLua.h"
+#include "net/CNetworkManagerLua.h"
 #include "scripthost/CSDKMangaerLua.h"
 
 namespace quillmoor {
@@ -11,11 +13,13 @@ namespace {
 engine::BindingRegistry makeRegistry() {
     engine::BindingRegistry registry;  // opens with the bridge's own classes
     // The shell's classes, in the order of the surface table. Later subsystems take their rows:
-    // UIRichText, ClickEffect before CGameUtil; CUIBase, ByteBuffer, CNetworkManager, DoTweenHelper,
+    // UIRichText, ClickEffect before CGameUtil; CUIBase before ByteBuffer; DoTweenHelper,
     // UIList, UIImage, EventSender, CMonsterUnit, CUnitComponent, CMonsterConfigData,
     // CDelayCallBack, the four traps, CAfterimage and CBulletRotate before CSDKMangaer;
     // BridgeToLua, CUMengSDK, CTarnwickSDK, CAppsFlyerSDK and Proxy after it.
     registry.add("CGameUtil", registerCGameUtil);
+    registry.add("ByteBuffer", registerByteBuffer);
+    registry.add("CNetworkManager", registerCNetworkManager);
     registry.add("CSDKMangaer", registerCSDKMangaer);
     engine::addEngineBindings(registry);
     return registry;

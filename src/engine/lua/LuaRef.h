@@ -170,13 +170,16 @@ typename detail::Results<R...>::type callMethod(const LuaTable& table, std::stri
     lua_State* L = table.state();
     if (!L) return Res::none();
     detail::StackGuard guard(L);
+    // The handler goes in first, so nothing has to be moved under the function afterwards.
+    LuaState::pushTraceback(L);
+    const int handler = lua_gettop(L);
     table.push(L);
-    int self = lua_gettop(L);
+    const int self = handler + 1;
     detail::indexField(L, self, name);
     if (!lua_isfunction(L, -1)) return Res::none();
     lua_pushvalue(L, self);
     (detail::pushArgument(L, std::forward<A>(args)), ...);
-    LuaState::protectedCall(L, 1 + static_cast<int>(sizeof...(A)), static_cast<int>(sizeof...(R)));
+    LuaState::callWithHandler(L, 1 + static_cast<int>(sizeof...(A)), static_cast<int>(sizeof...(R)), handler);
     return Res::read(L, self + 1);
 }
 

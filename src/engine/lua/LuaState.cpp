@@ -194,15 +194,19 @@ void LuaState::protectedCall(lua_State* L, int nargs, int nresults) {
     int base = lua_gettop(L) - nargs;  // the function's index
     pushTraceback(L);
     lua_insert(L, base);
-    int status = lua_pcall(L, nargs, nresults, base);
+    callWithHandler(L, nargs, nresults, base);
+    lua_remove(L, base);
+}
+
+void LuaState::callWithHandler(lua_State* L, int nargs, int nresults, int handler) {
+    int status = lua_pcall(L, nargs, nresults, handler);
     if (status != 0) {
         std::string message = popMessage(L);
-        lua_remove(L, base);
+        lua_remove(L, handler);
         std::string traceback = status == LUA_ERRRUN ? std::move(t_lastTraceback) : std::string();
         t_lastTraceback.clear();
         throw LuaError(std::move(message), std::move(traceback));
     }
-    lua_remove(L, base);
 }
 
 void LuaState::addSearchPath(const std::string& dir) {

@@ -95,6 +95,9 @@ public:
     // Protected call of the function below `nargs` arguments on top of the stack, with the
     // traceback handler; on error pops everything it pushed and throws LuaError.
     static void protectedCall(lua_State* L, int nargs, int nresults);
+    // The same with the message handler already on the stack at `handler` (below the function);
+    // on error the handler is removed too.
+    static void callWithHandler(lua_State* L, int nargs, int nresults, int handler);
 
 private:
     void loadSupportModules();

@@ -1,0 +1,153 @@
+// Messages from a loopback server through the socket threads, the queue and the drain into a Lua
+// ProtocolManager.recieve that reads one int and one string, beside the same Lua function called
+// from a plain C++ loop with prepared buffers. And ByteBuffer field writes and reads from Lua,
+// beside the same fields written and read in C++.
+#include "LoopbackServer.h"
+#include "engine/base/Application.h"
+#include "engine/lua/LuaRef.h"
+#include "net/ByteBuffer.h"
+#include "net/ByteBufferLua.h"
+#include "net/CNetworkManager.h"
+#include "net/CNetworkManagerLua.h"
+#include "scripthost/CLuaManager.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace quillmoor;
+
+constexpr int kBatch = 2000;
+
+const char* kMain = R"(
+    luaMain = {}
+    received = 0
+    ProtocolManager = {}
+    function ProtocolManager.recieve(buffer)
+        local id = buffer:ReadInt()
+        local text = buffer:ReadString()
+        received = received + 1
+    end
+    function fields(n)
+        for i = 1, n do
+            local b = ByteBuffer.New()
+            b:WriteInt(i)
+            b:WriteLong(1234567890123)
+            b:WriteString("hello world")
+            b:WriteFloat(1.5)
+            local r = ByteBuffer.New(b:ToBytes())
+            r:ReadInt()
+            r:ReadLong()
+            r:ReadString()
+            r:ReadFloat()
+        end
+    end
+)";
+
+// One shell Lua state for the whole run, started as the program starts it.
+engine::LuaState& shellState() {
+    static bool started = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("qm-bench-net-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "quillmoor/lua/framework");
+        std::ofstream(dir / "quillmoor/lua/framework/luaMain.lua") << kMain;
+        engine::Application::instance().setPersistentDataPath(dir.string());
+        CLuaManager::Inst().InitStart();
+        auto& lua = *CLuaManager::Inst().GetLuaState();
+        lua_getglobal(lua.raw(), "CNetworkManager");
+        bool bound = !lua_isnil(lua.raw(), -1);
+        lua_pop(lua.raw(), 1);
+        if (!bound) {
+            registerByteBuffer(lua);
+            registerCNetworkManager(lua);
+        }
+        return true;
+    }();
+    (void)started;
+    return *CLuaManager::Inst().GetLuaState();
+}
+
+std::vector<uint8_t> messageBody(int i) {
+    ByteBuffer b;
+    b.WriteInt(i);
+    b.WriteString("hello world");
+    return b.ToBytes();
+}
+
+int received(engine::LuaState& lua) { return lua.globals().get<int>("received"); }
+
+void BM_LoopbackToLua(benchmark::State& state) {
+    auto& lua = shellState();
+    std::vector<uint8_t> block;
+    for (int i = 0; i < kBatch; ++i) {
+        auto body = messageBody(i);
+        ByteBuffer f;
+        f.WriteLength(static_cast<int32_t>(body.size()));
+        f.WriteBytesWithoutLen(body);
+        auto bytes = f.ToBytes();
+        block.insert(block.end(), bytes.begin(), bytes.end());
+    }
+    nettest::LoopbackServer server;
+    auto& net = CNetworkManager::Inst();
+    net.Init();
+    net.SendConect("127.0.0.1", server.port());
+    server.accept();
+    while (!net.IsConnected()) std::this_thread::yield();
+    net.Update();  // the 101
+    for (auto _ : state) {
+        int target = received(lua) + kBatch;
+        server.send(block);
+        while (received(lua) < target) net.Update();
+    }
+    net.CloseConnect();
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_PlainLoopToLua(benchmark::State& state) {
+    auto& lua = shellState();
+    auto recieve = lua.findFunction("ProtocolManager.recieve");
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> bodies;
+    for (int i = 0; i < kBatch; ++i) bodies.push_back(std::make_shared<const std::vector<uint8_t>>(messageBody(i)));
+    for (auto _ : state) {
+        for (const auto& body : bodies) recieve.call(std::make_shared<ByteBuffer>(body, 0, body->size()));
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// Per field: four writes and four reads make eight field operations per message.
+void BM_FieldsFromLua(benchmark::State& state) {
+    auto& lua = shellState();
+    auto fields = lua.findFunction("fields");
+    for (auto _ : state) fields.call(1000);
+    state.SetItemsProcessed(state.iterations() * 1000 * 8);
+}
+
+void BM_FieldsInCpp(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int i = 1; i <= 1000; ++i) {
+            ByteBuffer b;
+            b.WriteInt(i);
+            b.WriteLong(1234567890123);
+            b.WriteString("hello world");
+            b.WriteFloat(1.5f);
+            ByteBuffer r(b.ToBytes());
+            benchmark::DoNotOptimize(r.ReadInt());
+            benchmark::DoNotOptimize(r.ReadLong());
+            benchmark::DoNotOptimize(r.ReadString());
+            benchmark::DoNotOptimize(r.ReadFloat());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000 * 8);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoopbackToLua)->UseRealTime();
+BENCHMARK(BM_PlainLoopToLua);
+BENCHMARK(BM_FieldsFromLua);
+BENCHMARK(BM_FieldsInCpp);

@@ -1,0 +1,262 @@
+#include "net/CNetworkManager.h"
+
+#include "LoopbackServer.h"
+#include "app/ShellFixture.h"
+#include "engine/lua/LuaError.h"
+#include "net/ByteBufferLua.h"
+#include "net/CNetworkManagerLua.h"
+#include "net/NetTestUtil.h"
+
+#include <lua.hpp>
+
+#include <thread>
+
+namespace quillmoor {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::LogLevel;
+using nettest::hex;
+using nettest::LoopbackServer;
+
+// Callbacks that print what they get, and a ProtocolManager that reads one int and one string.
+const char* kScripts = R"(
+    luaMain = {}
+    function luaMain:onConnectServer(id) print("connect " .. id) end
+    function luaMain:onDisconnectServer(id) print("disconnect " .. id) end
+    function luaMain:onUserDisconnectServer(id) print("user disconnect " .. id) end
+    function luaMain:OnReconnectServer(id) print("reconnect " .. id) end
+    function luaMain:OnConnectException(reason) print("exception [" .. reason .. "]") end
+    ProtocolManager = {}
+    function ProtocolManager.recieve(buffer)
+        print("recieve " .. buffer:ReadInt() .. " " .. buffer:ReadString())
+    end
+    net = CNetworkManager and CNetworkManager.Inst
+)";
+
+class CNetworkManagerTest : public testing::ShellFixture {
+protected:
+    void SetUp() override {
+        mainScript(kScripts);
+        start();
+        ASSERT_TRUE(main_->isInitFramework);
+        // The shell's registry may not list the network classes yet; bind them once here.
+        lua_State* L = lua().raw();
+        lua_getglobal(L, "CNetworkManager");
+        bool bound = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!bound) {
+            registerByteBuffer(lua());
+            registerCNetworkManager(lua());
+        }
+        lua().doString("net = CNetworkManager.Inst");
+        ASSERT_TRUE(server.listening());
+    }
+    ~CNetworkManagerTest() override { CNetworkManager::resetForTests(); }
+
+    CNetworkManager& net() { return CNetworkManager::Inst(); }
+    bool printed(const std::string& text) const { return log_.contains(LogLevel::Info, text); }
+    // Drains every few milliseconds until the line is printed.
+    bool drainUntil(const std::string& text, std::chrono::milliseconds timeout = 5s) {
+        auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until) {
+            net().Update();
+            if (printed(text)) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+    // The printed lines among `of`, in order.
+    std::vector<std::string> printedInOrder(std::initializer_list<std::string> of) const {
+        std::vector<std::string> out;
+        for (const auto& line : log_.lines())
+            for (const auto& wanted : of)
+                if (line.text == wanted) out.push_back(line.text);
+        return out;
+    }
+    void connect() {
+        log_.clear();
+        lua().doString("net:Init() net:SendConect('127.0.0.1', " + std::to_string(server.port()) + ")");
+        ASSERT_TRUE(server.accept());
+        ASSERT_TRUE(drainUntil("connect 101"));
+        EXPECT_TRUE(net().IsConnected());
+    }
+    std::vector<uint8_t> frame(int32_t number, const std::string& text) {
+        ByteBuffer body;
+        body.WriteInt(number);
+        body.WriteString(text);
+        ByteBuffer f;
+        f.WriteLength(static_cast<int32_t>(body.GetStreamLen()));
+        f.WriteBytesWithoutLen(body.contents());
+        return f.ToBytes();
+    }
+
+    LoopbackServer server;
+};
+
+TEST_F(CNetworkManagerTest, FramesThenServerCloseReachTheScriptsInOrder) {
+    connect();
+    auto both = frame(1, "first");
+    auto second = frame(2, "second");
+    both.insert(both.end(), second.begin(), second.end());
+    server.send(both);
+    server.closeClient();
+    ASSERT_TRUE(drainUntil("exception [10101]"));
+    EXPECT_EQ(printedInOrder({"recieve 1 first", "recieve 2 second", "exception [10101]"}),
+              (std::vector<std::string>{"recieve 1 first", "recieve 2 second", "exception [10101]"}));
+    EXPECT_FALSE(net().IsConnected());
+
+    lua().doString("net:SendReconnect()");
+    ASSERT_TRUE(server.accept());
+    ASSERT_TRUE(drainUntil("reconnect 104"));
+    EXPECT_TRUE(log_.contains(LogLevel::Info, "reconnect success"));
+}
+
+TEST_F(CNetworkManagerTest, SendMessageFramesTheScriptBuffer) {
+    connect();
+    lua().doString(R"(
+        local b = ByteBuffer.New()
+        b:WriteInt(7)
+        net:SendMessage(b)
+        net:SendMessage(b)
+        print("still open " .. b:GetStreamLen())
+        net:SendMessage(ByteBuffer.New())
+        local long = ByteBuffer.New()
+        long:WriteBytesWithoutLen(string.rep("x", 200))
+        net:SendMessage(long)
+    )");
+    EXPECT_TRUE(printed("still open 4"));
+    auto got = server.receive(5 + 5 + 1 + 202);
+    ASSERT_EQ(got.size(), 213u);
+    EXPECT_EQ(hex(std::span(got).first(11)), "84 00 00 00 07 84 00 00 00 07 80");
+    EXPECT_EQ(hex(std::span(got).subspan(11, 3)), "40 C8 78");
+}
+
+TEST_F(CNetworkManagerTest, ScriptPostedEvents) {
+    connect();
+    lua().doString(R"(
+        local reason = ByteBuffer.New()
+        reason:WriteUTF(string.rep("r", 200))
+        net:AddEvent(102, reason)
+        net:AddEvent(102, ByteBuffer.New("\31"))
+        net:AddEvent(102, ByteBuffer.New())
+        net:AddEvent(7, ByteBuffer.New())
+        net:AddEvent(103, ByteBuffer.New())
+        net:AddEvent(104, nil)
+        net:AddEvent(105, ByteBuffer.New())
+    )");
+    log_.clear();
+    net().Update();
+    EXPECT_EQ(printedInOrder({"exception [" + std::string(200, 'r') + "]", "exception []", "disconnect 103",
+                              "reconnect 104", "user disconnect 105"}),
+              (std::vector<std::string>{"exception [" + std::string(200, 'r') + "]", "exception []", "exception []",
+                                        "disconnect 103", "reconnect 104", "user disconnect 105"}));
+    EXPECT_EQ(log_.lines().size(), 7u) << "id 7 is dropped without a call or a line";
+    EXPECT_FALSE(net().IsConnected());
+    EXPECT_TRUE(server.waitForClientClose()) << "105 closed the connection";
+    std::this_thread::sleep_for(50ms);
+    net().Update();
+    EXPECT_EQ(log_.lines().size(), 7u) << "no loss event follows a user disconnect";
+}
+
+TEST_F(CNetworkManagerTest, EventsPostedWhileDispatchingRunInTheSameCall) {
+    lua().doString(R"(
+        net:Init()
+        function luaMain:onDisconnectServer(id)
+            print("disconnect " .. id)
+            net:SendMessage(ByteBuffer.New())  -- nothing connected: a 102 follows
+        end
+        net:AddEvent(103, nil)
+    )");
+    net().Update();
+    EXPECT_EQ(printedInOrder({"disconnect 103", "exception [client.Connected is false]"}),
+              (std::vector<std::string>{"disconnect 103", "exception [client.Connected is false]"}));
+    EXPECT_TRUE(log_.contains(LogLevel::Error, "client.connected----->>false"));
+}
+
+TEST_F(CNetworkManagerTest, ScriptErrorEndsTheDrainAndKeepsTheRest) {
+    lua().doString(R"(
+        function luaMain:onConnectServer(id) error("boom") end
+        net:AddEvent(101, nil)
+        net:AddEvent(103, nil)
+    )");
+    EXPECT_THROW(net().Update(), engine::LuaError);
+    EXPECT_FALSE(printed("disconnect 103"));
+    net().Update();
+    EXPECT_TRUE(printed("disconnect 103"));
+    net().Update();
+    EXPECT_EQ(log_.count(LogLevel::Info, "disconnect 103"), 1u);
+}
+
+TEST_F(CNetworkManagerTest, MissingReceiverDropsTheMessage) {
+    lua().doString("ProtocolManager = nil; net:AddEvent(0, ByteBuffer.New('\\0\\0\\0\\1'))");
+    net().Update();
+    EXPECT_TRUE(log_.contains(LogLevel::Error, "Lua function ProtocolManager.recieve not exists"));
+    EXPECT_EQ(net().events().size(), 0u);
+}
+
+TEST_F(CNetworkManagerTest, CallsBeforeInitRaiseClearErrors) {
+    lua().doString(R"(
+        for _, call in ipairs({
+            function() net:SendConect("127.0.0.1", 1) end,
+            function() net:SendReconnect() end,
+            function() net:SendMessage(ByteBuffer.New()) end,
+            function() net:IsConnected() end,
+            function() net:CloseConnect() end,
+        }) do
+            local ok, err = pcall(call)
+            print(tostring(ok) .. " " .. tostring(err))
+        end
+        net:AddEvent(105, nil)
+    )");
+    for (const char* op : {"SendConect", "SendReconnect", "SendMessage", "IsConnected", "CloseConnect"})
+        EXPECT_TRUE(log_.containsSubstring(std::string("false CNetworkManager ") + op + ": call Init first")) << op;
+    EXPECT_THROW(net().Update(), std::logic_error) << "a script-posted 105 needs the client too";
+    EXPECT_FALSE(printed("user disconnect 105"));
+}
+
+TEST_F(CNetworkManagerTest, CloseAndSecondInitAreSilent) {
+    connect();
+    lua().doString("net:CloseConnect()");
+    EXPECT_TRUE(server.waitForClientClose());
+    connect();
+    lua().doString("net:Init()");
+    EXPECT_TRUE(server.waitForClientClose()) << "the old client is closed";
+    EXPECT_FALSE(net().IsConnected());
+    std::this_thread::sleep_for(50ms);
+    log_.clear();
+    net().Update();
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(CNetworkManagerTest, ByteBufferFromScripts) {
+    lua().doString(R"(
+        local w = ByteBuffer.New()
+        w:WriteLong(9007199254740993LL)
+        w:WriteLong(-5)
+        w:WriteBytes("\0\1")
+        w:WriteUTF(nil)
+        w:WriteBoolean(true)
+        print("len " .. w:GetStreamLen() .. " " .. w:StringBytesLen("abc") .. " " .. w:WriteLength(200))
+        local r = ByteBuffer.New(w:ToBytes())
+        local big = r:ReadLong()
+        print("long " .. tostring(big) .. " " .. tostring(r:ReadLong()))
+        print("count " .. r:ReadInt() .. " " .. r:ReadShort())  -- little-endian count, then 00 01
+        print("utf " .. tostring(r:ReadUTF()) .. " bool " .. tostring(r:ReadBoolean()))
+        print("ctor " .. tostring(pcall(ByteBuffer.New, "a", "b")))
+        local ok, err = pcall(function() w:WriteLength(-1) end)
+        print("err " .. err)
+        w:Close()
+        print("closed " .. select(2, pcall(function() return w:ReadByte() end)))
+    )");
+    EXPECT_TRUE(printed("len 24 3 2"));
+    EXPECT_TRUE(printed("long 9007199254740993LL -5"));
+    EXPECT_TRUE(printed("count 33554432 1"));
+    EXPECT_TRUE(printed("utf nil bool true"));
+    EXPECT_TRUE(printed("ctor false"));
+    EXPECT_TRUE(log_.containsSubstring("err ByteBuffer WriteLength, invalid len:-1"));
+    EXPECT_TRUE(log_.containsSubstring("closed ByteBuffer ReadByte, buffer is closed"));
+}
+
+}  // namespace
+}  // namespace quillmoor
