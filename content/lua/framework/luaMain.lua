@@ -27,7 +27,7 @@ function luaMain:start()
     end)
     Routine.start(function()
         Routine.waitFrames(30)
-        print(string.format("demo: a script routine woke after 30 frames (at frame %d)", framesSeen))
+        print("demo: a script routine woke after waiting 30 frames")
     end)
 end
 
