@@ -16,7 +16,8 @@ public:
 
 namespace files {
 
-// The whole file as UTF-8 text; a leading byte-order mark is dropped.
+// The whole file as UTF-8 text; a leading byte-order mark is dropped, and a UTF-16 one (either
+// byte order) is honoured: that text is decoded to UTF-8.
 std::string readText(const std::string& path);
 std::string readBytes(const std::string& path);
 

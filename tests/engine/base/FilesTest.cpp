@@ -23,6 +23,26 @@ TEST(Files, ReadTextDropsOnlyALeadingByteOrderMark) {
     EXPECT_EQ(files::readBytes((dir / "bom.txt").string()).size(), 12u);
 }
 
+TEST(Files, ReadTextDecodesUtf16AfterItsByteOrderMark) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    // "hé" and U+1F600 (a surrogate pair), in both byte orders; broken units become U+FFFD.
+    const Case cases[] = {
+        {"little endian", std::string("\xFF\xFEh\0\xE9\0=\xD8\0\xDE", 10), "h\xC3\xA9\xF0\x9F\x98\x80"},
+        {"big endian", std::string("\xFE\xFF\0h\0\xE9\xD8=\xDE\0", 10), "h\xC3\xA9\xF0\x9F\x98\x80"},
+        {"lone surrogate and odd byte", std::string("\xFF\xFE\x00\xDCh\0x", 7), "\xEF\xBF\xBDh\xEF\xBF\xBD"},
+        {"mark only", std::string("\xFE\xFF"), ""},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / "text.txt", c.bytes);
+        EXPECT_EQ(files::readText((dir / "text.txt").string()), c.text) << c.name;
+    }
+}
+
 TEST(Files, WriteAtomicCreatesFoldersReplacesAndLeavesNoTemporaryFile) {
     TempDir dir;
     const std::string target = (dir / "a/b/data.bin").string();

@@ -1,0 +1,101 @@
+#include "TextFixture.h"
+
+#include "engine/base/Log.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using engine::Font;
+using engine::FontStyle;
+
+namespace {
+
+TEST(Font, LoadsFamilyAndStyleOfRealFonts) {
+    Font regular, bold;
+    ASSERT_TRUE(regular.load(texttest::kSans));
+    ASSERT_TRUE(bold.load(texttest::kSansBold));
+    EXPECT_EQ(regular.family(), "DejaVu Sans");
+    EXPECT_EQ(regular.style(), "Book");
+    EXPECT_EQ(bold.style(), "Bold");
+    EXPECT_EQ(regular.atlasWidth(), Font::kInitialAtlasSize);
+    EXPECT_GT(regular.lineHeight(20), regular.ascender(20));
+}
+
+TEST(Font, RefusesMissingAndBrokenFilesWithAClearError) {
+    testsupport::TempDir dir;
+    std::string junk = (dir.path() / "junk.ttf").string();
+    testsupport::writeFile(junk, "this is not a font");
+    for (const std::string& path : {(dir.path() / "missing.ttf").string(), junk}) {
+        engine::LogCapture log;
+        Font f;
+        EXPECT_FALSE(f.load(path)) << path;
+        EXPECT_FALSE(f.loaded());
+        EXPECT_NE(f.error().find(path), std::string::npos);
+        EXPECT_TRUE(log.containsSubstring("Font: cannot load"));
+        EXPECT_EQ(f.shaper(20), nullptr);
+        EXPECT_EQ(f.glyph(36, 20, FontStyle::Normal), nullptr);
+    }
+}
+
+TEST(Font, GlyphsAreRenderedOnceIntoTheAtlas) {
+    Font f;
+    ASSERT_TRUE(f.load(texttest::kSans));
+    uint64_t before = f.atlasVersion();
+    const Font::Glyph* g = f.glyph(36, 32, FontStyle::Normal);
+    ASSERT_NE(g, nullptr);
+    EXPECT_GT(g->width, 0);
+    EXPECT_GT(g->height, 0);
+    EXPECT_GT(f.atlasVersion(), before);
+    uint64_t after = f.atlasVersion();
+    EXPECT_EQ(f.glyph(36, 32, FontStyle::Normal), g);  // cached: same entry, atlas untouched
+    EXPECT_EQ(f.atlasVersion(), after);
+    // Its pixels are in the atlas where it says.
+    int ink = 0;
+    for (int y = g->y; y < g->y + g->height; ++y)
+        for (int x = g->x; x < g->x + g->width; ++x) ink += f.atlasPixels()[y * f.atlasWidth() + x] > 0;
+    EXPECT_GT(ink, g->width * g->height / 10);
+    // Bold is wider than the plain glyph; both are separate entries.
+    const Font::Glyph* b = f.glyph(36, 32, FontStyle::Bold);
+    ASSERT_NE(b, nullptr);
+    EXPECT_GT(b->width, g->width);
+}
+
+TEST(Font, AtlasGrowsWhenFullAndKeepsItsGlyphs) {
+    Font f;
+    ASSERT_TRUE(f.load(texttest::kSans));
+    const Font::Glyph* first = f.glyph(36, 100, FontStyle::Normal);
+    ASSERT_NE(first, nullptr);
+    Font::Glyph kept = *first;
+    std::vector<uint8_t> pixels(f.atlasPixels() + kept.y * f.atlasWidth(),
+                                f.atlasPixels() + (kept.y + kept.height) * f.atlasWidth());
+    int oldWidth = f.atlasWidth();
+    for (uint32_t gid = 37; gid < 37 + 60; ++gid) f.glyph(gid, 100, FontStyle::Normal);
+    EXPECT_GT(f.atlasWidth() * f.atlasHeight(), Font::kInitialAtlasSize * Font::kInitialAtlasSize);
+    // The first glyph's pixels moved with the atlas, unchanged.
+    for (int y = 0; y < kept.height; ++y)
+        for (int x = 0; x < kept.width; ++x)
+            ASSERT_EQ(f.atlasPixels()[(kept.y + y) * f.atlasWidth() + kept.x + x], pixels[y * oldWidth + kept.x + x]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Font, AFullAtlasRefusesNewGlyphsWithOneWarning) {
+    Font f;
+    ASSERT_TRUE(f.load(texttest::kSans));
+    engine::LogCapture log;
+    uint32_t gid = 36;
+    int refused = 0;
+    for (; gid < 2000 && refused < 3; ++gid)
+        if (!f.glyph(gid, Font::kMaxPixelSize * 2, FontStyle::Bold)) ++refused;  // sizes clamp to the maximum
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(f.atlasWidth(), Font::kMaxAtlasSize);
+    EXPECT_EQ(f.atlasHeight(), Font::kMaxAtlasSize);
+    EXPECT_EQ(log.count(engine::LogLevel::Warning,
+                        "Font 'DejaVu Sans': the glyph atlas is full at 4096x4096; glyphs that do not fit are not drawn"),
+              1u);
+    EXPECT_NE(f.glyph(36, Font::kMaxPixelSize, FontStyle::Bold), nullptr);  // what is in stays usable
+}
+
+}  // namespace
