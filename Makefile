@@ -2,14 +2,16 @@
 # make test  - install what is missing, build, run every test
 # make test-sanitize - the same tests in an AddressSanitizer + UndefinedBehaviorSanitizer build
 # make test-tsan     - the threaded tests in a ThreadSanitizer build
+# make fuzz-replay   - every fuzz target briefly, over its corpus (clang build)
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 DATA       ?= $(CURDIR)/$(BUILD)/demo-data
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps build run test test-sanitize test-tsan bench clean
+.PHONY: all deps build run test test-sanitize test-tsan fuzz-replay bench clean
 
 all: build
 
@@ -45,8 +47,17 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threaded
 
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF
+
+# Every fuzz target once over its corpus plus twenty thousand mutations.
+fuzz-replay: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
+
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
