@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -93,6 +98,70 @@ TEST_F(ProgramRun, AMissingEntryFileLeavesEmptyFramesUntilTheEnd) {
     Outcome outcome = run("--frames 3");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("framework/luaMain.lua"), std::string::npos) << outcome.output;
+}
+
+// Accepts one connection on 127.0.0.1 and sends back every byte it receives.
+class EchoServer {
+public:
+    EchoServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            int client = ::accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            char chunk[4096];
+            for (ssize_t n; (n = ::read(client, chunk, sizeof chunk)) > 0;)
+                if (::write(client, chunk, static_cast<size_t>(n)) != n) break;
+            ::close(client);
+        });
+    }
+    ~EchoServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(ProgramRun, ScriptsTalkToAServer) {
+    EchoServer server;
+    script("PORT = " + std::to_string(server.port()) + R"(
+        luaMain = {}
+        ProtocolManager = {}
+        function ProtocolManager.recieve(buffer)
+            print("received " .. buffer:ReadInt() .. " " .. buffer:ReadString() .. " " .. int64.tostring(buffer:ReadLong()))
+            CNetworkManager.Inst:CloseConnect()
+            Engine.Application.quit()
+        end
+        function luaMain:start()
+            CNetworkManager.Inst:Init()
+            CNetworkManager.Inst:SendConect("127.0.0.1", PORT)
+        end
+        function luaMain:onConnectServer(id)
+            print("connected " .. id)
+            local message = ByteBuffer.New()
+            message:WriteInt(42)
+            message:WriteString("hello")
+            message:WriteLong(int64.new("-9007199254740993"))
+            CNetworkManager.Inst:SendMessage(message)
+        end
+    )");
+    Outcome outcome = runProgram("run --headless --frames 400 --data " + quoted(data_.path().string()));
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("connected 101"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("received 42 hello -9007199254740993"), std::string::npos) << outcome.output;
 }
 
 TEST_F(ProgramRun, TheDemoContentRuns) {
