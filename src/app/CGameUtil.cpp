@@ -5,7 +5,16 @@
 #include "engine/base/Application.h"
 #include "engine/base/Files.h"
 #include "engine/base/Md5.h"
+#include "engine/base/Log.h"
+#include "engine/base/PhysicsSettings.h"
 #include "engine/base/TextDictionary.h"
+#include "engine/java/HostBridge.h"
+#include "engine/scene/GameObject.h"
+#include "engine/web/WebRequest.h"
+#include "platform/DeviceFacts.h"
+#include "platform/HostActivity.h"
+#include "platform/SystemLanguage.h"
+#include "scripthost/CLuaManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +36,8 @@ CMain& runningApplication(const char* operation) {
                                  ": the application object has not started yet");
     return *main;
 }
+
+constexpr const char* kVibratorClass = "com.example.zemandroidutils.ZemAndroidUtils";
 
 }  // namespace
 
@@ -83,6 +94,93 @@ void CGameUtil::CorvelEvent(const std::string& url, const std::string& jsonData,
                             const engine::TextDictionary& headers) {
     CMain& main = runningApplication("CorvelEvent");
     main.startRoutine(main.CorvelEvent(url, jsonData, headers));
+}
+
+int32_t CGameUtil::GetTimeStamp(std::chrono::system_clock::time_point now) {
+    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+}
+
+std::string CGameUtil::DeviceID() { return DeviceFacts::deviceUniqueIdentifier(); }
+
+bool CGameUtil::IsWifi() {
+    return DeviceFacts::internetReachability() == NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+bool CGameUtil::NetAvailable() { return DeviceFacts::internetReachability() != NetworkReachability::NotReachable; }
+
+std::string CGameUtil::GetClientIP() { return DeviceFacts::clientIPv4(); }
+
+engine::GameObject* CGameUtil::ObjToGameObject(engine::Object* obj) { return dynamic_cast<engine::GameObject*>(obj); }
+
+engine::LuaTable CGameUtil::CallMethod(const std::string& module, const std::string& func, const engine::LuaTable& args) {
+    // Objects copied from a template carry "(Clone)" in their names; the script tables do not.
+    std::string name = module + "." + func;
+    static constexpr std::string_view kClone = "(Clone)";
+    for (auto at = name.find(kClone); at != std::string::npos; at = name.find(kClone, at)) name.erase(at, kClone.size());
+    return CLuaManager::Inst().CallLuaFunction(name, args);
+}
+
+int32_t CGameUtil::MergeLayer(const std::vector<int32_t>& a) {
+    if (a.empty()) throw std::invalid_argument("CGameUtil.MergeLayer: the array holds no layer number");
+    uint32_t mask = 0;
+    for (int32_t n : a) mask |= 1u << (static_cast<uint32_t>(n) & 31u);
+    return static_cast<int32_t>(mask);
+}
+
+void CGameUtil::SetLayerCollision(int layer1, int layer2, bool isIgnore) {
+    if (!engine::PhysicsSettings::valid(layer1) || !engine::PhysicsSettings::valid(layer2))
+        throw std::out_of_range("CGameUtil.SetLayerCollision: layers are 0 to 31, got " + std::to_string(layer1) +
+                                " and " + std::to_string(layer2));
+    engine::PhysicsSettings::instance().ignoreLayerCollision(layer1, layer2, isIgnore);
+}
+
+std::string CGameUtil::GetProjectParamsMD5(const std::string& luaParams) {
+    const std::string& appId = engine::Application::instance().identifier();
+    const std::string shellParams =
+        std::string(AppConst::UpdateMode ? "True" : "False") + "|" + AppConst::HotUpdateUrl() + "|" + appId;
+    const std::string hostParams = engine::HostBridge::current().callStaticString(
+        appId + "." + HostActivity::simpleName(), "GetProjectParamsStr", "");
+    engine::log::error("luaParams:" + luaParams);
+    engine::log::error("projectParams:" + shellParams);
+    return engine::md5Hex(luaParams + "|" + shellParams + "|" + hostParams);
+}
+
+void CGameUtil::CallNativeFunction(const std::string& className, const std::string& funcName, const std::string& param) {
+    engine::HostBridge::current().callStatic(className, funcName, param);
+}
+
+std::string CGameUtil::CallNativeFunction2(const std::string& className, const std::string& funcName,
+                                           const std::string& param) {
+    return engine::HostBridge::current().callStaticString(className, funcName, param);
+}
+
+void CGameUtil::NativeShake(int t) { engine::HostBridge::current().callStatic(kVibratorClass, "SetVibrator", std::to_string(t)); }
+
+int32_t CGameUtil::GetIPhoneNotchScreenHeight() {
+    engine::log::info("GetIPhoneNotchScreenHeight");
+    return HostActivity::callInt("getIPhoneNotchScreenHeight", "");
+}
+
+void CGameUtil::GoToFacebook() { HostActivity::call("facebookFanPage", ""); }
+void CGameUtil::ShowSDKLoginUI() { HostActivity::call("showSdkLogin", ""); }
+void CGameUtil::NativeJumpBrowser(const std::string& url) { HostActivity::call("NativeJumpBrowser", url); }
+std::string CGameUtil::GetGaId() { return HostActivity::callString("getGaId", ""); }
+std::string CGameUtil::GetAppsflyerId() { return HostActivity::callString("getAppsflyerId", ""); }
+
+int32_t CGameUtil::GetSystemLanguage() { return static_cast<int32_t>(currentSystemLanguage()); }
+
+std::shared_ptr<engine::WebRequest> CGameUtil::GetWWW(const std::string& url, const std::string& jsonData,
+                                                      const engine::TextDictionary& headers) {
+    const engine::WebHeaders requestHeaders(headers.entries().begin(), headers.entries().end());
+    std::shared_ptr<engine::WebRequest> request;
+    if (jsonData.empty()) {
+        request = engine::WebRequest::get(url);
+        for (const auto& [name, value] : requestHeaders) request->setHeader(name, value);
+    } else {
+        request = engine::WebRequest::post(url, jsonData, requestHeaders);
+    }
+    request->send();
+    return request;
 }
 
 }  // namespace quillmoor

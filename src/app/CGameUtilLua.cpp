@@ -3,6 +3,8 @@
 #include "app/CGameUtilLua.h"
 #include "engine/base/TextDictionary.h"
 #include "engine/lua/ClassBinder.h"
+#include "engine/scene/GameObject.h"
+#include "engine/web/WebRequest.h"
 
 #include <optional>
 
@@ -28,7 +30,49 @@ void registerCGameUtil(engine::LuaState& lua) {
             CGameUtil::StartLoadResByAsync(path, luaFunc, lt.value_or(engine::LuaTable()));
         })
         .staticFunction("DowloadGlobalCfg", &CGameUtil::DowloadGlobalCfg)
-        .staticFunction("CorvelEvent", &CGameUtil::CorvelEvent);
+        .staticFunction("CorvelEvent", &CGameUtil::CorvelEvent)
+        .staticProperty("IsWifi", &CGameUtil::IsWifi)
+        .staticProperty("NetAvailable", &CGameUtil::NetAvailable)
+        .staticFunction("GetPlatform", &CGameUtil::GetPlatform)
+        .staticFunction("DeviceID", &CGameUtil::DeviceID)
+        .staticFunction("GetTimeStamp", [] { return CGameUtil::GetTimeStamp(); })
+        .staticFunction("GetClientIP", &CGameUtil::GetClientIP)
+        // Any value may come in: what is not a scene object gives nil.
+        .rawFunction("ObjToGameObject", [](lua_State* L) -> int {
+            using Value = engine::LuaValue<engine::GameObject*>;
+            if (lua_gettop(L) >= 1 && !lua_isnil(L, 1) && Value::test(L, 1)) {
+                engine::GameObject* object = nullptr;
+                try {
+                    object = Value::check(L, 1);
+                } catch (const std::exception&) {
+                    object = nullptr;  // a destroyed object
+                }
+                Value::push(L, object);
+            } else {
+                lua_pushnil(L);
+            }
+            return 1;
+        })
+        .staticFunction("CallMethod", [](const std::string& module, const std::string& func,
+                                         std::optional<engine::LuaTable> args) {
+            return CGameUtil::CallMethod(module, func, args.value_or(engine::LuaTable()));
+        })
+        .staticFunction("MergeLayer", &CGameUtil::MergeLayer)
+        .staticFunction("Reflect", &CGameUtil::Reflect)
+        .staticFunction("ToLong", &CGameUtil::ToLong)
+        .staticFunction("SetLayerCollision", &CGameUtil::SetLayerCollision)
+        .staticFunction("GetProjectParamsMD5", &CGameUtil::GetProjectParamsMD5)
+        .staticFunction("CallNativeFunction", &CGameUtil::CallNativeFunction)
+        .staticFunction("CallNativeFunction2", &CGameUtil::CallNativeFunction2)
+        .staticFunction("NativeShake", &CGameUtil::NativeShake)
+        .staticFunction("GetIPhoneNotchScreenHeight", &CGameUtil::GetIPhoneNotchScreenHeight)
+        .staticFunction("GoToFacebook", &CGameUtil::GoToFacebook)
+        .staticFunction("ShowSDKLoginUI", &CGameUtil::ShowSDKLoginUI)
+        .staticFunction("NativeJumpBrowser", &CGameUtil::NativeJumpBrowser)
+        .staticFunction("GetGaId", &CGameUtil::GetGaId)
+        .staticFunction("GetAppsflyerId", &CGameUtil::GetAppsflyerId)
+        .staticFunction("GetSystemLanguage", &CGameUtil::GetSystemLanguage)
+        .staticFunction("GetWWW", &CGameUtil::GetWWW);
 }
 
 }  // namespace quillmoor

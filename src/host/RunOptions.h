@@ -11,6 +11,14 @@ struct RunOptions {
     bool headless = false;
     int frames = 0;  // <= 0: until the scripts or the window quit
     bool pacing = true;
+
+    // The host activity: a Java VM over this class path, or else the desktop host answering
+    // from hostAnswers (a JSON file; empty: no answers).
+    std::string javaClassPath;
+    std::string hostAnswers;
+    std::string hostClass;       // the setting "host activity class name"
+    std::string hostSimpleName;  // the setting "host activity simple name"
+    std::string appId;           // the application identifier
 };
 
 // Runs the shell until it quits; returns the process exit status.

@@ -3,11 +3,15 @@
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/Preferences.h"
+#include "engine/java/DesktopHost.h"
+#include "engine/java/JavaHost.h"
 #include "engine/scene/Engine.h"
 #include "host/BootScene.h"
 #include "host/RunOptions.h"
+#include "platform/HostActivity.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #ifndef QM_VERSION
@@ -32,17 +36,41 @@ std::string programFolder() {
     return error ? folderPath(".") : exe.parent_path().string();
 }
 
+// The Java VM when a class path is given, else the desktop host; null after a logged failure.
+engine::HostBridge* startHost(const RunOptions& options, std::unique_ptr<engine::DesktopHost>& desktop) {
+    try {
+        if (!options.javaClassPath.empty()) {
+            engine::JavaHost::Options java;
+            java.classPath = options.javaClassPath;
+            return &engine::JavaHost::start(java);
+        }
+        desktop = std::make_unique<engine::DesktopHost>(
+            options.hostAnswers.empty() ? engine::DesktopHostAnswers()
+                                        : engine::DesktopHostAnswers::load(options.hostAnswers));
+        return desktop.get();
+    } catch (const std::exception& e) {
+        engine::log::error("cannot start the host: {}", e.what());
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 int runShell(const RunOptions& options) {
     auto& app = engine::Application::instance();
     app.setVersion(QM_VERSION);
-    app.setIdentifier("com.quillmoor.game");
+    app.setIdentifier(options.appId);
     app.setPlatform(engine::Platform::Desktop);
     app.setPersistentDataPath(folderPath(options.dataDir));
     app.setDataPath(programFolder());
     app.setStreamingAssetsPath(folderPath(options.contentDir));
     AppConst::setHotUpdateUrl(options.updateUrl);
+    HostActivity::setClassName(options.hostClass);
+    HostActivity::setSimpleName(options.hostSimpleName);
+    std::unique_ptr<engine::DesktopHost> desktopHost;
+    engine::HostBridge* host = startHost(options, desktopHost);
+    if (!host) return 1;
+    engine::HostBridge::install(host);
 
     try {
         engine::files::createDirectories(app.persistentDataPath());
@@ -60,11 +88,14 @@ int runShell(const RunOptions& options) {
 
     {
         engine::Engine engine;
+        host->setMessageTarget(&engine.scene());
         BootScene boot = buildBootScene(engine.scene());
         // The content is used as it is in the data directory: the application object starts at once.
         boot.application->setActive(true);
         engine.run(options.frames, options.pacing);
+        host->setMessageTarget(nullptr);  // answers arriving from now on have nowhere to go
     }
+    engine::HostBridge::install(nullptr);
     app.setPreferences(nullptr);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The desktop program: runs the shell on a developer's machine.
 #include "app/AppConst.h"
 #include "host/RunOptions.h"
+#include "platform/HostActivity.h"
 
 #include <CLI/CLI.hpp>
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     options.dataDir = defaultDataDir();
     options.contentDir = QM_CONTENT_DIR;
     options.updateUrl = quillmoor::AppConst::DefaultHotUpdateUrl;
+    options.hostClass = quillmoor::HostActivity::DefaultClassName;
+    options.hostSimpleName = quillmoor::HostActivity::DefaultSimpleName;
+    options.appId = "com.quillmoor.game";
 
     CLI::App* run = app.add_subcommand("run", "Boot the shell and run the frame loop");
     run->add_option("--data", options.dataDir,
@@ -45,6 +49,16 @@ int main(int argc, char** argv) {
     run->add_flag("--headless", options.headless, "Run without a window (the default without a display)");
     run->add_option("--frames", options.frames, "Quit after N frames, through the normal quit path")
         ->check(CLI::NonNegativeNumber);
+    run->add_option("--java-classpath", options.javaClassPath,
+                    "Start a Java VM over this class path and call the host activity in it");
+    run->add_option("--host-class", options.hostClass, "Java class of the host activity")->capture_default_str();
+    run->add_option("--host-simple-name", options.hostSimpleName,
+                    "Name of the host activity within the application's package")
+        ->capture_default_str();
+    run->add_option("--app-id", options.appId, "Application identifier")->capture_default_str();
+    run->add_option("--host-answers", options.hostAnswers,
+                    "Without a Java VM: JSON file of the desktop host's answers, keyed by method name")
+        ->check(CLI::ExistingFile);
     bool noPacing = false;
     run->add_flag("--no-pacing", noPacing, "Do not wait for the frame time of the target frame rate");
 

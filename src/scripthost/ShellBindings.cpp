@@ -1,10 +1,12 @@
 #include "scripthost/ShellBindings.h"
 
 #include "app/CGameUtilLua.h"
+#include "app/ColorsLua.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/bindings/EngineBindings.h"
 #include "net/ByteBufferLua.h"
 #include "net/CNetworkManagerLua.h"
+#include "platform/PlatformLua.h"
 #include "scripthost/CSDKMangaerLua.h"
 
 namespace quillmoor {
@@ -16,11 +18,16 @@ engine::BindingRegistry makeRegistry() {
     // UIRichText, ClickEffect before CGameUtil; CUIBase before ByteBuffer; DoTweenHelper,
     // UIList, UIImage, EventSender, CMonsterUnit, CUnitComponent, CMonsterConfigData,
     // CDelayCallBack, the four traps, CAfterimage and CBulletRotate before CSDKMangaer;
-    // BridgeToLua, CUMengSDK, CTarnwickSDK, CAppsFlyerSDK and Proxy after it.
+    // BridgeToLua before CUMengSDK, and Proxy after CAppsFlyerSDK. Colors has no row of its own in
+    // the table; it sits beside CGameUtil, with which it shares its Part.
     registry.add("CGameUtil", registerCGameUtil);
+    registry.add("Colors", registerColors);
     registry.add("ByteBuffer", registerByteBuffer);
     registry.add("CNetworkManager", registerCNetworkManager);
     registry.add("CSDKMangaer", registerCSDKMangaer);
+    registry.add("CUMengSDK", registerCUMengSDK);
+    registry.add("CTarnwickSDK", registerCTarnwickSDK);
+    registry.add("CAppsFlyerSDK", registerCAppsFlyerSDK);
     engine::addEngineBindings(registry);
     return registry;
 }
