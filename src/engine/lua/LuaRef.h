@@ -103,6 +103,8 @@ public:
     void push(lua_State* L) const;
     // The state's main thread; null when unset.
     lua_State* state() const { return isSet() ? anchor_->L : nullptr; }
+    // Pushes the message handler of protected calls in this reference's state (set references).
+    void pushTraceback(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, anchor_->tracebackRef); }
     // Same Lua value (raw equality); two unset references are equal.
     bool operator==(const LuaRef& other) const;
 
@@ -171,7 +173,7 @@ typename detail::Results<R...>::type callMethod(const LuaTable& table, std::stri
     if (!L) return Res::none();
     detail::StackGuard guard(L);
     // The handler goes in first, so nothing has to be moved under the function afterwards.
-    LuaState::pushTraceback(L);
+    table.pushTraceback(L);
     const int handler = lua_gettop(L);
     table.push(L);
     const int self = handler + 1;

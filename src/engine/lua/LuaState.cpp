@@ -135,6 +135,9 @@ LuaState::LuaState()
     lua_rawset(L_, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L_, &kTracebackKey);
     lua_pushcfunction(L_, messageHandler);
+    lua_pushvalue(L_, -1);
+    // Also as a numbered reference: references find it without a hash lookup.
+    anchor_->tracebackRef = luaL_ref(L_, LUA_REGISTRYINDEX);
     lua_rawset(L_, LUA_REGISTRYINDEX);
     lua_pushcfunction(L_, printToLog);
     lua_setglobal(L_, "print");

@@ -34,6 +34,7 @@ int logError(lua_State* L);
 struct StateAnchor {
     lua_State* L = nullptr;
     std::thread::id thread;
+    int tracebackRef = -2;  // registry reference of the protected calls' message handler
 };
 
 // Registry references the conversions and the pump need, filled by start().
