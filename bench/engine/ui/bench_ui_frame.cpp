@@ -1,0 +1,116 @@
+// An unchanged UI frame of 200 images (event processing, layout, the rebuild check, collecting
+// and batching into a draw list) beside the floor it cannot beat: copying the same number of
+// vertices once. Heap allocations per frame are counted by replacing the global allocator.
+#include "engine/scene/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasBatcher.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // new and delete below pair malloc and free
+#endif
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kGraphics = 200;
+
+// Draws nothing: the frame's cost is the UI's own.
+class NullDrawer : public engine::Drawer {
+public:
+    int width() const override { return 1280; }
+    int height() const override { return 720; }
+    void draw(const engine::DrawList& list) override { benchmark::DoNotOptimize(list.vertices.data()); }
+};
+
+struct Screen {
+    engine::Engine engine;
+    engine::UiSystem ui{engine};
+    NullDrawer drawer;
+    engine::CanvasBatcher batcher{ui};
+    Screen();
+};
+
+Screen::Screen() {
+    batcher.attach(drawer);
+    auto* root = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Canvas");
+    root->addComponent<engine::Canvas>();
+    // Ten panels of twenty images, so the walk has some depth.
+    engine::GameObject* panel = nullptr;
+    for (int i = 0; i < kGraphics; ++i) {
+        if (i % 20 == 0) {
+            panel = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Panel");
+            panel->transform()->setParent(root->transform(), false);
+        }
+        auto* go = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Image");
+        go->transform()->setParent(panel->transform(), false);
+        engine::rectTransformOf(go)->setAnchoredPosition(
+            {static_cast<float>(i % 20) * 30, static_cast<float>(i / 20) * 30});
+        engine::rectTransformOf(go)->setSizeDelta({25, 25});
+        go->addComponent<engine::Image>()->setColor({1, 0.5f, 0.25f, 1});
+    }
+    for (int i = 0; i < 3; ++i) engine.runFrame(0.02f);  // build meshes and warm every buffer
+}
+
+void unchangedUiFrame(benchmark::State& state) {
+    Screen s;
+    long before = allocations.load();
+    for (auto _ : state) s.engine.runFrame(0.02f);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["vertices"] = static_cast<double>(s.batcher.lastFrame().vertices.size());
+}
+BENCHMARK(unchangedUiFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the pointer moving between two images (hit tests and hover events).
+void uiFrameWithPointerMoving(benchmark::State& state) {
+    Screen s;
+    bool left = false;
+    auto move = [&] {
+        left = !left;
+        s.ui.input().pointerMoved({left ? 20.0f : 80.0f, 20});
+        s.engine.runFrame(0.02f);
+    };
+    for (int i = 0; i < 3; ++i) move();
+    long before = allocations.load();
+    for (auto _ : state) move();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(uiFrameWithPointerMoving)->Unit(benchmark::kMicrosecond);
+
+void baselineCopyVertices(benchmark::State& state) {
+    std::vector<engine::UIVertex> from(static_cast<size_t>(kGraphics) * 4), to;
+    to.reserve(from.size());
+    for (auto _ : state) {
+        to.assign(from.begin(), from.end());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["vertices"] = static_cast<double>(from.size());
+}
+BENCHMARK(baselineCopyVertices)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiKinds.h"
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Rect screenRectOf(const RectTransform& rt) {
+    auto c = rt.worldCorners();
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vector3& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+}  // namespace
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (auto* c = t->gameObject()->getComponent<Canvas>(); c && c->enabled()) return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+    Canvas* root = this;
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (auto* c = t->gameObject()->getComponent<Canvas>(); c && c->enabled()) root = c;
+    return root;
+}
+
+void Canvas::onEnable() {
+    if (UiSystem* ui = UiSystem::current()) ui->addCanvas(this);
+}
+
+void Canvas::onDisable() {
+    if (UiSystem* ui = UiSystem::current()) ui->removeCanvas(this);
+}
+
+void Canvas::fitToScreen(Vector2 screen) {
+    RectTransform* rt = rectTransformOf(gameObject());
+    if (!rt) return;
+    float s = scaleFactor_;
+    rt->setPivot({0.5f, 0.5f});
+    rt->setAnchorMin({0.5f, 0.5f});
+    rt->setAnchorMax({0.5f, 0.5f});
+    rt->setSizeDelta({screen.x / s, screen.y / s});
+    rt->setLocalScale({s, s, 1});
+    rt->setLocalRotation(Quaternion::identity());
+    rt->setLocalPosition({screen.x / 2, screen.y / 2, 0});
+}
+
+void Canvas::collect() {
+    // The old entries may name graphics destroyed since; they are only dropped, never read.
+    entries_.clear();
+    layoutControllers_.clear();
+    WalkState s{};
+    if (Transform* p = transform()->parent()) s.parentToWorld = p->localToWorldMatrix();
+    if (RectTransform* rt = rectTransformOf(gameObject())) s.parentRect = rt->parentRect();
+    s.alpha = 1;
+    s.blocks = s.interactable = true;
+    walk(transform(), s);
+}
+
+void Canvas::walk(Transform* t, WalkState s) {
+    GameObject* go = t->gameObject();
+    if (!go->activeSelf()) return;
+    // Matrices and rectangles are built on the way down instead of walking up for each graphic.
+    const Matrix4x4 localToWorld =
+        s.parentToWorld * Matrix4x4::trs(t->localPosition(), t->localRotation(), t->localScale());
+    RectTransform* rt = asRectTransform(t);
+    const Rect rect = rt ? rt->rectIn(s.parentRect) : Rect{};
+    // Groups and masks apply to every graphic of the object, so graphics are added after them.
+    const size_t firstEntry = entries_.size();
+    for (const auto& c : go->components()) {
+        Component* comp = c.get();
+        const unsigned kinds = uiKindsOf(*comp);
+        if (!(kinds & (KindCanvasGroup | KindRectMask | KindGraphic | KindLayoutController)) ||
+            comp->isDestroyed() || !comp->enabled())
+            continue;
+        if (kinds & KindCanvasGroup) {
+            auto* g = static_cast<CanvasGroup*>(comp);
+            if (g->ignoreParentGroups) {
+                s.alpha = g->alpha;
+                s.blocks = g->blocksRaycasts;
+                s.interactable = g->interactable;
+            } else {
+                s.alpha *= g->alpha;
+                s.blocks = s.blocks && g->blocksRaycasts;
+                s.interactable = s.interactable && g->interactable;
+            }
+        }
+        if ((kinds & KindRectMask) && rt) {
+            Rect r = screenRectOf(*rt);
+            s.clip = s.clipped ? intersect(s.clip, r) : r;
+            s.clipped = true;
+        }
+        if (kinds & KindGraphic) {
+            auto* g = static_cast<Graphic*>(comp);
+            g->depth_ = static_cast<int>(entries_.size());
+            entries_.push_back({g, localToWorld, rect, 1, true, true, false, {}});
+        }
+        if (kinds & KindLayoutController) layoutControllers_.push_back(dynamic_cast<LayoutController*>(comp));
+    }
+    for (size_t i = firstEntry; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        e.alpha = s.alpha;
+        e.blocksRaycasts = s.blocks;
+        e.interactable = s.interactable;
+        e.clipped = s.clipped;
+        e.clip = s.clip;
+    }
+    s.parentToWorld = localToWorld;
+    s.parentRect = rect;
+    for (Transform* child : t->children()) walk(child, s);
+}
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "engine/ui/Text.h"
+
+#include "engine/base/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+#include <map>
+
+namespace engine {
+namespace {
+
+struct AtlasTexture {
+    std::weak_ptr<Font> font;  // a font made later at the same address is another font
+    std::shared_ptr<Texture2D> texture;
+    uint64_t version = 0;
+};
+
+// One texture per font, refreshed from its atlas when the atlas changed.
+std::map<const Font*, AtlasTexture>& atlasTextures() {
+    static std::map<const Font*, AtlasTexture> textures;
+    return textures;
+}
+
+}  // namespace
+
+std::shared_ptr<Font> Text::loadFont(const std::string& path) {
+    static std::map<std::string, std::shared_ptr<Font>> fonts;
+    if (auto it = fonts.find(path); it != fonts.end()) return it->second;
+    auto font = std::make_shared<Font>();
+    if (!font->load(path)) return nullptr;
+    fonts.emplace(path, font);
+    return font;
+}
+
+void Text::setText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    setVerticesDirty();
+}
+
+void Text::setFont(std::shared_ptr<Font> font) {
+    font_ = std::move(font);
+    fontPath_ = font_ ? font_->path() : std::string();
+    setAllDirty();
+}
+
+void Text::setFontPath(std::string path) {
+    auto font = path.empty() ? nullptr : loadFont(path);
+    setFont(std::move(font));
+    fontPath_ = std::move(path);
+}
+
+#define QM_TEXT_SETTER(Name, Type, Field) \
+    void Text::Name(Type v) {             \
+        if (Field == v) return;           \
+        Field = v;                        \
+        setVerticesDirty();               \
+    }
+QM_TEXT_SETTER(setFontSize, int, fontSize_)
+QM_TEXT_SETTER(setLineSpacing, float, lineSpacing_)
+QM_TEXT_SETTER(setSupportRichText, bool, richText_)
+QM_TEXT_SETTER(setAlignment, TextAnchor, alignment_)
+QM_TEXT_SETTER(setHorizontalOverflow, HorizontalWrapMode, horizontalOverflow_)
+QM_TEXT_SETTER(setVerticalOverflow, VerticalWrapMode, verticalOverflow_)
+QM_TEXT_SETTER(setFontStyle, FontStyle, fontStyle_)
+#undef QM_TEXT_SETTER
+
+float Text::pixelsPerUnit() const {
+    Canvas* c = canvas();
+    return c ? c->rootCanvas()->scaleFactor() : 1.0f;
+}
+
+TextGenerationSettings Text::generationSettings(Vector2 extents) const {
+    TextGenerationSettings s;
+    s.font = font_.get();
+    s.fontSize = fontSize_;
+    s.lineSpacing = lineSpacing_;
+    s.richText = richText_;
+    s.alignment = alignment_;
+    s.horizontalOverflow = horizontalOverflow_;
+    s.verticalOverflow = verticalOverflow_;
+    s.generationExtents = extents;
+    RectTransform* rt = rectTransform();
+    s.pivot = rt ? rt->pivot() : Vector2{0.5f, 0.5f};
+    s.color = color();
+    s.fontStyle = fontStyle_;
+    s.scaleFactor = pixelsPerUnit();
+    return s;
+}
+
+std::shared_ptr<Texture2D> Text::mainTexture() const {
+    if (!font_ || !font_->loaded() || font_->atlasWidth() == 0) return Graphic::mainTexture();
+    AtlasTexture& at = atlasTextures()[font_.get()];
+    if (at.font.lock() != font_) at = AtlasTexture{font_, nullptr, 0};
+    if (!at.texture || at.version != font_->atlasVersion()) {
+        std::span<const uint8_t> pixels(font_->atlasPixels(), static_cast<size_t>(font_->atlasWidth()) *
+                                                                  static_cast<size_t>(font_->atlasHeight()));
+        if (!at.texture)
+            at.texture = Texture2D::fromAlphaBitmap(font_->atlasWidth(), font_->atlasHeight(), pixels);
+        else
+            at.texture->updateFromAlphaBitmap(font_->atlasWidth(), font_->atlasHeight(), pixels);
+        at.version = font_->atlasVersion();
+    }
+    return at.texture;
+}
+
+bool Text::needsRebuild() const {
+    // A grown atlas moves every glyph's texture coordinates.
+    return font_ && (font_->atlasWidth() != builtAtlasWidth_ || font_->atlasHeight() != builtAtlasHeight_);
+}
+
+Vector2 Text::preferredSize() const {
+    if (!font_) return {0, 0};
+    TextGenerationSettings s = generationSettings({0, 0});
+    s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    measurer_.populate(text_, s);
+    float ppu = s.scaleFactor;
+    return {measurer_.preferredWidth() / ppu, measurer_.preferredHeight() / ppu};
+}
+
+void Text::onPopulateMesh(VertexHelper& vh) {
+    RectTransform* rt = rectTransform();
+    if (!rt || !font_) return;
+    Rect r = rt->rect();
+    TextGenerationSettings s = generationSettings({r.width, r.height});
+    if (!generator_.populate(text_, s)) return;
+    builtAtlasWidth_ = font_->atlasWidth();
+    builtAtlasHeight_ = font_->atlasHeight();
+    const float unitsPerPixel = 1.0f / s.scaleFactor;
+    const auto& verts = generator_.verts();
+    UIVertex quad[4];
+    for (size_t i = 0; i + 3 < verts.size(); i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            quad[k] = verts[i + static_cast<size_t>(k)];
+            quad[k].position = quad[k].position * unitsPerPixel;
+        }
+        vh.addUIVertexQuad(quad);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/scene/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/UiTypes.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+UiSystem* currentUi = nullptr;
+}
+
+UiSystem* UiSystem::current() { return currentUi; }
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine), previous_(currentUi), events_(*this) {
+    registerUiTypes();
+    currentUi = this;
+    inputHandler_ = engine.addStageHandler(Stage::Input, [this] { events_.process(); });
+    rebuildHandler_ = engine.addStageHandler(Stage::UiRebuild, [this] { rebuild(); });
+}
+
+UiSystem::~UiSystem() {
+    engine_.removeStageHandler(inputHandler_);
+    engine_.removeStageHandler(rebuildHandler_);
+    if (currentUi == this) currentUi = previous_;
+}
+
+void UiSystem::addCanvas(Canvas* canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+}
+
+void UiSystem::removeCanvas(Canvas* canvas) {
+    std::erase(canvases_, canvas);
+    std::erase(roots_, canvas);
+}
+
+void UiSystem::sortRoots() {
+    roots_.clear();
+    for (Canvas* c : canvases_)
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(c);
+    // Insertion sort: stable, in place, and the list is short and nearly always sorted.
+    for (size_t i = 1; i < roots_.size(); ++i)
+        for (size_t j = i; j > 0 && roots_[j - 1]->sortingOrder() > roots_[j]->sortingOrder(); --j)
+            std::swap(roots_[j - 1], roots_[j]);
+}
+
+void UiSystem::collect() {
+    sortRoots();
+    for (Canvas* c : roots_) c->collect();
+}
+
+bool UiSystem::layout(Canvas& canvas) {
+    const auto& controllers = canvas.layoutControllers();
+    if (controllers.empty()) return false;
+    // Sizes first, children before parents (the reverse of hierarchy order), so a parent
+    // measures children that have their size; then arrangements, parents before children.
+    for (auto it = controllers.rbegin(); it != controllers.rend(); ++it)
+        if ((*it)->layoutPhase() == LayoutController::Phase::Size) (*it)->applyLayout();
+    for (LayoutController* c : controllers)
+        if (c->layoutPhase() == LayoutController::Phase::Arrange) c->applyLayout();
+    return true;
+}
+
+void UiSystem::rebuild() {
+    sortRoots();
+    for (Canvas* canvas : roots_) {
+        if (auto* scaler = canvas->gameObject()->getComponent<CanvasScaler>(); scaler && scaler->enabled())
+            scaler->apply(screenSize_);
+        canvas->fitToScreen(screenSize_);
+        canvas->collect();
+        // Layout moves rectangles: collect again to draw and hit-test where things now are.
+        if (layout(*canvas)) canvas->collect();
+        for (const Canvas::Entry& e : canvas->entries()) e.graphic->rebuildIfNeeded(e.rect);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// The UI of one engine: the screen size, the enabled canvases, and the frame work plugged into
+// the engine's stages: the event system at Input, and at UiRebuild the canvas scalers, layout and
+// the meshes of dirty graphics. Canvases register with the current UI system when enabled, so
+// make the UI system before the screens, and let it go before its engine. One per engine; the
+// most recent one is current().
+#include "engine/base/Math.h"
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+
+class Canvas;
+class Engine;
+
+class UiSystem {
+public:
+    explicit UiSystem(Engine& engine);
+    ~UiSystem();
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    static UiSystem* current();
+
+    Engine& engine() { return engine_; }
+    Vector2 screenSize() const { return screenSize_; }
+    void setScreenSize(Vector2 size) { screenSize_ = {std::max(size.x, 1.0f), std::max(size.y, 1.0f)}; }
+
+    InputState& input() { return events_.input(); }
+    EventSystem& events() { return events_; }
+
+    // Root canvases in drawing order (ascending sorting order, then order of enabling), as of
+    // the last rebuild.
+    const std::vector<Canvas*>& rootCanvases() const { return roots_; }
+
+    // The UiRebuild stage: scalers, screen fit, layout, collection and mesh rebuilds.
+    void rebuild();
+    // Refreshes rootCanvases() and the canvases' entries without rebuilding meshes (the event
+    // system does this before it hit-tests, so it never sees objects of an earlier frame).
+    void collect();
+
+    void addCanvas(Canvas* canvas);
+    void removeCanvas(Canvas* canvas);
+
+private:
+    void sortRoots();
+    // Runs the canvas's layout controllers; false when it has none.
+    bool layout(Canvas& canvas);
+    Engine& engine_;
+    UiSystem* previous_;
+    Vector2 screenSize_{800, 600};
+    std::vector<Canvas*> canvases_;  // every enabled canvas, in order of enabling
+    std::vector<Canvas*> roots_;
+    EventSystem events_;
+    int inputHandler_ = 0, rebuildHandler_ = 0;
+};
+
+}  // namespace engine

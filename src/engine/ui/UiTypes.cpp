@@ -1,0 +1,156 @@
+#include "engine/ui/UiTypes.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/MeshEffects.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace engine {
+namespace {
+
+// Accessors a type inherits, seen as the derived type's (what the registry's builder takes).
+template <class C, class B, class V>
+auto getter(V (B::*g)() const) {
+    return static_cast<V (C::*)() const>(g);
+}
+template <class C, class B, class V>
+auto setter(void (B::*s)(V)) {
+    return static_cast<void (C::*)(V)>(s);
+}
+
+template <class C>
+void graphicFields(ComponentTypeBuilder<C>& b) {
+    b.field("color", getter<C>(&Graphic::color), setter<C>(&Graphic::setColor))
+        .field("raycastTarget", getter<C>(&Graphic::raycastTarget), setter<C>(&Graphic::setRaycastTarget));
+}
+
+template <class C>
+void selectableFields(ComponentTypeBuilder<C>& b) {
+    b.field("interactable", getter<C>(&Selectable::interactable), setter<C>(&Selectable::setInteractable))
+        .field("transition", static_cast<Selectable::Transition C::*>(&Selectable::transition))
+        .ref("targetGraphic", static_cast<ObjectRef<Graphic> C::*>(&Selectable::targetGraphic));
+}
+
+template <class C>
+void shadowFields(ComponentTypeBuilder<C>&& b) {
+    b.field("effectColor", getter<C>(&Shadow::effectColor), setter<C>(&Shadow::setEffectColor))
+        .field("effectDistance", getter<C>(&Shadow::effectDistance), setter<C>(&Shadow::setEffectDistance))
+        .field("useGraphicAlpha", getter<C>(&Shadow::useGraphicAlpha),
+               setter<C>(&Shadow::setUseGraphicAlpha));
+}
+
+}  // namespace
+
+void registerUiTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& r = ComponentRegistry::instance();
+    r.add<RectTransform>("RectTransform")
+        .field("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+        .field("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+        .field("pivot", &RectTransform::pivot, &RectTransform::setPivot)
+        .field("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+        .field("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition);
+    r.add<Canvas>("Canvas")
+        .field("sortingOrder", &Canvas::sortingOrder, &Canvas::setSortingOrder)
+        .field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit, &Canvas::setReferencePixelsPerUnit);
+    r.add<CanvasScaler>("CanvasScaler")
+        .field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .field("scaleFactor", &CanvasScaler::scaleFactor)
+        .field("referenceResolution", &CanvasScaler::referenceResolution)
+        .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+    r.add<CanvasGroup>("CanvasGroup")
+        .field("alpha", &CanvasGroup::alpha)
+        .field("interactable", &CanvasGroup::interactable)
+        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    r.add<RectMask2D>("RectMask2D");
+
+    auto image = r.add<Image>("Image");
+    graphicFields(image);
+    image.field("sprite", &Image::spriteName, &Image::setSpriteName);
+    auto raw = r.add<RawImage>("RawImage");
+    graphicFields(raw);
+    raw.field("uvRect", &RawImage::uvRect, &RawImage::setUvRect);
+    auto text = r.add<Text>("Text");
+    graphicFields(text);
+    text.field("text", &Text::text, &Text::setText)
+        .field("font", &Text::fontPath, &Text::setFontPath)
+        .field("fontSize", &Text::fontSize, &Text::setFontSize)
+        .field("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing)
+        .field("supportRichText", &Text::supportRichText, &Text::setSupportRichText)
+        .field("alignment", &Text::alignment, &Text::setAlignment)
+        .field("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow)
+        .field("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow)
+        .field("fontStyle", &Text::fontStyle, &Text::setFontStyle);
+    shadowFields(r.add<Shadow>("Shadow"));
+    shadowFields(r.add<Outline>("Outline"));
+    r.add<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+        .field("paddingLeft", &HorizontalLayoutGroup::paddingLeft)
+        .field("paddingRight", &HorizontalLayoutGroup::paddingRight)
+        .field("paddingTop", &HorizontalLayoutGroup::paddingTop)
+        .field("paddingBottom", &HorizontalLayoutGroup::paddingBottom)
+        .field("spacing", &HorizontalLayoutGroup::spacing)
+        .field("childAlignment", &HorizontalLayoutGroup::childAlignment)
+        .field("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
+        .field("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
+        .field("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
+        .field("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
+    r.add<ContentSizeFitter>("ContentSizeFitter")
+        .field("horizontalFit", &ContentSizeFitter::horizontalFit)
+        .field("verticalFit", &ContentSizeFitter::verticalFit);
+
+    auto selectable = r.add<Selectable>("Selectable");
+    selectableFields(selectable);
+    auto button = r.add<Button>("Button");
+    selectableFields(button);
+    auto toggle = r.add<Toggle>("Toggle");
+    selectableFields(toggle);
+    toggle.field("isOn", &Toggle::isOn, &Toggle::setIsOnWithoutNotify).ref("graphic", &Toggle::graphic);
+    r.add<ToggleGroup>("ToggleGroup").field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+    auto slider = r.add<Slider>("Slider");
+    selectableFields(slider);
+    slider.field("minValue", &Slider::minValue, &Slider::setMinValue)
+        .field("maxValue", &Slider::maxValue, &Slider::setMaxValue)
+        .field("wholeNumbers", &Slider::wholeNumbers, &Slider::setWholeNumbers)
+        .field("direction", &Slider::direction, &Slider::setDirection)
+        .field("value", &Slider::value, &Slider::setValueWithoutNotify)
+        .ref("fillRect", &Slider::fillRect)
+        .ref("handleRect", &Slider::handleRect);
+    auto input = r.add<InputField>("InputField");
+    selectableFields(input);
+    input.field("text", &InputField::text, &InputField::setTextWithoutNotify)
+        .field("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit)
+        .field("contentType", &InputField::contentType, &InputField::setContentType)
+        .ref("textComponent", &InputField::textComponent)
+        .ref("placeholder", &InputField::placeholder);
+    auto dropdown = r.add<Dropdown>("Dropdown");
+    selectableFields(dropdown);
+    dropdown.field("value", &Dropdown::value, &Dropdown::setValueWithoutNotify)
+        .ref("template", &Dropdown::templateObject)
+        .ref("captionText", &Dropdown::captionText)
+        .ref("captionImage", &Dropdown::captionImage)
+        .ref("itemText", &Dropdown::itemText)
+        .ref("itemImage", &Dropdown::itemImage);
+    r.add<ScrollRect>("ScrollRect")
+        .ref("content", &ScrollRect::content)
+        .ref("viewport", &ScrollRect::viewport)
+        .field("horizontal", &ScrollRect::horizontal)
+        .field("vertical", &ScrollRect::vertical)
+        .field("movementType", &ScrollRect::movementType)
+        .field("elasticity", &ScrollRect::elasticity)
+        .field("inertia", &ScrollRect::inertia)
+        .field("decelerationRate", &ScrollRect::decelerationRate)
+        .field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+}
+
+}  // namespace engine
