@@ -9,7 +9,10 @@
 #include "engine/base/PhysicsSettings.h"
 #include "engine/base/TextDictionary.h"
 #include "engine/java/HostBridge.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/web/WebRequest.h"
 #include "platform/DeviceFacts.h"
 #include "platform/HostActivity.h"
@@ -181,6 +184,18 @@ std::shared_ptr<engine::WebRequest> CGameUtil::GetWWW(const std::string& url, co
     }
     request->send();
     return request;
+}
+
+std::shared_ptr<engine::Sprite> CGameUtil::TransToSprite(const std::shared_ptr<engine::Texture2D>& texture) {
+    if (!texture) throw std::invalid_argument("CGameUtil.TransToSprite: a texture is required");
+    engine::Rect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+    return engine::Sprite::create(texture, whole, {0, 0});
+}
+
+bool CGameUtil::IsTouchOnUI(const engine::GameObject* go) {
+    engine::EventSystem* events = engine::EventSystem::current();
+    if (!events || !events->input().pointerHeld() || !events->isPointerOverGameObject()) return false;
+    return !go || events->currentSelectedGameObject() == go;
 }
 
 }  // namespace quillmoor

@@ -14,6 +14,8 @@
 namespace engine {
 class GameObject;
 class Object;
+class Sprite;
+class Texture2D;
 class TextDictionary;
 class WebRequest;
 }
@@ -73,6 +75,12 @@ public:
     static void SetLayerCollision(int layer1, int layer2, bool isIgnore);
     // MD5 of luaParams, the shell's build parameters and the host's, as 32 lower-case hex digits.
     static std::string GetProjectParamsMD5(const std::string& luaParams);
+    // A sprite over the whole texture, pivot at its bottom-left corner; std::invalid_argument for
+    // no texture.
+    static std::shared_ptr<engine::Sprite> TransToSprite(const std::shared_ptr<engine::Texture2D>& texture);
+    // Whether the current touch (the held pointer) is over a UI element and, with go given,
+    // whether go is the UI's selected object. False without a touch or a UI.
+    static bool IsTouchOnUI(const engine::GameObject* go = nullptr);
 
     // Calls to the host activity (engine::HostCallError when the host lacks the class or method).
     static void CallNativeFunction(const std::string& className, const std::string& funcName, const std::string& param);

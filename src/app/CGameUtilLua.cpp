@@ -3,6 +3,9 @@
 #include "app/CGameUtilLua.h"
 #include "engine/base/TextDictionary.h"
 #include "engine/lua/ClassBinder.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/bindings/UiBindings.h"
 #include "engine/scene/GameObject.h"
 #include "engine/web/WebRequest.h"
 
@@ -56,6 +59,13 @@ void registerCGameUtil(engine::LuaState& lua) {
         .staticFunction("CallMethod", [](const std::string& module, const std::string& func,
                                          std::optional<engine::LuaTable> args) {
             return CGameUtil::CallMethod(module, func, args.value_or(engine::LuaTable()));
+        })
+        // The script shares ownership of the new sprite.
+        .staticFunction("TransToSprite", [](const std::shared_ptr<engine::Texture2D>& texture) {
+            return engine::ScriptOwned<engine::Sprite>{CGameUtil::TransToSprite(texture)};
+        })
+        .staticFunction("IsTouchOnUI", [](std::optional<engine::GameObject*> go) {
+            return CGameUtil::IsTouchOnUI(go.value_or(nullptr));
         })
         .staticFunction("MergeLayer", &CGameUtil::MergeLayer)
         .staticFunction("Reflect", &CGameUtil::Reflect)

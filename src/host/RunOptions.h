@@ -9,6 +9,7 @@ struct RunOptions {
     std::string contentDir;  // packaged content directory
     std::string updateUrl;   // the update-control URL
     bool headless = false;
+    std::string screenshot;  // PNG file for the last frame, window or not; empty: none
     int frames = 0;  // <= 0: until the scripts or the window quit
     bool pacing = true;
 

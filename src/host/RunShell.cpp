@@ -8,6 +8,7 @@
 #include "engine/scene/Engine.h"
 #include "host/BootScene.h"
 #include "host/RunOptions.h"
+#include "host/ScreenDisplay.h"
 #include "platform/HostActivity.h"
 
 #include <filesystem>
@@ -86,18 +87,22 @@ int runShell(const RunOptions& options) {
     engine::log::info("quillmoor {}: data in {}, packaged content in {}{}", QM_VERSION, app.persistentDataPath(),
                       app.streamingAssetsPath(), options.headless ? ", headless" : "");
 
+    int status = 0;
     {
         engine::Engine engine;
+        // Before any screen is made: canvases join the UI system of their engine when enabled.
+        ScreenDisplay display(engine, options.headless, options.screenshot);
         host->setMessageTarget(&engine.scene());
         BootScene boot = buildBootScene(engine.scene());
         // The content is used as it is in the data directory: the application object starts at once.
         boot.application->setActive(true);
         engine.run(options.frames, options.pacing);
+        if (!display.writeScreenshot()) status = 1;
         host->setMessageTarget(nullptr);  // answers arriving from now on have nowhere to go
     }
     engine::HostBridge::install(nullptr);
     app.setPreferences(nullptr);
-    return 0;
+    return status;
 }
 
 }  // namespace quillmoor

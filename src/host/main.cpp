@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     run->add_option("--content", options.contentDir, "Packaged content directory")->capture_default_str();
     run->add_option("--update-url", options.updateUrl, "URL of the update-control file")->capture_default_str();
     run->add_flag("--headless", options.headless, "Run without a window (the default without a display)");
+    run->add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file (also headless)");
     run->add_option("--frames", options.frames, "Quit after N frames, through the normal quit path")
         ->check(CLI::NonNegativeNumber);
     run->add_option("--java-classpath", options.javaClassPath,

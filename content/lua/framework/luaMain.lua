@@ -1,5 +1,6 @@
--- The demo game's entry file. It shows the script host at work: what it finds at start, one line
--- per frame, a timer and a script routine from the bridge's support library, and a quit of its own.
+-- The demo game's entry file. It shows the script host at work: what it finds at start, a line now
+-- and then, a timer, a script routine from the bridge's support library, a screen of widgets from
+-- an asset bundle (rich text, a button, a slider, a toggle and an input field), and a quit of its own.
 local cjson = require "cjson"
 
 local Time = Engine.Time
@@ -10,6 +11,47 @@ luaMain = {}
 local quitAtFrame = 90
 local framesSeen = 0
 
+-- The demo screen: a template in an asset bundle, its controls bound to the functions below.
+local screen = { request = nil, root = nil, status = nil, clicks = 0 }
+
+local function setStatus(text)
+    if screen.status then screen.status.text = "<outline=1,0,#000000>" .. text .. "</outline>" end
+end
+
+function screen:onClick(go)
+    self.clicks = self.clicks + 1
+    setStatus(string.format("<gradient=#ffffff,#80c0ff>%s clicked %d times</gradient>", go.name, self.clicks))
+end
+
+function screen:onSlide(value, go)
+    setStatus(string.format("%s at <color=#ffcc00>%.0f</color>", go.name, value))
+end
+
+function screen:onToggle(go, isOn)
+    setStatus(go.name .. (isOn and " on" or " off"))
+end
+
+function screen:onType(text)
+    setStatus("typed: " .. text)
+end
+
+local function find(path)
+    return screen.root.transform:find(path).gameObject
+end
+
+local function showScreen(bundle)
+    local template = bundle:loadAsset("DemoScreen")
+    screen.root = template:instantiate()
+    screen.status = find("Status"):getComponent("UIRichText")
+    local panel = screen.root:getComponent("CUIBase")
+    panel.luaTab = screen
+    panel:AddClick(find("Button"), screen.onClick, screen, "-1")
+    panel:AddSliderOnValueChanged(find("Slider"), screen.onSlide, screen)
+    panel:AddToggleOnVlaueChanged(find("Toggle"), screen.onToggle, screen)
+    panel:AddInputFieldOnValueChanged(find("Input"), screen.onType, screen)
+    print("demo: the widget screen is up")
+end
+
 function luaMain:start()
     print("demo: start, scripts in " .. CGameUtil.LuaPath)
     print("demo: content version " .. CGameUtil.GetLocalVersion())
@@ -19,6 +61,7 @@ function luaMain:start()
         platform = Application.platform,
         version = Application.version,
     }))
+    screen.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.DataPath .. "bundles/demo_ui.bundle")
     local big = int64.new("9007199254740993")
     print("demo: a 64-bit id survives the bridge: " .. int64.tostring(big))
 
@@ -38,11 +81,22 @@ end
 
 function luaMain:update()
     framesSeen = framesSeen + 1
-    print(string.format("demo: frame %d, game time %.3f s, frame time %.4f s", framesSeen, Time.time,
-        Time.deltaTime))
+    if framesSeen == 1 or framesSeen % 45 == 0 then
+        print(string.format("demo: frame %d, game time %.3f s, frame time %.4f s", framesSeen, Time.time,
+            Time.deltaTime))
+    end
     if framesSeen == quitAtFrame then
         print("demo: that is enough, quitting")
         Application.quit()
+    end
+    local request = screen.request
+    if request and request.isDone then
+        screen.request = nil
+        if request.assetBundle then
+            showScreen(request.assetBundle)
+        else
+            print("demo: no widget screen: " .. tostring(request.error))
+        end
     end
 end
 

@@ -1,0 +1,126 @@
+// The UI toolkit's controls for scripts: their settings, values and events.
+#include "engine/lua/ClassBinder.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/bindings/UiBindings.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+void registerUiControls(LuaState& lua) {
+    ClassBinder<Selectable>(lua, "Selectable", "Engine.UI")
+        .base<Component>()
+        .property("interactable", &Selectable::interactable, &Selectable::setInteractable)
+        .property("isInteractable", &Selectable::isInteractable)
+        .property(
+            "targetGraphic", [](Selectable& s) { return s.targetGraphic.get(); },
+            [](Selectable& s, Graphic* g) { s.targetGraphic = ObjectRef<Graphic>(g); })
+        .function("Select", &Selectable::select);
+
+    ClassBinder<Button>(lua, "Button", "Engine.UI")
+        .base<Selectable>()
+        .property("onClick", [](Button& b) { return UiEventRef<>(b, b.onClick); })
+        .function("Press", &Button::press);
+
+    ClassBinder<Toggle>(lua, "Toggle", "Engine.UI")
+        .base<Selectable>()
+        .property("isOn", &Toggle::isOn, &Toggle::setIsOn)
+        .function("SetIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify)
+        .property(
+            "graphic", [](Toggle& t) { return t.graphic.get(); },
+            [](Toggle& t, Graphic* g) { t.graphic = ObjectRef<Graphic>(g); })
+        .property("onValueChanged", [](Toggle& t) { return UiEventRef<bool>(t, t.onValueChanged); });
+
+    ClassBinder<Slider>(lua, "Slider", "Engine.UI")
+        .base<Selectable>()
+        .property("value", &Slider::value, &Slider::setValue)
+        .function("SetValueWithoutNotify", &Slider::setValueWithoutNotify)
+        .property("normalizedValue", &Slider::normalizedValue, &Slider::setNormalizedValue)
+        .property("minValue", &Slider::minValue, &Slider::setMinValue)
+        .property("maxValue", &Slider::maxValue, &Slider::setMaxValue)
+        .property("wholeNumbers", &Slider::wholeNumbers, &Slider::setWholeNumbers)
+        .property("direction", &Slider::direction, &Slider::setDirection)
+        .property("onValueChanged", [](Slider& s) { return UiEventRef<float>(s, s.onValueChanged); });
+
+    using Option = Dropdown::OptionData;
+    ClassBinder<Option>(lua, "OptionData", "Engine.UI.Dropdown")
+        .constructor([](std::optional<std::string> text) {
+            return Option{text.value_or(std::string()), nullptr};
+        })
+        .property("text", &Option::text, &Option::text)
+        .property(
+            "image", [](Option& o) { return ScriptOwned<Sprite>{o.image}; },
+            [](Option& o, std::shared_ptr<Sprite> s) { o.image = std::move(s); });
+    ClassBinder<Dropdown>(lua, "Dropdown", "Engine.UI")
+        .base<Selectable>()
+        .property("value", &Dropdown::value, &Dropdown::setValue)
+        .function("SetValueWithoutNotify", &Dropdown::setValueWithoutNotify)
+        // Copies: change them through the setter (or AddOptions / ClearOptions).
+        .property(
+            "options", [](Dropdown& d) { return d.options(); },
+            [](Dropdown& d, std::vector<Option> options) {
+                d.options() = std::move(options);
+                d.refreshShownValue();
+            })
+        .function("AddOptions",
+                  [](Dropdown& d, std::vector<std::string> texts) {
+                      d.addOptions(texts);
+                      d.refreshShownValue();
+                  })
+        .function("ClearOptions", &Dropdown::clearOptions)
+        .function("RefreshShownValue", &Dropdown::refreshShownValue)
+        .property("isExpanded", &Dropdown::isExpanded)
+        .function("Show", &Dropdown::show)
+        .function("Hide", &Dropdown::hide)
+        .property("onValueChanged", [](Dropdown& d) { return UiEventRef<int>(d, d.onValueChanged); });
+
+    ClassBinder<InputField>(lua, "InputField", "Engine.UI")
+        .base<Selectable>()
+        .property(
+            "text", [](InputField& f) { return f.text(); },
+            [](InputField& f, std::string t) { f.setText(std::move(t)); })
+        .function("SetTextWithoutNotify",
+                  [](InputField& f, std::string t) { f.setTextWithoutNotify(std::move(t)); })
+        .property("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit)
+        .property("contentType", &InputField::contentType, &InputField::setContentType)
+        .property("isFocused", &InputField::isFocused)
+        .function("ActivateInputField", &InputField::activateInputField)
+        .function("DeactivateInputField", &InputField::deactivateInputField)
+        .property("onValueChanged",
+                  [](InputField& f) { return UiEventRef<std::string>(f, f.onValueChanged); })
+        .property("onEndEdit", [](InputField& f) { return UiEventRef<std::string>(f, f.onEndEdit); });
+
+    ClassBinder<ScrollRect>(lua, "ScrollRect", "Engine.UI")
+        .base<Component>()
+        .property(
+            "content", [](ScrollRect& s) { return s.content.get(); },
+            [](ScrollRect& s, RectTransform* rt) { s.content = ObjectRef<RectTransform>(rt); })
+        .property(
+            "viewport", [](ScrollRect& s) { return s.viewport.get(); },
+            [](ScrollRect& s, RectTransform* rt) { s.viewport = ObjectRef<RectTransform>(rt); })
+        .property("horizontal", &ScrollRect::horizontal, &ScrollRect::horizontal)
+        .property("vertical", &ScrollRect::vertical, &ScrollRect::vertical)
+        .property("movementType", &ScrollRect::movementType, &ScrollRect::movementType)
+        .property("elasticity", &ScrollRect::elasticity, &ScrollRect::elasticity)
+        .property("inertia", &ScrollRect::inertia, &ScrollRect::inertia)
+        .property("decelerationRate", &ScrollRect::decelerationRate, &ScrollRect::decelerationRate)
+        .property("scrollSensitivity", &ScrollRect::scrollSensitivity, &ScrollRect::scrollSensitivity)
+        .property("velocity", &ScrollRect::velocity, &ScrollRect::setVelocity)
+        .property("normalizedPosition", &ScrollRect::normalizedPosition, &ScrollRect::setNormalizedPosition)
+        .property("horizontalNormalizedPosition", &ScrollRect::horizontalNormalizedPosition,
+                  &ScrollRect::setHorizontalNormalizedPosition)
+        .property("verticalNormalizedPosition", &ScrollRect::verticalNormalizedPosition,
+                  &ScrollRect::setVerticalNormalizedPosition)
+        .property("isDragging", &ScrollRect::isDragging)
+        .function("StopMovement", &ScrollRect::stopMovement)
+        .property("onValueChanged", [](ScrollRect& s) { return UiEventRef<Vector2>(s, s.onValueChanged); });
+}
+
+}  // namespace engine

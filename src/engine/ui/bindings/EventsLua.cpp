@@ -1,0 +1,112 @@
+// UI events for scripts: the listener lists of controls, pointer event data, raycast results,
+// the event system's queries and the screen-to-rectangle conversions.
+#include "engine/lua/ClassBinder.h"
+#include "engine/ui/EventData.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/bindings/UiBindings.h"
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace engine {
+namespace {
+
+EventSystem& currentEvents(const char* member) {
+    EventSystem* events = EventSystem::current();
+    if (!events) throw std::runtime_error(std::string("EventSystem.") + member + ": there is no UI");
+    return *events;
+}
+
+template <class... A>
+void bindEvent(LuaState& lua, const char* name) {
+    using Ref = UiEventRef<A...>;
+    ClassBinder<Ref>(lua, name, "Engine.UI")
+        // Returns an id for RemoveListener.
+        .function("AddListener",
+                  [](Ref& e, std::function<void(A...)> f) {
+                      if (!f) throw std::invalid_argument("UIEvent.AddListener: a function is required");
+                      return e.get().addListener(std::move(f));
+                  })
+        .function("RemoveListener", [](Ref& e, int id) { return e.get().removeListener(id); })
+        .function("RemoveAllListeners", [](Ref& e) { e.get().removeAllListeners(); })
+        .function("Invoke", [](Ref& e, A... args) { e.get().invoke(args...); })
+        .property("listenerCount", [](Ref& e) { return e.get().listenerCount(); });
+}
+
+}  // namespace
+
+void registerUiEvents(LuaState& lua) {
+    // The generic UI events, without and with an integer argument, then those of the controls'
+    // values.
+    bindEvent<>(lua, "UIEvent");
+    bindEvent<int>(lua, "UIEventInt");
+    bindEvent<bool>(lua, "UIEventBool");
+    bindEvent<float>(lua, "UIEventFloat");
+    bindEvent<std::string>(lua, "UIEventString");
+    bindEvent<Vector2>(lua, "UIEventVector2");
+
+    ClassBinder<RaycastResult>(lua, "RaycastResult", "Engine.UI")
+        .property("gameObject", [](RaycastResult& r) { return r.gameObject.get(); })
+        .property("distance", &RaycastResult::distance)
+        .property("index", &RaycastResult::index)
+        .property("depth", &RaycastResult::depth)
+        .property("sortingOrder", &RaycastResult::sortingOrder)
+        .property("screenPosition", &RaycastResult::screenPosition)
+        .property("worldPosition", &RaycastResult::worldPosition)
+        .property("isValid", &RaycastResult::isValid);
+
+    // Scripts receive copies of event data; marking one used does not reach the dispatch.
+    ClassBinder<BaseEventData>(lua, "BaseEventData", "Engine.UI")
+        .property("used", &BaseEventData::used)
+        .function("Use", &BaseEventData::use);
+    ClassBinder<PointerEventData>(lua, "PointerEventData", "Engine.UI")
+        .base<BaseEventData>()
+        .property("pointerId", &PointerEventData::pointerId)
+        .property("position", &PointerEventData::position)
+        .property("delta", &PointerEventData::delta)
+        .property("pressPosition", &PointerEventData::pressPosition)
+        .property("scrollDelta", &PointerEventData::scrollDelta)
+        .property("pointerCurrentRaycast", &PointerEventData::pointerCurrentRaycast)
+        .property("pointerPressRaycast", &PointerEventData::pointerPressRaycast)
+        .property("pointerEnter", [](PointerEventData& e) { return e.pointerEnter.get(); })
+        .property("pointerPress", [](PointerEventData& e) { return e.pointerPress.get(); })
+        .property("rawPointerPress", [](PointerEventData& e) { return e.rawPointerPress.get(); })
+        .property("pointerDrag", [](PointerEventData& e) { return e.pointerDrag.get(); })
+        .property("eligibleForClick", &PointerEventData::eligibleForClick)
+        .property("dragging", &PointerEventData::dragging)
+        .property("clickCount", &PointerEventData::clickCount);
+
+    ClassBinder<EventSystem>(lua, "EventSystem", "Engine.UI")
+        .staticProperty(
+            "currentSelectedGameObject",
+            [] { return currentEvents("currentSelectedGameObject").currentSelectedGameObject(); },
+            [](GameObject* go) { currentEvents("currentSelectedGameObject").setSelectedGameObject(go); })
+        .staticFunction("IsPointerOverGameObject",
+                        [] {
+                            EventSystem* events = EventSystem::current();
+                            return events && events->isPointerOverGameObject();
+                        })
+        .staticFunction("RaycastAll", [](Vector2 screenPoint) {
+            std::vector<RaycastResult> results;
+            currentEvents("RaycastAll").raycastAll(screenPoint, results);
+            return results;
+        });
+
+    struct RectTransformUtility {};
+    ClassBinder<RectTransformUtility>(lua, "RectTransformUtility", "Engine.UI")
+        // (hit, local point relative to the pivot)
+        .staticFunction("ScreenPointToLocalPointInRectangle",
+                        [](RectTransform& rt, Vector2 screenPoint) {
+                            Vector2 local;
+                            bool hit = screenPointToLocalPointInRectangle(rt, screenPoint, local);
+                            return std::make_tuple(hit, local);
+                        })
+        .staticFunction("RectangleContainsScreenPoint", [](RectTransform& rt, Vector2 screenPoint) {
+            return rectangleContainsScreenPoint(rt, screenPoint);
+        });
+}
+
+}  // namespace engine

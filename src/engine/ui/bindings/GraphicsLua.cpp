@@ -1,0 +1,154 @@
+// Textures, sprites and what the UI draws, for scripts.
+#include "engine/lua/ClassBinder.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/MeshEffects.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/bindings/UiBindings.h"
+
+#include <optional>
+
+namespace engine {
+
+void registerRenderResources(LuaState& lua) {
+    ClassBinder<Texture2D>(lua, "Texture2D", "Engine")
+        .base<Object>()
+        .constructor([](int width, int height) {
+            if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+                throw std::invalid_argument("Texture2D.New: a size of 1..8192 on each side is required");
+            return ScriptOwned<Texture2D>{std::make_shared<Texture2D>(width, height)};
+        })
+        .staticFunction(
+            "LoadFromFile",
+            [](const std::string& path) { return ScriptOwned<Texture2D>{Texture2D::loadFromFile(path)}; })
+        .property("width", &Texture2D::width)
+        .property("height", &Texture2D::height)
+        .function("GetPixel",
+                  [](Texture2D& t, int x, int y) {
+                      Color32 c = t.pixel(x, y);
+                      return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+                  })
+        .function("SetPixel", [](Texture2D& t, int x, int y, Color c) { t.setPixel(x, y, Color32::from(c)); })
+        .function("Apply", &Texture2D::apply);
+
+    ClassBinder<Sprite>(lua, "Sprite", "Engine")
+        .base<Object>()
+        .staticFunction(
+            "Create",
+            [](const std::shared_ptr<Texture2D>& texture, Rect rect, std::optional<Vector2> pivot,
+               std::optional<float> pixelsPerUnit) {
+                if (!texture) throw std::invalid_argument("Sprite.Create: a texture is required");
+                return ScriptOwned<Sprite>{Sprite::create(texture, rect, pivot.value_or(Vector2{0.5f, 0.5f}),
+                                                          pixelsPerUnit.value_or(100.0f))};
+            })
+        .property("texture", [](Sprite& s) { return ScriptOwned<Texture2D>{s.texture()}; })
+        .property("rect", &Sprite::rect)
+        .property("pivot", &Sprite::pivot)
+        .property("pixelsPerUnit", &Sprite::pixelsPerUnit);
+}
+
+void registerUiGraphics(LuaState& lua) {
+    ClassBinder<RectTransform>(lua, "RectTransform", "Engine.UI")
+        .base<Transform>()
+        .property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+        .property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+        .property("pivot", &RectTransform::pivot, &RectTransform::setPivot)
+        .property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+        .property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
+        .property("offsetMin", &RectTransform::offsetMin)
+        .property("offsetMax", &RectTransform::offsetMax)
+        .property("rect", &RectTransform::rect)
+        .function("SetSizeWithCurrentAnchors", [](RectTransform& rt, int axis, float size) {
+            if (axis != 0 && axis != 1)
+                throw std::invalid_argument("RectTransform.SetSizeWithCurrentAnchors: axis 0 or 1");
+            rt.setSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
+        });
+
+    ClassBinder<Canvas>(lua, "Canvas", "Engine.UI")
+        .base<Component>()
+        .property("sortingOrder", &Canvas::sortingOrder, &Canvas::setSortingOrder)
+        .property("scaleFactor", &Canvas::scaleFactor, &Canvas::setScaleFactor)
+        .property("isRootCanvas", &Canvas::isRootCanvas);
+
+    ClassBinder<CanvasGroup>(lua, "CanvasGroup", "Engine.UI")
+        .base<Component>()
+        .property("alpha", &CanvasGroup::alpha, &CanvasGroup::alpha)
+        .property("interactable", &CanvasGroup::interactable, &CanvasGroup::interactable)
+        .property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::blocksRaycasts)
+        .property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::ignoreParentGroups);
+
+    ClassBinder<Graphic>(lua, "Graphic", "Engine.UI")
+        .base<Component>()
+        .property("color", &Graphic::color, &Graphic::setColor)
+        .property("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget)
+        .property("rectTransform", &Graphic::rectTransform)
+        .property("canvas", &Graphic::canvas)
+        .property("depth", &Graphic::depth)
+        .function("SetVerticesDirty", &Graphic::setVerticesDirty)
+        .function("SetAllDirty", &Graphic::setAllDirty);
+
+    ClassBinder<Text>(lua, "Text", "Engine.UI")
+        .base<Graphic>()
+        .property(
+            "text", [](Text& t) { return t.text(); }, [](Text& t, std::string s) { t.setText(std::move(s)); })
+        .property(
+            "font", [](Text& t) { return t.fontPath(); },
+            [](Text& t, std::string p) { t.setFontPath(std::move(p)); })
+        .property("fontSize", &Text::fontSize, &Text::setFontSize)
+        .property("lineSpacing", &Text::lineSpacing, &Text::setLineSpacing)
+        .property("supportRichText", &Text::supportRichText, &Text::setSupportRichText)
+        .property("alignment", &Text::alignment, &Text::setAlignment)
+        .property("horizontalOverflow", &Text::horizontalOverflow, &Text::setHorizontalOverflow)
+        .property("verticalOverflow", &Text::verticalOverflow, &Text::setVerticalOverflow)
+        .property("fontStyle", &Text::fontStyle, &Text::setFontStyle)
+        .property("preferredWidth", [](Text& t) { return t.preferredSize().x; })
+        .property("preferredHeight", [](Text& t) { return t.preferredSize().y; });
+
+    ClassBinder<Image>(lua, "Image", "Engine.UI")
+        .base<Graphic>()
+        .property(
+            "sprite", [](Image& i) { return ScriptOwned<Sprite>{i.sprite()}; },
+            [](Image& i, std::shared_ptr<Sprite> s) { i.setSprite(std::move(s)); })
+        .function("SetNativeSize", &Image::setNativeSize);
+
+    ClassBinder<RawImage>(lua, "RawImage", "Engine.UI")
+        .base<Graphic>()
+        .property(
+            "texture", [](RawImage& r) { return ScriptOwned<Texture2D>{r.texture()}; },
+            [](RawImage& r, std::shared_ptr<Texture2D> t) { r.setTexture(std::move(t)); })
+        .property("uvRect", &RawImage::uvRect, &RawImage::setUvRect)
+        .function("SetNativeSize", &RawImage::setNativeSize);
+
+    ClassBinder<Shadow>(lua, "Shadow", "Engine.UI")
+        .base<Component>()
+        .property("effectColor", &Shadow::effectColor, &Shadow::setEffectColor)
+        .property("effectDistance", &Shadow::effectDistance, &Shadow::setEffectDistance)
+        .property("useGraphicAlpha", &Shadow::useGraphicAlpha, &Shadow::setUseGraphicAlpha);
+    ClassBinder<Outline>(lua, "Outline", "Engine.UI").base<Shadow>();
+
+    ClassBinder<ContentSizeFitter>(lua, "ContentSizeFitter", "Engine.UI")
+        .base<Component>()
+        .property("horizontalFit", &ContentSizeFitter::horizontalFit, &ContentSizeFitter::horizontalFit)
+        .property("verticalFit", &ContentSizeFitter::verticalFit, &ContentSizeFitter::verticalFit);
+
+    using H = HorizontalLayoutGroup;
+    ClassBinder<H>(lua, "HorizontalLayoutGroup", "Engine.UI")
+        .base<Component>()
+        .property("paddingLeft", &H::paddingLeft, &H::paddingLeft)
+        .property("paddingRight", &H::paddingRight, &H::paddingRight)
+        .property("paddingTop", &H::paddingTop, &H::paddingTop)
+        .property("paddingBottom", &H::paddingBottom, &H::paddingBottom)
+        .property("spacing", &H::spacing, &H::spacing)
+        .property("childAlignment", &H::childAlignment, &H::childAlignment)
+        .property("childControlWidth", &H::childControlWidth, &H::childControlWidth)
+        .property("childControlHeight", &H::childControlHeight, &H::childControlHeight)
+        .property("childForceExpandWidth", &H::childForceExpandWidth, &H::childForceExpandWidth)
+        .property("childForceExpandHeight", &H::childForceExpandHeight, &H::childForceExpandHeight);
+}
+
+}  // namespace engine

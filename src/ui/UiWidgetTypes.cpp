@@ -1,0 +1,50 @@
+#include "ui/UiWidgetTypes.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/UiTypes.h"
+#include "ui/CUIBase.h"
+#include "ui/EventSender.h"
+#include "ui/UIRichText.h"
+
+namespace quillmoor {
+
+void registerUiWidgetTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::registerUiTypes();
+    auto& r = engine::ComponentRegistry::instance();
+    // The label's fields, seen as the derived type's (what the registry's builder takes).
+    using T = UIRichText;
+    using engine::Text;
+    r.add<T>("UIRichText")
+        .field("color", static_cast<engine::Color (T::*)() const>(&Text::color),
+               static_cast<void (T::*)(engine::Color)>(&Text::setColor))
+        .field("raycastTarget", static_cast<bool (T::*)() const>(&Text::raycastTarget),
+               static_cast<void (T::*)(bool)>(&Text::setRaycastTarget))
+        .field("text", static_cast<const std::string& (T::*)() const>(&Text::text),
+               static_cast<void (T::*)(std::string)>(&Text::setText))
+        .field("font", static_cast<const std::string& (T::*)() const>(&Text::fontPath),
+               static_cast<void (T::*)(std::string)>(&Text::setFontPath))
+        .field("fontSize", static_cast<int (T::*)() const>(&Text::fontSize),
+               static_cast<void (T::*)(int)>(&Text::setFontSize))
+        .field("lineSpacing", static_cast<float (T::*)() const>(&Text::lineSpacing),
+               static_cast<void (T::*)(float)>(&Text::setLineSpacing))
+        .field("supportRichText", static_cast<bool (T::*)() const>(&Text::supportRichText),
+               static_cast<void (T::*)(bool)>(&Text::setSupportRichText))
+        .field("alignment", static_cast<engine::TextAnchor (T::*)() const>(&Text::alignment),
+               static_cast<void (T::*)(engine::TextAnchor)>(&Text::setAlignment))
+        .field("horizontalOverflow",
+               static_cast<engine::HorizontalWrapMode (T::*)() const>(&Text::horizontalOverflow),
+               static_cast<void (T::*)(engine::HorizontalWrapMode)>(&Text::setHorizontalOverflow))
+        .field("verticalOverflow",
+               static_cast<engine::VerticalWrapMode (T::*)() const>(&Text::verticalOverflow),
+               static_cast<void (T::*)(engine::VerticalWrapMode)>(&Text::setVerticalOverflow))
+        .field("fontStyle", static_cast<engine::FontStyle (T::*)() const>(&Text::fontStyle),
+               static_cast<void (T::*)(engine::FontStyle)>(&Text::setFontStyle));
+    r.add<EventSender>("EventSender");
+    r.add<UIButton>("UIButton");
+    r.add<CUIBase>("CUIBase");
+}
+
+}  // namespace quillmoor

@@ -1,0 +1,183 @@
+// The UI types as scripts see them: UIRichText's cache, and the toolkit under Engine.UI.
+#include "UiScriptFixture.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/MeshEffects.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/lua/BindingRegistry.h"
+#include "scripthost/ShellBindings.h"
+#include "ui/EventSender.h"
+#include "ui/UIRichText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using engine::GameObject;
+using quillmoor::UIRichText;
+
+namespace {
+
+class UiBindings : public quillmoor::testing::UiScriptFixture {
+protected:
+    void boot() {
+        mainScript("luaMain = {}");
+        start();
+        frames();
+    }
+    // The error a script chunk raises ("" when it runs).
+    std::string errorOf(const std::string& code) {
+        try {
+            lua().doString(code);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(UiBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
+    auto names = quillmoor::shellBindings().names();
+    auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_LT(at("UIRichText"), at("CGameUtil"));
+    EXPECT_LT(at("Colors"), at("CUIBase"));
+    EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
+    EXPECT_LT(at("CNetworkManager"), at("EventSender"));
+    EXPECT_LT(at("EventSender"), at("CSDKMangaer"));
+    EXPECT_LT(at("CAppsFlyerSDK"), at("Engine.UI graphics"));
+    EXPECT_LT(at("Engine.UI controls"), static_cast<long>(names.size()));
+}
+
+TEST_F(UiBindings, UIRichTextCharsIsReadAndReplacedOnlyByACacheArray) {
+    UIRichText::setChars(std::make_shared<UIRichText::CharInfoArray>(32));
+    boot();
+    EXPECT_EQ(eval("return tostring(UIRichText.charsCacheStep) .. ' ' .. tostring(UIRichText.chars.Length)"),
+              "32 32");
+    EXPECT_EQ(eval("local c = UIRichText.chars:Get(0) return tostring(c.visible) .. ' ' .. c.outlineDeep .. "
+                   "' ' .. c.line"),
+              "true 0 0");
+    EXPECT_EQ(errorOf("UIRichText.chars = UIRichText.CharInfoArray.New(96)"), "");
+    EXPECT_EQ(UIRichText::chars()->entries.size(), 96u);
+
+    for (const char* bad : {"UIRichText.chars = 5", "UIRichText.chars = {}", "UIRichText.chars = nil",
+                            "UIRichText.chars = Engine.GameObject.New('x')"}) {
+        std::string error = errorOf(bad);
+        EXPECT_NE(error.find("UIRichText.chars"), std::string::npos) << bad << ": " << error;
+    }
+    EXPECT_EQ(UIRichText::chars()->entries.size(), 96u);
+    EXPECT_NE(errorOf("UIRichText.chars:Get(96)").find("outside"), std::string::npos);
+    EXPECT_NE(errorOf("UIRichText.CharInfoArray.New(1e9)").find("more than"), std::string::npos);
+
+    // A label from a script is a text label too.
+    GameObject* go = box("Label");
+    go->addComponent<UIRichText>();
+    EXPECT_EQ(eval("local l = Engine.GameObject.find('Label'):getComponent('UIRichText') "
+                   "l.text = '<outline=1,0,#000>x</outline>' l.fontSize = 30 "
+                   "return l.text .. ' ' .. l.fontSize .. ' ' .. tostring(l.gameObject.name)"),
+              "<outline=1,0,#000>x</outline> 30 Label");
+}
+
+TEST_F(UiBindings, ControlsTheirValuesAndEventsFromScripts) {
+    GameObject* buttonObject = box("Btn");
+    buttonObject->addComponent<engine::Button>();
+    box("Slider", {0, 100})->addComponent<engine::Slider>();
+    box("Toggle", {0, -100})->addComponent<engine::Toggle>();
+    box("Drop", {200, 0})->addComponent<engine::Dropdown>();
+    box("Input", {-200, 0})->addComponent<engine::InputField>();
+    GameObject* scroll = box("Scroll", {0, 200});
+    scroll->addComponent<engine::ScrollRect>();
+    scroll->addComponent<engine::CanvasGroup>();
+    scroll->addComponent<engine::Outline>();
+    scroll->addComponent<engine::HorizontalLayoutGroup>();
+    scroll->addComponent<engine::ContentSizeFitter>();
+    boot();
+    lua().doString(R"(
+function comp(name, type) return Engine.GameObject.find(name):getComponent(type) end
+got = {}
+function add(v) got[#got + 1] = tostring(v) end
+)");
+
+    // Button and its click event; the generic events with and without an integer.
+    EXPECT_EQ(eval(R"(
+local b = comp('Btn', 'Button')
+local id = b.onClick:AddListener(function() add('click') end)
+b:Press()
+b.onClick:Invoke()
+b.onClick:RemoveListener(id)
+b:Press()
+return table.concat(got, ',') .. ' ' .. b.onClick.listenerCount)"),
+              "click,click 0");
+    click({400, 300});
+
+    // Slider clamps, toggle and dropdown tell their listeners, input fields take text.
+    EXPECT_EQ(eval(R"(
+got = {}
+local s = comp('Slider', 'Slider')
+s.minValue = 0 s.maxValue = 10
+s.onValueChanged:AddListener(function(v) add(v) end)
+s.value = 25
+local t = comp('Toggle', 'Toggle')
+t.onValueChanged:AddListener(function(on) add(on) end)
+t.isOn = false
+local d = comp('Drop', 'Dropdown')
+d:AddOptions({'a', 'b'})
+d.onValueChanged:AddListener(function(i) add(i) end)
+d.value = 1
+local o = d.options
+local i = comp('Input', 'InputField')
+i.onValueChanged:AddListener(function(text) add(text) end)
+i.text = 'hi'
+return table.concat(got, ',') .. ' ' .. s.value .. ' ' .. #o .. ' ' .. o[2].text .. ' ' .. i.text)"),
+              "10,false,1,hi 10 2 b hi");
+
+    // Scroll view, canvas group, rect transform, outline, layout group, fitter.
+    EXPECT_EQ(eval(R"(
+local go = Engine.GameObject.find('Scroll')
+local sr = go:getComponent('ScrollRect')
+sr.horizontal = false sr:StopMovement()
+local g = go:getComponent('CanvasGroup') g.alpha = 0.5
+local rt = go.transform rt.sizeDelta = {x = 50, y = 60}
+local ol = go:getComponent('Outline') ol.effectDistance = {x = 2, y = -2}
+local h = go:getComponent('HorizontalLayoutGroup') h.spacing = 4
+local f = go:getComponent('ContentSizeFitter') f.horizontalFit = 1
+return table.concat({tostring(sr.horizontal), g.alpha, rt.sizeDelta.x, rt.rect.height, ol.effectDistance.y,
+                     h.spacing, f.horizontalFit}, ' '))"),
+              "false 0.5 50 60 -2 4 1");
+    EXPECT_FALSE(scroll->getComponent<engine::ScrollRect>()->horizontal);
+    EXPECT_EQ(engine::rectTransformOf(scroll)->sizeDelta(), (engine::Vector2{50, 60}));
+
+    // Raycasts and the screen-to-rectangle conversion.
+    EXPECT_EQ(eval(R"(
+local hits = Engine.UI.EventSystem.RaycastAll({x = 400, y = 300})
+local rt = Engine.GameObject.find('Btn').transform
+local ok, p = Engine.UI.RectTransformUtility.ScreenPointToLocalPointInRectangle(rt, {x = 410, y = 305})
+return hits[1].gameObject.name .. ' ' .. tostring(ok) .. ' ' .. p.x .. ' ' .. p.y)"),
+              "Btn true 10 5");
+
+    // A control's event held after the control is gone raises a clear error.
+    lua().doString("heldClick = comp('Btn', 'Button').onClick");
+    engine_->scene().destroyImmediate(buttonObject);
+    EXPECT_NE(errorOf("heldClick:Invoke()").find("destroyed"), std::string::npos);
+}
+
+TEST_F(UiBindings, PointerEventDataReachesAnEventSenderScript) {
+    GameObject* go = box("Target");
+    go->addComponent<quillmoor::EventSender>();
+    boot();
+    lua().doString(R"(
+seen = ''
+Engine.GameObject.find('Target'):getComponent('EventSender').luaTab = {
+  onPointerDown = function(self, go, e)
+    seen = table.concat({e.position.x, e.pressPosition.y, e.pointerCurrentRaycast.gameObject.name,
+                         tostring(e.used)}, ' ')
+  end }
+)");
+    click({410, 290});
+    EXPECT_EQ(lua().globals().get<std::string>("seen"), "410 290 Target false");
+}
+
+}  // namespace
