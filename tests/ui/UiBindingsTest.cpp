@@ -104,11 +104,11 @@ function add(v) got[#got + 1] = tostring(v) end
     // Button and its click event; the generic events with and without an integer.
     EXPECT_EQ(eval(R"(
 local b = comp('Btn', 'Button')
-local id = b.onClick:AddListener(function() add('click') end)
-b:Press()
-b.onClick:Invoke()
-b.onClick:RemoveListener(id)
-b:Press()
+local id = b.onClick:addListener(function() add('click') end)
+b:press()
+b.onClick:invoke()
+b.onClick:removeListener(id)
+b:press()
 return table.concat(got, ',') .. ' ' .. b.onClick.listenerCount)"),
               "click,click 0");
     click({400, 300});
@@ -118,18 +118,18 @@ return table.concat(got, ',') .. ' ' .. b.onClick.listenerCount)"),
 got = {}
 local s = comp('Slider', 'Slider')
 s.minValue = 0 s.maxValue = 10
-s.onValueChanged:AddListener(function(v) add(v) end)
+s.onValueChanged:addListener(function(v) add(v) end)
 s.value = 25
 local t = comp('Toggle', 'Toggle')
-t.onValueChanged:AddListener(function(on) add(on) end)
+t.onValueChanged:addListener(function(on) add(on) end)
 t.isOn = false
 local d = comp('Drop', 'Dropdown')
-d:AddOptions({'a', 'b'})
-d.onValueChanged:AddListener(function(i) add(i) end)
+d:addOptions({'a', 'b'})
+d.onValueChanged:addListener(function(i) add(i) end)
 d.value = 1
 local o = d.options
 local i = comp('Input', 'InputField')
-i.onValueChanged:AddListener(function(text) add(text) end)
+i.onValueChanged:addListener(function(text) add(text) end)
 i.text = 'hi'
 return table.concat(got, ',') .. ' ' .. s.value .. ' ' .. #o .. ' ' .. o[2].text .. ' ' .. i.text)"),
               "10,false,1,hi 10 2 b hi");
@@ -138,7 +138,7 @@ return table.concat(got, ',') .. ' ' .. s.value .. ' ' .. #o .. ' ' .. o[2].text
     EXPECT_EQ(eval(R"(
 local go = Engine.GameObject.find('Scroll')
 local sr = go:getComponent('ScrollRect')
-sr.horizontal = false sr:StopMovement()
+sr.horizontal = false sr:stopMovement()
 local g = go:getComponent('CanvasGroup') g.alpha = 0.5
 local rt = go.transform rt.sizeDelta = {x = 50, y = 60}
 local ol = go:getComponent('Outline') ol.effectDistance = {x = 2, y = -2}
@@ -152,16 +152,16 @@ return table.concat({tostring(sr.horizontal), g.alpha, rt.sizeDelta.x, rt.rect.h
 
     // Raycasts and the screen-to-rectangle conversion.
     EXPECT_EQ(eval(R"(
-local hits = Engine.UI.EventSystem.RaycastAll({x = 400, y = 300})
+local hits = Engine.UI.EventSystem.raycastAll({x = 400, y = 300})
 local rt = Engine.GameObject.find('Btn').transform
-local ok, p = Engine.UI.RectTransformUtility.ScreenPointToLocalPointInRectangle(rt, {x = 410, y = 305})
+local ok, p = Engine.UI.ScreenGeometry.screenPointToLocalPointInRectangle(rt, {x = 410, y = 305})
 return hits[1].gameObject.name .. ' ' .. tostring(ok) .. ' ' .. p.x .. ' ' .. p.y)"),
               "Btn true 10 5");
 
     // A control's event held after the control is gone raises a clear error.
     lua().doString("heldClick = comp('Btn', 'Button').onClick");
     engine_->scene().destroyImmediate(buttonObject);
-    EXPECT_NE(errorOf("heldClick:Invoke()").find("destroyed"), std::string::npos);
+    EXPECT_NE(errorOf("heldClick:invoke()").find("destroyed"), std::string::npos);
 }
 
 TEST_F(UiBindings, PointerEventDataReachesAnEventSenderScript) {

@@ -22,17 +22,17 @@ void registerUiControls(LuaState& lua) {
         .property(
             "targetGraphic", [](Selectable& s) { return s.targetGraphic.get(); },
             [](Selectable& s, Graphic* g) { s.targetGraphic = ObjectRef<Graphic>(g); })
-        .function("Select", &Selectable::select);
+        .function("select", &Selectable::select);
 
     ClassBinder<Button>(lua, "Button", "Engine.UI")
         .base<Selectable>()
         .property("onClick", [](Button& b) { return UiEventRef<>(b, b.onClick); })
-        .function("Press", &Button::press);
+        .function("press", &Button::press);
 
     ClassBinder<Toggle>(lua, "Toggle", "Engine.UI")
         .base<Selectable>()
         .property("isOn", &Toggle::isOn, &Toggle::setIsOn)
-        .function("SetIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify)
+        .function("setIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify)
         .property(
             "graphic", [](Toggle& t) { return t.graphic.get(); },
             [](Toggle& t, Graphic* g) { t.graphic = ObjectRef<Graphic>(g); })
@@ -41,7 +41,7 @@ void registerUiControls(LuaState& lua) {
     ClassBinder<Slider>(lua, "Slider", "Engine.UI")
         .base<Selectable>()
         .property("value", &Slider::value, &Slider::setValue)
-        .function("SetValueWithoutNotify", &Slider::setValueWithoutNotify)
+        .function("setValueWithoutNotify", &Slider::setValueWithoutNotify)
         .property("normalizedValue", &Slider::normalizedValue, &Slider::setNormalizedValue)
         .property("minValue", &Slider::minValue, &Slider::setMinValue)
         .property("maxValue", &Slider::maxValue, &Slider::setMaxValue)
@@ -61,7 +61,7 @@ void registerUiControls(LuaState& lua) {
     ClassBinder<Dropdown>(lua, "Dropdown", "Engine.UI")
         .base<Selectable>()
         .property("value", &Dropdown::value, &Dropdown::setValue)
-        .function("SetValueWithoutNotify", &Dropdown::setValueWithoutNotify)
+        .function("setValueWithoutNotify", &Dropdown::setValueWithoutNotify)
         // Copies: change them through the setter (or AddOptions / ClearOptions).
         .property(
             "options", [](Dropdown& d) { return d.options(); },
@@ -69,16 +69,16 @@ void registerUiControls(LuaState& lua) {
                 d.options() = std::move(options);
                 d.refreshShownValue();
             })
-        .function("AddOptions",
+        .function("addOptions",
                   [](Dropdown& d, std::vector<std::string> texts) {
                       d.addOptions(texts);
                       d.refreshShownValue();
                   })
-        .function("ClearOptions", &Dropdown::clearOptions)
-        .function("RefreshShownValue", &Dropdown::refreshShownValue)
+        .function("clearOptions", &Dropdown::clearOptions)
+        .function("refreshShownValue", &Dropdown::refreshShownValue)
         .property("isExpanded", &Dropdown::isExpanded)
-        .function("Show", &Dropdown::show)
-        .function("Hide", &Dropdown::hide)
+        .function("show", &Dropdown::show)
+        .function("hide", &Dropdown::hide)
         .property("onValueChanged", [](Dropdown& d) { return UiEventRef<int>(d, d.onValueChanged); });
 
     ClassBinder<InputField>(lua, "InputField", "Engine.UI")
@@ -86,13 +86,13 @@ void registerUiControls(LuaState& lua) {
         .property(
             "text", [](InputField& f) { return f.text(); },
             [](InputField& f, std::string t) { f.setText(std::move(t)); })
-        .function("SetTextWithoutNotify",
+        .function("setTextWithoutNotify",
                   [](InputField& f, std::string t) { f.setTextWithoutNotify(std::move(t)); })
         .property("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit)
         .property("contentType", &InputField::contentType, &InputField::setContentType)
         .property("isFocused", &InputField::isFocused)
-        .function("ActivateInputField", &InputField::activateInputField)
-        .function("DeactivateInputField", &InputField::deactivateInputField)
+        .function("activateInputField", &InputField::activateInputField)
+        .function("deactivateInputField", &InputField::deactivateInputField)
         .property("onValueChanged",
                   [](InputField& f) { return UiEventRef<std::string>(f, f.onValueChanged); })
         .property("onEndEdit", [](InputField& f) { return UiEventRef<std::string>(f, f.onEndEdit); });
@@ -119,7 +119,7 @@ void registerUiControls(LuaState& lua) {
         .property("verticalNormalizedPosition", &ScrollRect::verticalNormalizedPosition,
                   &ScrollRect::setVerticalNormalizedPosition)
         .property("isDragging", &ScrollRect::isDragging)
-        .function("StopMovement", &ScrollRect::stopMovement)
+        .function("stopMovement", &ScrollRect::stopMovement)
         .property("onValueChanged", [](ScrollRect& s) { return UiEventRef<Vector2>(s, s.onValueChanged); });
 }
 

@@ -25,14 +25,14 @@ void bindEvent(LuaState& lua, const char* name) {
     using Ref = UiEventRef<A...>;
     ClassBinder<Ref>(lua, name, "Engine.UI")
         // Returns an id for RemoveListener.
-        .function("AddListener",
+        .function("addListener",
                   [](Ref& e, std::function<void(A...)> f) {
                       if (!f) throw std::invalid_argument("UIEvent.AddListener: a function is required");
                       return e.get().addListener(std::move(f));
                   })
-        .function("RemoveListener", [](Ref& e, int id) { return e.get().removeListener(id); })
-        .function("RemoveAllListeners", [](Ref& e) { e.get().removeAllListeners(); })
-        .function("Invoke", [](Ref& e, A... args) { e.get().invoke(args...); })
+        .function("removeListener", [](Ref& e, int id) { return e.get().removeListener(id); })
+        .function("removeAllListeners", [](Ref& e) { e.get().removeAllListeners(); })
+        .function("invoke", [](Ref& e, A... args) { e.get().invoke(args...); })
         .property("listenerCount", [](Ref& e) { return e.get().listenerCount(); });
 }
 
@@ -61,7 +61,7 @@ void registerUiEvents(LuaState& lua) {
     // Scripts receive copies of event data; marking one used does not reach the dispatch.
     ClassBinder<BaseEventData>(lua, "BaseEventData", "Engine.UI")
         .property("used", &BaseEventData::used)
-        .function("Use", &BaseEventData::use);
+        .function("use", &BaseEventData::use);
     ClassBinder<PointerEventData>(lua, "PointerEventData", "Engine.UI")
         .base<BaseEventData>()
         .property("pointerId", &PointerEventData::pointerId)
@@ -84,27 +84,27 @@ void registerUiEvents(LuaState& lua) {
             "currentSelectedGameObject",
             [] { return currentEvents("currentSelectedGameObject").currentSelectedGameObject(); },
             [](GameObject* go) { currentEvents("currentSelectedGameObject").setSelectedGameObject(go); })
-        .staticFunction("IsPointerOverGameObject",
+        .staticFunction("isPointerOverGameObject",
                         [] {
                             EventSystem* events = EventSystem::current();
                             return events && events->isPointerOverGameObject();
                         })
-        .staticFunction("RaycastAll", [](Vector2 screenPoint) {
+        .staticFunction("raycastAll", [](Vector2 screenPoint) {
             std::vector<RaycastResult> results;
             currentEvents("RaycastAll").raycastAll(screenPoint, results);
             return results;
         });
 
-    struct RectTransformUtility {};
-    ClassBinder<RectTransformUtility>(lua, "RectTransformUtility", "Engine.UI")
+    struct ScreenGeometry {};
+    ClassBinder<ScreenGeometry>(lua, "ScreenGeometry", "Engine.UI")
         // (hit, local point relative to the pivot)
-        .staticFunction("ScreenPointToLocalPointInRectangle",
+        .staticFunction("screenPointToLocalPointInRectangle",
                         [](RectTransform& rt, Vector2 screenPoint) {
                             Vector2 local;
                             bool hit = screenPointToLocalPointInRectangle(rt, screenPoint, local);
                             return std::make_tuple(hit, local);
                         })
-        .staticFunction("RectangleContainsScreenPoint", [](RectTransform& rt, Vector2 screenPoint) {
+        .staticFunction("rectangleContainsScreenPoint", [](RectTransform& rt, Vector2 screenPoint) {
             return rectangleContainsScreenPoint(rt, screenPoint);
         });
 }

@@ -28,13 +28,13 @@ void registerRenderResources(LuaState& lua) {
             [](const std::string& path) { return ScriptOwned<Texture2D>{Texture2D::loadFromFile(path)}; })
         .property("width", &Texture2D::width)
         .property("height", &Texture2D::height)
-        .function("GetPixel",
+        .function("getPixel",
                   [](Texture2D& t, int x, int y) {
                       Color32 c = t.pixel(x, y);
                       return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
                   })
-        .function("SetPixel", [](Texture2D& t, int x, int y, Color c) { t.setPixel(x, y, Color32::from(c)); })
-        .function("Apply", &Texture2D::apply);
+        .function("setPixel", [](Texture2D& t, int x, int y, Color c) { t.setPixel(x, y, Color32::from(c)); })
+        .function("apply", &Texture2D::apply);
 
     ClassBinder<Sprite>(lua, "Sprite", "Engine")
         .base<Object>()
@@ -63,7 +63,7 @@ void registerUiGraphics(LuaState& lua) {
         .property("offsetMin", &RectTransform::offsetMin)
         .property("offsetMax", &RectTransform::offsetMax)
         .property("rect", &RectTransform::rect)
-        .function("SetSizeWithCurrentAnchors", [](RectTransform& rt, int axis, float size) {
+        .function("setSizeWithCurrentAnchors", [](RectTransform& rt, int axis, float size) {
             if (axis != 0 && axis != 1)
                 throw std::invalid_argument("RectTransform.SetSizeWithCurrentAnchors: axis 0 or 1");
             rt.setSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
@@ -89,8 +89,8 @@ void registerUiGraphics(LuaState& lua) {
         .property("rectTransform", &Graphic::rectTransform)
         .property("canvas", &Graphic::canvas)
         .property("depth", &Graphic::depth)
-        .function("SetVerticesDirty", &Graphic::setVerticesDirty)
-        .function("SetAllDirty", &Graphic::setAllDirty);
+        .function("setVerticesDirty", &Graphic::setVerticesDirty)
+        .function("setAllDirty", &Graphic::setAllDirty);
 
     ClassBinder<Text>(lua, "Text", "Engine.UI")
         .base<Graphic>()
@@ -114,7 +114,7 @@ void registerUiGraphics(LuaState& lua) {
         .property(
             "sprite", [](Image& i) { return ScriptOwned<Sprite>{i.sprite()}; },
             [](Image& i, std::shared_ptr<Sprite> s) { i.setSprite(std::move(s)); })
-        .function("SetNativeSize", &Image::setNativeSize);
+        .function("setNativeSize", &Image::setNativeSize);
 
     ClassBinder<RawImage>(lua, "RawImage", "Engine.UI")
         .base<Graphic>()
@@ -122,7 +122,7 @@ void registerUiGraphics(LuaState& lua) {
             "texture", [](RawImage& r) { return ScriptOwned<Texture2D>{r.texture()}; },
             [](RawImage& r, std::shared_ptr<Texture2D> t) { r.setTexture(std::move(t)); })
         .property("uvRect", &RawImage::uvRect, &RawImage::setUvRect)
-        .function("SetNativeSize", &RawImage::setNativeSize);
+        .function("setNativeSize", &RawImage::setNativeSize);
 
     ClassBinder<Shadow>(lua, "Shadow", "Engine.UI")
         .base<Component>()

@@ -26,7 +26,7 @@ void registerUiGraphics(LuaState& lua);       // RectTransform, Canvas, CanvasGr
                                               // HorizontalLayoutGroup
 void registerUiEvents(LuaState& lua);         // UIEvent and UIEventInt (and the value events of controls),
                                               // BaseEventData, PointerEventData, RaycastResult,
-                                              // EventSystem, RectTransformUtility
+                                              // EventSystem, ScreenGeometry
 void registerUiControls(LuaState& lua);       // Selectable, Button, Toggle, Slider, Dropdown and its
                                               // OptionData, InputField, ScrollRect
 
