@@ -1,5 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/render/TextureAssets.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -18,6 +19,7 @@ UiSystem* UiSystem::current() { return currentUi; }
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine), previous_(currentUi), events_(*this) {
     registerUiTypes();
+    registerTextureAssetLoaders();
     currentUi = this;
     inputHandler_ = engine.addStageHandler(Stage::Input, [this] { events_.process(); });
     rebuildHandler_ = engine.addStageHandler(Stage::UiRebuild, [this] { rebuild(); });

@@ -3,10 +3,13 @@
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureAssets.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/render/WindowDrawer.h"
 #include "support/TempDir.h"
 
 #include <SDL.h>
+#include <zip.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -65,6 +68,36 @@ TEST(Texture2D, LoadsImageBytesWithTheBottomRowFirstAndRefusesOthers) {
     EXPECT_FALSE(Texture2D::loadFromFile("/nonexistent/picture.png"));
     EXPECT_TRUE(capture.containsSubstring("junk.png"));
     EXPECT_TRUE(capture.containsSubstring("/nonexistent/picture.png"));
+}
+
+TEST(Texture2D, ImagesInABundleLoadAsTextures) {
+    ImageDrawer d(3, 1);
+    d.background = {0, 255, 0, 255};
+    d.draw(DrawList{});
+    const std::string png = pngOf(d);
+    testsupport::TempDir dir;
+    const std::string path = (dir / "images.bundle").string();
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_file_add(archive, "ui/logo.png", zip_source_buffer(archive, png.data(), png.size(), 0), 0);
+    zip_file_add(archive, "ui/broken.jpg", zip_source_buffer(archive, "nope", 4, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+
+    engine::registerTextureAssetLoaders();
+    auto request = engine::AssetBundle::loadFromFileAsync(path);
+    for (int i = 0; i < 400 && !request->isDone(); ++i) SDL_Delay(5);
+    auto bundle = request->bundle();
+    ASSERT_TRUE(bundle);
+    auto logo = bundle->loadAsset<Texture2D>("logo");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->name(), "logo");
+    EXPECT_EQ(logo->width(), 3);
+    EXPECT_EQ(logo->pixel(2, 0), (Color32{0, 255, 0, 255}));
+    engine::LogCapture capture;
+    EXPECT_FALSE(bundle->loadAsset("broken"));
+    EXPECT_TRUE(capture.containsSubstring("cannot load \"ui/broken.jpg\""));
+    bundle->unload();
 }
 
 TEST(Texture2D, AlphaBitmapsAreWhiteCoverageAndBlocksMustFit) {
