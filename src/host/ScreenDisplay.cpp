@@ -1,5 +1,6 @@
 #include "host/ScreenDisplay.h"
 
+#include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/WindowInput.h"
@@ -12,11 +13,10 @@ ScreenDisplay::ScreenDisplay(engine::Engine& engine, bool headless, std::string 
     if (!headless) window_ = engine::WindowDrawer::open("quillmoor", kWidth, kHeight);
     if (window_) {
         input_ = engine::windowInputFor(ui_);
+        input_.focusChanged = [](bool focused) { engine::Application::instance().setFocused(focused); };
         windowBatcher_ = std::make_unique<engine::CanvasBatcher>(ui_);
         windowBatcher_->attach(*window_);
-        pumpHandler_ = engine_.addStageHandler(engine::Stage::Input, [this] {
-            if (!window_->pumpEvents(input_)) engine_.requestQuit();
-        });
+        pumpHandler_ = engine_.addStageHandler(engine::Stage::Input, [this] { pumpWindow(); });
         // After the batcher's draw handler, which was added first.
         presentHandler_ = engine_.addStageHandler(engine::Stage::Draw, [this] { window_->present(); });
     } else if (!headless) {
@@ -36,6 +36,17 @@ ScreenDisplay::~ScreenDisplay() {
     if (presentHandler_) engine_.removeStageHandler(presentHandler_);
     if (imageBatcher_) imageBatcher_->detach();
     if (windowBatcher_) windowBatcher_->detach();
+}
+
+void ScreenDisplay::pumpWindow() {
+    // The run settings, honoured as far as a desktop window can: the display stays awake when
+    // the game asks it never to sleep, and without "run in background" the frames wait while the
+    // window is not focused (the next frame's step is then capped by the engine's longest step).
+    auto& app = engine::Application::instance();
+    window_->setScreenSaverAllowed(app.sleepTimeout() != engine::Application::kNeverSleep);
+    bool open = window_->pumpEvents(input_);
+    while (open && !app.isFocused() && !app.runInBackground()) open = window_->waitEvents(100, input_);
+    if (!open) engine_.requestQuit();
 }
 
 bool ScreenDisplay::writeScreenshot() const {

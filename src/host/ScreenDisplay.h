@@ -33,6 +33,8 @@ public:
     bool writeScreenshot() const;
 
 private:
+    void pumpWindow();
+
     engine::Engine& engine_;
     engine::UiSystem ui_;
     std::string screenshot_;

@@ -121,8 +121,14 @@ bool WindowDrawer::readPixels(std::vector<uint8_t>& out) const {
 bool WindowDrawer::pumpEvents(const InputSink& sink) {
     bool open = true;
     SDL_Event e;
+    while (SDL_PollEvent(&e)) open = handleEvent(e, sink) && open;
+    return open;
+}
+
+bool WindowDrawer::handleEvent(const SDL_Event& e, const InputSink& sink) {
+    bool open = true;
     auto y = [this](int wy) { return static_cast<float>(height_ - wy); };
-    while (SDL_PollEvent(&e)) {
+    {
         switch (e.type) {
             case SDL_QUIT: open = false; break;
             case SDL_MOUSEMOTION:
@@ -163,6 +169,8 @@ bool WindowDrawer::pumpEvents(const InputSink& sink) {
             }
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_LEAVE && sink.left) sink.left();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && sink.focusChanged) sink.focusChanged(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && sink.focusChanged) sink.focusChanged(false);
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
                     if (sink.resized) sink.resized(width_, height_);
@@ -172,6 +180,21 @@ bool WindowDrawer::pumpEvents(const InputSink& sink) {
         }
     }
     return open;
+}
+
+bool WindowDrawer::waitEvents(int milliseconds, const InputSink& sink) {
+    SDL_Event e;
+    bool open = true;
+    if (SDL_WaitEventTimeout(&e, milliseconds) == 1) open = handleEvent(e, sink);
+    return pumpEvents(sink) && open;
+}
+
+void WindowDrawer::setScreenSaverAllowed(bool allowed) {
+    if (allowed == (SDL_IsScreenSaverEnabled() == SDL_TRUE)) return;
+    if (allowed)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -28,6 +29,7 @@ public:
         std::function<void(const char* utf8)> typed;
         std::function<void(Key)> key;
         std::function<void(int width, int height)> resized;
+        std::function<void(bool focused)> focusChanged;
     };
 
     // Null, with an error line, when no window can be opened (no display).
@@ -44,10 +46,16 @@ public:
 
     // Handles the window's pending events; false once the window was asked to close.
     bool pumpEvents(const InputSink& sink);
+    // Waits up to `milliseconds` for an event, then handles what is pending like pumpEvents.
+    bool waitEvents(int milliseconds, const InputSink& sink);
+    // Whether the display may dim and sleep while the window is shown.
+    void setScreenSaverAllowed(bool allowed);
 
 private:
     WindowDrawer() = default;
     SDL_Texture* textureFor(const std::shared_ptr<Texture2D>& texture);
+    // One event to the sink; false for a request to close.
+    bool handleEvent(const SDL_Event& e, const InputSink& sink);
 
     struct Uploaded {
         std::weak_ptr<Texture2D> source;

@@ -230,3 +230,27 @@ TEST(WindowDrawer, DrawsTheSameQuadAsTheImageDrawerWithoutADisplay) {
     SDL_PushEvent(&e);
     EXPECT_FALSE(window->pumpEvents(sink));
 }
+
+TEST(WindowDrawer, ReportsFocusWaitsForEventsAndControlsTheScreenSaver) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto window = engine::WindowDrawer::open("test", 16, 16);
+    if (!window) GTEST_SKIP() << "no SDL video driver";
+    std::vector<bool> focus;
+    engine::WindowDrawer::InputSink sink;
+    sink.focusChanged = [&](bool focused) { focus.push_back(focused); };
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(window->pumpEvents(sink));
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(window->waitEvents(1000, sink));
+    EXPECT_EQ(focus, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(window->waitEvents(1, sink));  // nothing pending: returns after the wait
+
+    window->setScreenSaverAllowed(false);
+    EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE);
+    window->setScreenSaverAllowed(true);
+    EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
+}
