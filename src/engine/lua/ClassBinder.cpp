@@ -211,7 +211,11 @@ void pushBox(lua_State* L, const ClassInfo& cls, void* object, Object* engineObj
     lua_rawget(L, -2);
     if (lua_type(L, -1) == LUA_TUSERDATA) {
         InstanceBox* cached = boxAt(L, -1);
-        bool same = engineObject ? cached->engineObject == engineObject && cached->alive() : cached->object == object;
+        // The address may belong to a new object now: an engine object's box must still be alive,
+        // and a box that does not own the object cannot stand for a push that hands ownership over.
+        const bool sameOwner = !strong || (!cached->strong.owner_before(strong) && !strong.owner_before(cached->strong));
+        bool same = engineObject ? cached->engineObject == engineObject && cached->alive()
+                                 : cached->object == object && sameOwner;
         if (same && cached->cls->derivesFrom(cls.typeId)) {
             lua_remove(L, -2);
             return;

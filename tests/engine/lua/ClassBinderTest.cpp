@@ -203,6 +203,21 @@ TEST_F(Binder, IdentityEqualityAndText) {
     EXPECT_TRUE(compile(state_, "return rawequal(..., asTurret)").call<bool>(static_cast<Probe*>(turret.get())));
 }
 
+TEST_F(Binder, AReusedAddressHandedToScriptsIsOwnedByThem) {
+    // A plain object the scripts only borrowed, then a new one at the same address that they are
+    // given to keep: the second must be its own userdata, holding the new object alive.
+    alignas(Counter) unsigned char storage[sizeof(Counter)];
+    auto* borrowed = new (storage) Counter();
+    compile(state_, "borrowed = ...").call(borrowed);
+    borrowed->~Counter();
+    auto kept = std::shared_ptr<Counter>(new (storage) Counter(), [](Counter* c) { c->~Counter(); });
+    compile(state_, "kept = ...").call(kept);
+    EXPECT_FALSE(eval<bool>(state_, "rawequal(borrowed, kept)"));
+    EXPECT_EQ(kept.use_count(), 2);
+    compile(state_, "borrowed = nil kept = nil collectgarbage() collectgarbage()").call();
+    EXPECT_EQ(kept.use_count(), 1);
+}
+
 TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
     state_.doString("c = Counter.New() p = nil");
     struct Case {
