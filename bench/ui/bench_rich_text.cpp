@@ -2,7 +2,7 @@
 // run: the rich-text label with outline and gradient markup against a plain label of the same
 // characters (the markup taken out), both generator plus quads. "allocs" is heap allocations per
 // rebuild of the unchanged text after the first (malloc level: FreeType and HarfBuzz included).
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"

@@ -4,7 +4,7 @@
 //   generator tags; "allocs" is heap allocations per populate (malloc level: FreeType and
 //   HarfBuzz included);
 // - parsing rich-text markup with outline and gradient tags, against copying the same string.
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/ui/text/Font.h"
 #include "engine/ui/text/TextGenerator.h"
 #include "ui/UIRichTextParser.h"

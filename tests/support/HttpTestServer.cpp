@@ -20,6 +20,24 @@
 namespace testsupport {
 namespace {
 
+// "%20" and the like in a request path, decoded as a web server does before it looks up a file;
+// a malformed escape is kept as it is.
+std::string decodePercent(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -258,7 +276,7 @@ HttpResponse HttpTestServer::respond(const HttpRequest& request) {
     if (request.method == "GET" || request.method == "HEAD") {
         for (auto& [prefix, dir] : directories) {
             if (!request.path.starts_with(prefix)) continue;
-            std::filesystem::path relative(request.path.substr(prefix.size()));
+            std::filesystem::path relative(decodePercent(request.path.substr(prefix.size())));
             bool escapes = relative.is_absolute() || std::any_of(relative.begin(), relative.end(),
                                                                  [](auto& part) { return part == ".."; });
             if (escapes) return HttpResponse::text("forbidden", 403);

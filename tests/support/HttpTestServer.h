@@ -54,7 +54,8 @@ public:
 
     // Routes may be added while the server runs; the last one added for a method and path wins.
     void route(std::string method, std::string path, Handler handler);
-    // GET prefix + relative path answers with the file below dir (404 when missing).
+    // GET prefix + relative path answers with the file below dir (404 when missing); percent
+    // escapes in the relative path are decoded first, as a web server does.
     void serveDirectory(std::string prefix, std::string dir);
 
     std::uint16_t port() const { return port_; }

@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
-#include "UiFixture.h"
+#include "support/AllocationCounter.h"
+#include "engine/ui/UiFixture.h"
 #include "engine/render/ImageDrawer.h"
 #include "engine/ui/CanvasBatcher.h"
 #include "ui/UIRichText.h"

@@ -1,37 +1,17 @@
 // An unchanged UI frame of 200 images (event processing, layout, the rebuild check, collecting
 // and batching into a draw list) beside the floor it cannot beat: copying the same number of
-// vertices once. Heap allocations per frame are counted by replacing the global allocator.
+// vertices once. Heap allocations per frame are counted by the allocation counter.
 #include "engine/scene/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasBatcher.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // new and delete below pair malloc and free
-#endif
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -76,10 +56,10 @@ Screen::Screen() {
 
 void unchangedUiFrame(benchmark::State& state) {
     Screen s;
-    long before = allocations.load();
+    allocationcounter::start();
     for (auto _ : state) s.engine.runFrame(0.02f);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(allocationcounter::stop()) / static_cast<double>(state.iterations());
     state.counters["vertices"] = static_cast<double>(s.batcher.lastFrame().vertices.size());
 }
 BENCHMARK(unchangedUiFrame)->Unit(benchmark::kMicrosecond);
@@ -94,10 +74,10 @@ void uiFrameWithPointerMoving(benchmark::State& state) {
         s.engine.runFrame(0.02f);
     };
     for (int i = 0; i < 3; ++i) move();
-    long before = allocations.load();
+    allocationcounter::start();
     for (auto _ : state) move();
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(allocationcounter::stop()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(uiFrameWithPointerMoving)->Unit(benchmark::kMicrosecond);
 

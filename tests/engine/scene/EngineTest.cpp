@@ -1,14 +1,13 @@
 #include "Recorder.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
+#include "support/AllocationCounter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 
 using engine::Engine;
 using engine::GameObject;
@@ -17,26 +16,6 @@ using scenetest::Journal;
 using scenetest::Recorder;
 using ::testing::ElementsAre;
 
-// Counts heap allocations on this thread while a test asks for it. (GCC takes the malloc/free
-// pairs below for a mismatch once they are inlined into each other.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-thread_local bool countingAllocations = false;
-thread_local size_t allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (countingAllocations) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -191,11 +170,9 @@ TEST(Engine, SteadyFramesDoNotAllocate) {
     counters[7]->setEnabled(true);
     e.runFrame(0.02f);
 
-    allocations = 0;
-    countingAllocations = true;
+    allocationcounter::start();
     for (int i = 0; i < 10; ++i) e.runFrame(0.02f);
-    countingAllocations = false;
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(allocationcounter::stop(), 0u);
     EXPECT_EQ(counters[0]->count, 14);
     EXPECT_EQ(ticks, 14);
 }
