@@ -11,6 +11,7 @@ ScreenDisplay::ScreenDisplay(engine::Engine& engine, bool headless, std::string 
     : engine_(engine), ui_(engine), screenshot_(std::move(screenshot)) {
     ui_.setScreenSize({static_cast<float>(kWidth), static_cast<float>(kHeight)});
     if (!headless) window_ = engine::WindowDrawer::open("quillmoor", kWidth, kHeight);
+    engine::Application::instance().setHeadless(window_ == nullptr);
     if (window_) {
         input_ = engine::windowInputFor(ui_);
         input_.focusChanged = [](bool focused) { engine::Application::instance().setFocused(focused); };

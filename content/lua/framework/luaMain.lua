@@ -1,6 +1,7 @@
 -- The demo game's entry file. It shows the script host at work: what it finds at start, a line now
 -- and then, a timer, a script routine from the bridge's support library, a screen of widgets from
--- an asset bundle (rich text, a button, a slider, a toggle and an input field), and a quit of its own.
+-- an asset bundle (rich text, a button, a slider, a toggle and an input field), and, without a
+-- window, a quit of its own.
 local cjson = require "cjson"
 
 local Time = Engine.Time
@@ -86,8 +87,12 @@ function luaMain:update()
             Time.deltaTime))
     end
     if framesSeen == quitAtFrame then
-        print("demo: that is enough, quitting")
-        Application.quit()
+        if Application.isHeadless then
+            print("demo: that is enough, quitting")
+            Application.quit()
+        else
+            print("demo: the screen stays until you close its window")
+        end
     end
     local request = screen.request
     if request and request.isDone then

@@ -50,6 +50,10 @@ public:
     void setSleepTimeout(int timeout) { sleepTimeout_ = timeout; }
     bool multiTouchEnabled() const { return multiTouchEnabled_; }
     void setMultiTouchEnabled(bool enabled) { multiTouchEnabled_ = enabled; }
+    // True when nothing is shown: no window (the desktop program's --headless, or no display).
+    bool isHeadless() const { return isHeadless_; }
+    void setHeadless(bool headless) { isHeadless_ = headless; }
+
     bool isFocused() const { return isFocused_; }
     void setFocused(bool focused) { isFocused_ = focused; }
 
@@ -70,6 +74,7 @@ private:
     int sleepTimeout_ = kSystemSleepSetting;
     bool multiTouchEnabled_ = true;
     bool isFocused_ = true;
+    bool isHeadless_ = true;
     Preferences* preferences_ = nullptr;
 };
 

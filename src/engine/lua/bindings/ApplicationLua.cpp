@@ -21,6 +21,7 @@ void registerApplication(LuaState& lua) {
         .staticProperty("runInBackground", [] { return app().runInBackground(); },
                         [](bool run) { app().setRunInBackground(run); })
         .staticProperty("isFocused", [] { return app().isFocused(); })
+        .staticProperty("isHeadless", [] { return app().isHeadless(); })
         .staticProperty("targetFrameRate", [] { return bindings::runningEngine().time().targetFrameRate(); },
                         [](int fps) { bindings::runningEngine().time().setTargetFrameRate(fps); })
         .staticProperty("sleepTimeout", [] { return app().sleepTimeout(); },
