@@ -24,9 +24,18 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A fresh data directory boots like a first start: the packaged demo content is extracted, then the
+# demo update (one more file, the next content version) is found through a file URL and downloaded.
+DEMO       ?= $(CURDIR)/$(BUILD)/demo
+# In a window the demo stays until the window is closed; without one it ends by itself, and the
+# frame limit only guards against a boot that never finishes.
+RUN_LIMIT  ?= $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--frames 400)
+
 run: build
-	tools/stage-demo.sh "$(DATA)"
-	$(BUILD)/src/host/quillmoor run --data "$(DATA)" --frames 180
+	tools/make-demo-update.sh "$(DEMO)" "$(BUILD)/src/host/quillmoor"
+	rm -rf "$(DATA)"
+	$(BUILD)/src/host/quillmoor run --data "$(DATA)" --content "$(DEMO)/packaged" \
+	  --update-url "file://$(DEMO)/update/update_control.txt" $(RUN_LIMIT)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

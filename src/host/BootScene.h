@@ -1,5 +1,6 @@
 #pragma once
-// The boot scene, built in code: the hot-update screen and the inactive application object.
+// The boot scene, built in code: the hot-update screen with CHotUpdate and the inactive
+// application object with CMain, which the hot update activates when the content is ready.
 namespace engine {
 class GameObject;
 class Scene;
@@ -7,11 +8,15 @@ class Scene;
 
 namespace quillmoor {
 
+class CHotUpdate;
+
 struct BootScene {
     engine::GameObject* hotUpdateScreen = nullptr;
     engine::GameObject* application = nullptr;  // named "App": the host addresses it by name
+    CHotUpdate* hotUpdate = nullptr;            // null when built without the hot update
 };
 
-BootScene buildBootScene(engine::Scene& scene);
+// withHotUpdate false leaves the screen without its component: the caller starts the game itself.
+BootScene buildBootScene(engine::Scene& scene, bool withHotUpdate = true);
 
 }  // namespace quillmoor

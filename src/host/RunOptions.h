@@ -8,6 +8,14 @@ struct RunOptions {
     std::string dataDir;     // writable data directory; the content folder is dataDir/quillmoor/
     std::string contentDir;  // packaged content directory
     std::string updateUrl;   // the update-control URL
+    std::string appVersion;  // the application version text that extraction compares
+    int language = -1;       // the device language number on the desktop; < 0: from the locale
+    // The content hot update: extraction on the first start of an application version, the update
+    // check and the downloads. Off: the content folder is used as it is and the game starts at once.
+    bool hotUpdate = true;
+    int parallelDownloads = 4;
+    bool allowInsecureHttp = false;
+    std::string manifestPublicKey;  // PEM file of the key that signs update manifests; empty: unsigned
     bool headless = false;
     std::string screenshot;  // PNG file for the last frame, window or not; empty: none
     int frames = 0;  // <= 0: until the scripts or the window quit
@@ -24,5 +32,8 @@ struct RunOptions {
 
 // Runs the shell until it quits; returns the process exit status.
 int runShell(const RunOptions& options);
+
+// `quillmoor pack`: writes the release files of a content folder; returns the exit status.
+int runPack(const std::string& dir, const std::string& version, const std::string& signingKeyFile);
 
 }  // namespace quillmoor

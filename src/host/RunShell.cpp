@@ -9,7 +9,11 @@
 #include "host/BootScene.h"
 #include "host/RunOptions.h"
 #include "host/ScreenDisplay.h"
+#include "hotupdate/CHotUpdate.h"
+#include "hotupdate/HotUpdateTerminal.h"
+#include "hotupdate/ManifestSignature.h"
 #include "platform/HostActivity.h"
+#include "platform/SystemLanguage.h"
 
 #include <filesystem>
 #include <memory>
@@ -59,13 +63,26 @@ engine::HostBridge* startHost(const RunOptions& options, std::unique_ptr<engine:
 
 int runShell(const RunOptions& options) {
     auto& app = engine::Application::instance();
-    app.setVersion(QM_VERSION);
+    app.setVersion(options.appVersion.empty() ? std::string(QM_VERSION) : options.appVersion);
     app.setIdentifier(options.appId);
     app.setPlatform(engine::Platform::Desktop);
     app.setPersistentDataPath(folderPath(options.dataDir));
     app.setDataPath(programFolder());
     app.setStreamingAssetsPath(folderPath(options.contentDir));
     AppConst::setHotUpdateUrl(options.updateUrl);
+    if (options.language >= 0) overrideSystemLanguage(static_cast<SystemLanguage>(options.language));
+    HotUpdateSettings updateSettings;
+    updateSettings.parallelDownloads = options.parallelDownloads;
+    updateSettings.allowInsecureHttp = options.allowInsecureHttp;
+    if (!options.manifestPublicKey.empty()) {
+        try {
+            updateSettings.manifestPublicKey = engine::files::readBytes(options.manifestPublicKey);
+            checkPublicKey(updateSettings.manifestPublicKey);
+        } catch (const std::exception& e) {
+            engine::log::error("cannot use the update key {}: {}", options.manifestPublicKey, e.what());
+            return 1;
+        }
+    }
     HostActivity::setClassName(options.hostClass);
     HostActivity::setSimpleName(options.hostSimpleName);
     std::unique_ptr<engine::DesktopHost> desktopHost;
@@ -93,9 +110,16 @@ int runShell(const RunOptions& options) {
         // Before any screen is made: canvases join the UI system of their engine when enabled.
         ScreenDisplay display(engine, options.headless, options.screenshot);
         host->setMessageTarget(&engine.scene());
-        BootScene boot = buildBootScene(engine.scene());
-        // The content is used as it is in the data directory: the application object starts at once.
-        boot.application->setActive(true);
+        BootScene boot = buildBootScene(engine.scene(), options.hotUpdate);
+        if (boot.hotUpdate) {
+            // The boot screen runs at the game's rate too (the engine has none until CMain sets it).
+            engine.time().setTargetFrameRate(AppConst::GameFrameRate);
+            boot.hotUpdate->settings = updateSettings;
+            if (options.headless) boot.hotUpdateScreen->addComponent<HotUpdateTerminal>();
+        } else {
+            // The content is used as it is in the data directory: the application object starts at once.
+            boot.application->setActive(true);
+        }
         engine.run(options.frames, options.pacing);
         if (!display.writeScreenshot()) status = 1;
         host->setMessageTarget(nullptr);  // answers arriving from now on have nowhere to go

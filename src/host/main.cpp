@@ -1,7 +1,9 @@
 // The desktop program: runs the shell on a developer's machine.
 #include "app/AppConst.h"
 #include "host/RunOptions.h"
+#include "hotupdate/ContentPacker.h"
 #include "platform/HostActivity.h"
+#include "platform/SystemLanguage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     options.hostClass = quillmoor::HostActivity::DefaultClassName;
     options.hostSimpleName = quillmoor::HostActivity::DefaultSimpleName;
     options.appId = "com.quillmoor.game";
+    options.appVersion = QM_VERSION;
 
     CLI::App* run = app.add_subcommand("run", "Boot the shell and run the frame loop");
     run->add_option("--data", options.dataDir,
@@ -62,6 +65,30 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     bool noPacing = false;
     run->add_flag("--no-pacing", noPacing, "Do not wait for the frame time of the target frame rate");
+    run->add_option("--app-version", options.appVersion,
+                    "Application version text; a new one extracts the packaged content again")
+        ->capture_default_str();
+    run->add_option("--language", options.language,
+                    "Device language number (the platform's numbering, e.g. 10 English, 23 Korean)")
+        ->check(CLI::Range(0, static_cast<int>(quillmoor::SystemLanguage::Unknown)));
+    bool noHotUpdate = false;
+    run->add_flag("--no-hot-update", noHotUpdate,
+                  "Use the content folder as it is: no extraction, no update check");
+    run->add_option("--parallel-downloads", options.parallelDownloads, "Update files downloaded at the same time")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
+    run->add_flag("--allow-http", options.allowInsecureHttp,
+                  "Allow update content over plain http from hosts other than loopback ones");
+    run->add_option("--update-public-key", options.manifestPublicKey,
+                    "PEM file of the Ed25519 key that signs update manifests (files.txt.sig)")
+        ->check(CLI::ExistingFile);
+
+    std::string packDir, packVersion, packKey;
+    CLI::App* pack = app.add_subcommand("pack", "Write files.txt and version.txt of a content folder for a release");
+    pack->add_option("DIR", packDir, "Content folder")->required()->check(CLI::ExistingDirectory);
+    pack->add_option("--version", packVersion, "Content version a.b.c.d")->required();
+    pack->add_option("--sign", packKey, "PEM file of an Ed25519 private key: also write files.txt.sig")
+        ->check(CLI::ExistingFile);
 
     try {
         app.parse(argc, argv);
@@ -72,7 +99,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (pack->parsed()) return quillmoor::runPack(packDir, packVersion, packKey);
+
     options.pacing = !noPacing;
+    options.hotUpdate = !noHotUpdate;
     if (!haveDisplay()) options.headless = true;
     return quillmoor::runShell(options);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace quillmoor {
@@ -59,7 +60,27 @@ SystemLanguage systemLanguageFromLocale(std::string_view locale) {
     return SystemLanguage::Unknown;
 }
 
+namespace {
+std::optional<SystemLanguage> languageOverride;
+}  // namespace
+
+void overrideSystemLanguage(std::optional<SystemLanguage> language) { languageOverride = language; }
+
+const char* systemLanguageName(SystemLanguage language) {
+    static constexpr const char* kNames[] = {
+        "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech", "Danish", "Dutch",
+        "English", "Estonian", "Faroese", "Finnish", "French", "German", "Greek", "Hebrew", "Hungarian", "Icelandic",
+        "Indonesian", "Italian", "Japanese", "Korean", "Latvian", "Lithuanian", "Norwegian", "Polish", "Portuguese",
+        "Romanian", "Russian", "SerboCroatian", "Slovak", "Slovenian", "Spanish", "Swedish", "Thai", "Turkish",
+        "Ukrainian", "Vietnamese", "ChineseSimplified", "ChineseTraditional", "Unknown",
+    };
+    static_assert(std::size(kNames) == static_cast<size_t>(SystemLanguage::Unknown) + 1);
+    const auto index = static_cast<size_t>(language);
+    return index < std::size(kNames) ? kNames[index] : "Unknown";
+}
+
 SystemLanguage currentSystemLanguage() {
+    if (languageOverride) return *languageOverride;
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value && *value) {

@@ -1,6 +1,7 @@
 #pragma once
 // The platform's numbering of system languages (alphabetical, as scripts and the hot-update
 // screen expect it) and the mapping of a desktop locale onto it.
+#include <optional>
 #include <string_view>
 
 namespace quillmoor {
@@ -23,5 +24,12 @@ SystemLanguage systemLanguageFromLocale(std::string_view locale);
 // which POSIX chooses the language of messages); when that names none ("C", "POSIX" or unset),
 // the first entry of LANGUAGE.
 SystemLanguage currentSystemLanguage();
+
+// The desktop program's --language: from then on currentSystemLanguage() answers this language
+// (nullopt goes back to the locale).
+void overrideSystemLanguage(std::optional<SystemLanguage> language);
+
+// The enumerator's name ("English", "ChineseSimplified"); "Unknown" for numbers outside the list.
+const char* systemLanguageName(SystemLanguage language);
 
 }  // namespace quillmoor

@@ -65,7 +65,7 @@ protected:
         testsupport::writeFile(data_ / "quillmoor/lua/framework/luaMain.lua", code);
     }
     Outcome run(const std::string& extra) {
-        return runProgram("run --headless --no-pacing --data " + quoted(data_.path().string()) + " " + extra);
+        return runProgram("run --headless --no-pacing --no-hot-update --data " + quoted(data_.path().string()) + " " + extra);
     }
     testsupport::TempDir data_;
 };
@@ -158,7 +158,7 @@ TEST_F(ProgramRun, ScriptsTalkToAServer) {
             CNetworkManager.Inst:SendMessage(message)
         end
     )");
-    Outcome outcome = runProgram("run --headless --frames 400 --data " + quoted(data_.path().string()));
+    Outcome outcome = runProgram("run --headless --no-hot-update --frames 400 --data " + quoted(data_.path().string()));
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("connected 101"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("received 42 hello -9007199254740993"), std::string::npos) << outcome.output;

@@ -23,7 +23,7 @@ constexpr const char* kScript = R"(
 )";
 
 std::string runProgram(const std::string& arguments, int& status) {
-    const std::string command = std::string(QM_PROGRAM) + " run --headless --no-pacing --frames 5 " + arguments + " 2>&1";
+    const std::string command = std::string(QM_PROGRAM) + " run --headless --no-pacing --no-hot-update --frames 5 " + arguments + " 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return output;

@@ -176,6 +176,9 @@ void WebClient::run() {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, t.verifyCertificates ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, t.verifyCertificates ? 2L : 0L);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.timeoutMs);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, t.connectTimeoutMs);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, t.lowSpeedBytes);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t.lowSpeedSeconds);
         if (t.method == WebRequest::Method::Post) {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.data());

@@ -22,6 +22,9 @@ struct WebTransfer {
     std::string body;
     WebHeaders headers;
     long timeoutMs = 0;
+    long connectTimeoutMs = 0;
+    long lowSpeedBytes = 0;  // 0: no low-speed limit
+    long lowSpeedSeconds = 0;
     std::vector<std::string> allowedSchemes{"http", "https", "file"};
     bool verifyCertificates = true;
 

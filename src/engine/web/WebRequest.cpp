@@ -56,6 +56,17 @@ void WebRequest::setTimeout(int seconds) {
     if (!sent_) transfer_->timeoutMs = seconds > 0 ? seconds * 1000L : 0;
 }
 
+void WebRequest::setConnectTimeout(int seconds) {
+    if (!sent_) transfer_->connectTimeoutMs = seconds > 0 ? seconds * 1000L : 0;
+}
+
+void WebRequest::setLowSpeedLimit(long bytesPerSecond, int seconds) {
+    if (sent_) return;
+    const bool on = bytesPerSecond > 0 && seconds > 0;
+    transfer_->lowSpeedBytes = on ? bytesPerSecond : 0;
+    transfer_->lowSpeedSeconds = on ? seconds : 0;
+}
+
 void WebRequest::setAllowedSchemes(std::vector<std::string> schemes) {
     if (!sent_) transfer_->allowedSchemes = std::move(schemes);
 }

@@ -38,6 +38,11 @@ public:
     // Settings; they take effect only before send().
     void setHeader(std::string name, std::string value);
     void setTimeout(int seconds);  // whole transfer; 0 means no limit
+    // Time allowed to set up the connection (name lookup and TLS included); 0: libcurl's default.
+    void setConnectTimeout(int seconds);
+    // Fails the transfer ("Timeout was reached") when fewer than bytesPerSecond arrive on average
+    // over `seconds` seconds, so a server that stops sending cannot hold a request for ever.
+    void setLowSpeedLimit(long bytesPerSecond, int seconds);
     // URL schemes the request may use (default http, https, file). Redirects may only go to
     // http or https, and only when allowed here.
     void setAllowedSchemes(std::vector<std::string> schemes);

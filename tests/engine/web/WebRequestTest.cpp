@@ -134,6 +134,23 @@ TEST(WebRequest, TransportFailuresGiveTheTransferErrorText) {
     }
 }
 
+TEST(WebRequest, LowSpeedLimitEndsATransferThatStalls) {
+    HttpTestServer server;
+    server.route("GET", "/stall", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text(std::string(1000, 'x'));
+        r.midBodyPause = 5s;
+        return r;
+    });
+    auto stalled = WebRequest::get(server.url("/stall"));
+    stalled->setLowSpeedLimit(100000, 1);  // far above what half a kilobyte a second gives
+    stalled->setConnectTimeout(5);
+    stalled->send();
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitDone(*stalled));
+    EXPECT_EQ(stalled->error(), "Timeout was reached");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+}
+
 TEST(WebRequest, PostSendsTheBodyWithItsLengthAndTheContentTypeRules) {
     HttpTestServer server;
     server.route("POST", "/event", [](const HttpRequest& r) { return HttpResponse::text("got " + r.body); });

@@ -1,0 +1,26 @@
+#pragma once
+// Deployment settings of the content hot update.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quillmoor {
+
+struct HotUpdateSettings {
+    // Content files downloaded at the same time; 1 fetches them one after another.
+    int parallelDownloads = 4;
+    // Plain http from hosts other than loopback ones (a warning is logged for each URL).
+    bool allowInsecureHttp = false;
+    // PEM text of the Ed25519 key that signs the server's "files.txt" ("files.txt.sig" beside it);
+    // empty: manifests are not signed.
+    std::string manifestPublicKey;
+    // A dead server must not hold the boot screen for ever.
+    int connectTimeoutSeconds = 15;
+    long lowSpeedBytesPerSecond = 16;
+    int lowSpeedSeconds = 30;
+    // Free bytes on the volume of a folder; the file system's answer when unset. Tests replace it.
+    std::function<std::optional<uint64_t>(const std::string& folder)> freeSpace;
+};
+
+}  // namespace quillmoor

@@ -1,0 +1,165 @@
+// The whole hot update against real servers on loopback: nginx for the normal path, and the
+// program itself killed in the middle of its downloads and started again.
+#include "HotUpdateFixture.h"
+#include "NginxServer.h"
+
+#include "engine/base/Md5.h"
+#include "support/HttpTestServer.h"
+
+#include <gmock/gmock.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quillmoor::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using namespace std::chrono_literals;
+
+std::string controlFile(const std::string& version, const std::string& base) {
+    return version + "\n" + version + "\n" + base + "\n" + base + "\npkg\npkg\n";
+}
+
+class EndToEnd : public HotUpdateFixture {};
+
+TEST_F(EndToEnd, FirstStartExtractsTheUpdateFetchesExactlyTheChangedFilesAndTheNextStartDoesNothing) {
+    if (!NginxServer::available()) GTEST_SKIP() << "nginx is not installed (Debian package nginx-light)";
+    writePackaged({{"lua/a.lua", "a"}, {"lua/b.lua", "b"}, {"lua/c.lua", "c"}}, "1.0.0.1");
+    const auto www = dir_ / "www";
+    writeRelease((www / "content").string(),
+                 {{"lua/a.lua", "a"}, {"lua/b.lua", "b2"}, {"lua/c.lua", "c"}, {"lua/sub dir/d.lua", "d"}},
+                 "1.0.0.2");
+    NginxServer nginx(www, dir_ / "nginx");
+    ASSERT_TRUE(nginx.running()) << nginx.errorLog();
+    testsupport::writeFile(www / "update_control.txt", controlFile("1.0.0.2", nginx.url("/content")));
+    AppConst::setHotUpdateUrl(nginx.url("/update_control.txt"));
+
+    auto& first = boot();
+    ASSERT_TRUE(runToGame()) << nginx.errorLog();
+    EXPECT_EQ(first.maxCopyNum, 3);
+    EXPECT_EQ(first.maxHotUpdateNum, 2);
+    EXPECT_THAT(nginx.requestedPaths(), ElementsAre("/update_control.txt", "/content/files.txt", "/content/lua/b.lua",
+                                                    "/content/lua/sub%20dir/d.lua"));
+    EXPECT_EQ(dataFile("lua/b.lua"), "b2");
+    EXPECT_EQ(dataFile("lua/sub dir/d.lua"), "d");
+    EXPECT_EQ(dataFile("files.txt"), testsupport::readFile(www / "content/files.txt") + "\n");
+    EXPECT_EQ(dataFile("version.txt"), "1.0.0.2");
+
+    auto& second = boot();
+    ASSERT_TRUE(runToGame());
+    EXPECT_EQ(second.maxCopyNum, 0);  // no extraction: this version's content is in place
+    EXPECT_EQ(second.maxHotUpdateNum, 0);
+    EXPECT_EQ(nginx.requestedPaths().size(), 5u);  // the control file only
+}
+
+// The program in a child process of the test, its output in a file.
+class Program {
+public:
+    Program(const std::vector<std::string>& arguments, const std::filesystem::path& output) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::FILE* out = std::freopen(output.c_str(), "w", stdout);
+            if (!out || ::dup2(::fileno(stdout), 2) < 0) ::_exit(126);
+            std::vector<char*> argv;
+            std::string program = QM_PROGRAM;
+            argv.push_back(program.data());
+            std::vector<std::string> copies = arguments;
+            for (auto& a : copies) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    ~Program() {
+        if (pid_ > 0) kill();
+    }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+    // The exit status, or -1 when it was killed or did not end within the limit.
+    int wait(std::chrono::seconds limit = 60s) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    int pid_ = -1;
+};
+
+TEST_F(EndToEnd, AProcessKilledDuringItsDownloadsEndsWithConsistentContentWhenStartedAgain) {
+    Files packagedFiles = {{"lua/framework/luaMain.lua",
+                       "luaMain = {}\nfunction luaMain:start() print('game on ' .. CGameUtil.GetLocalVersion()); "
+                       "Engine.Application.quit() end\n"}};
+    Files release = packagedFiles;
+    for (int i = 0; i < 12; ++i) packagedFiles["lua/f" + std::to_string(i) + ".lua"] = "old " + std::to_string(i);
+    for (int i = 0; i < 12; ++i) release["lua/f" + std::to_string(i) + ".lua"] = "new " + std::to_string(i);
+    writePackaged(packagedFiles, "1.0.0.1");
+    const std::string releaseDir = (dir_ / "release").string();
+    writeRelease(releaseDir, release, "1.0.0.2");
+
+    testsupport::HttpTestServer server;
+    std::atomic<bool> slow{true};
+    for (int i = 0; i < 12; ++i) {
+        const std::string path = "lua/f" + std::to_string(i) + ".lua";
+        const std::string bytes = release[path];
+        server.route("GET", "/content/" + path, [bytes, &slow](const testsupport::HttpRequest&) {
+            auto response = testsupport::HttpResponse::text(bytes);
+            if (slow) response.delay = 150ms;
+            return response;
+        });
+    }
+    server.serveDirectory("/content/", releaseDir);
+    const std::string control = controlFile("1.0.0.2", server.url("/content"));
+    server.route("GET", "/update_control.txt",
+                 [control](const testsupport::HttpRequest&) { return testsupport::HttpResponse::text(control); });
+
+    const std::vector<std::string> arguments = {
+        "run", "--headless", "--no-pacing", "--frames", "1000000", "--parallel-downloads", "2", "--data",
+        (dir_ / "data").string(), "--content", packaged(), "--update-url", server.url("/update_control.txt"),
+        "--app-version", "1.0.0"};
+    auto fileRequests = [&] {
+        size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path.rfind("/content/lua/f", 0) == 0;
+        return n;
+    };
+    {
+        Program first(arguments, dir_ / "first.log");
+        auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (fileRequests() < 6 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        ASSERT_GE(fileRequests(), 6u) << testsupport::readFile(dir_ / "first.log");
+        first.kill();
+    }
+    // Cut short: the old manifest, version and files are untouched; what arrived waits in staging.
+    EXPECT_EQ(dataFile("version.txt"), "1.0.0.1");
+    EXPECT_EQ(dataFile("lua/f0.lua"), "old 0");
+    EXPECT_EQ(dataFile("files.txt"), testsupport::readFile(dir_ / "packaged/files.txt"));
+    const size_t firstRunRequests = fileRequests();
+
+    slow = false;
+    Program second(arguments, dir_ / "second.log");
+    ASSERT_EQ(second.wait(), 0) << testsupport::readFile(dir_ / "second.log");
+    const std::string output = testsupport::readFile(dir_ / "second.log");
+    EXPECT_THAT(output, ::testing::HasSubstr("game on 1.0.0.2"));
+    for (const auto& [path, bytes] : release) EXPECT_EQ(dataFile(path), bytes) << path;
+    EXPECT_EQ(dataFile("files.txt"), testsupport::readFile(dir_ / "release/files.txt") + "\n");
+    EXPECT_FALSE(std::filesystem::exists(CHotUpdate::StagingPath()));
+    // Files verified and staged before the kill were not fetched again.
+    EXPECT_LT(fileRequests() - firstRunRequests, 12u);
+}
+
+}  // namespace
+}  // namespace quillmoor::testing

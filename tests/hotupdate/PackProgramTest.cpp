@@ -1,0 +1,75 @@
+// `quillmoor pack`: the release files a content publisher gets, and the refusals.
+#include "SigningKeys.h"
+
+#include "engine/base/Md5.h"
+#include "hotupdate/ManifestSignature.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+namespace quillmoor {
+namespace {
+
+int pack(const std::string& arguments, std::string* output = nullptr) {
+    const std::string command = std::string(QM_PROGRAM) + " pack " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> chunk{};
+    std::string text;
+    for (size_t n; (n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) text.append(chunk.data(), n);
+    const int status = pclose(pipe);
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PackProgram, WritesManifestVersionAndSignatureOfTheFolder) {
+    testsupport::TempDir dir;
+    const auto release = dir / "release";
+    testsupport::writeFile(release / "lua/b.lua", "bb");
+    testsupport::writeFile(release / "a.txt", "");
+    testsupport::writeFile(release / "files.txt", "stale|x|1\n");
+    testsupport::writeFile(release / "version.txt", "0.0.0.1");
+    testsupport::writeFile(dir / "key.pem", testkeys::kPrivateKey);
+    const std::string folder = "'" + release.string() + "'";
+
+    std::string output;
+    ASSERT_EQ(pack(folder + " --version 1.2.3.4 --sign '" + (dir / "key.pem").string() + "'", &output), 0) << output;
+    const std::string manifest = testsupport::readFile(release / "files.txt");
+    EXPECT_EQ(manifest, "a.txt|" + engine::md5Hex("") + "|0\nlua/b.lua|" + engine::md5Hex("bb") + "|2\n");
+    EXPECT_EQ(testsupport::readFile(release / "version.txt"), "1.2.3.4");
+    EXPECT_TRUE(verifyManifestSignature(testkeys::kPublicKey, manifest, testsupport::readFile(release / "files.txt.sig")));
+
+    // Packing again without a key drops the signature, which would no longer match.
+    ASSERT_EQ(pack(folder + " --version 1.2.3.5"), 0);
+    EXPECT_FALSE(std::filesystem::exists(release / "files.txt.sig"));
+    EXPECT_EQ(testsupport::readFile(release / "files.txt"), manifest);
+}
+
+TEST(PackProgram, RefusesWhatTheUpdateCouldNotUse) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "ok/a.lua", "a");
+    testsupport::writeFile(dir / "bad/back\\slash.lua", "a");
+    testsupport::writeFile(dir / "notakey.pem", "hello");
+    struct Case {
+        std::string arguments;
+        const char* message;
+    } cases[] = {
+        {"'" + (dir / "ok").string() + "' --version 1.2.3", "is not four integers"},
+        {"'" + (dir / "bad").string() + "' --version 1.2.3.4", "contains a backslash"},
+        {"'" + (dir / "ok").string() + "' --version 1.2.3.4 --sign '" + (dir / "notakey.pem").string() + "'",
+         "the signing key cannot be used"},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        EXPECT_EQ(pack(c.arguments, &output), 1) << c.arguments;
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "ok/files.txt"));
+}
+
+}  // namespace
+}  // namespace quillmoor
