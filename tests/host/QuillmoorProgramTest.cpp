@@ -176,4 +176,25 @@ TEST_F(ProgramRun, TheDemoContentRuns) {
     EXPECT_NE(outcome.output.find("demo: quit after 90 frames"), std::string::npos) << outcome.output;
 }
 
+TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {
+    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
+    ASSERT_EQ(std::system(stage.c_str()), 0);
+    const std::string shot = (data_ / "shot.png").string();
+    Outcome outcome = run("--frames 3 --screenshot " + quoted(shot));
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    const std::string png = testsupport::readFile(shot);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 800u);  // the IHDR chunk: width, then height
+    EXPECT_EQ(be32(20), 600u);
+
+    // A file that cannot be written is a failed run.
+    Outcome failed = run("--frames 1 --screenshot " + quoted((data_ / "no/such/folder/shot.png").string()));
+    EXPECT_EQ(failed.status, 1) << failed.output;
+}
+
 }  // namespace
