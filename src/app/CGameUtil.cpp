@@ -5,6 +5,7 @@
 #include "engine/base/Application.h"
 #include "engine/base/Files.h"
 #include "engine/base/Md5.h"
+#include "engine/base/TextCase.h"
 #include "engine/base/Log.h"
 #include "engine/base/PhysicsSettings.h"
 #include "engine/base/TextDictionary.h"
@@ -19,18 +20,12 @@
 #include "platform/SystemLanguage.h"
 #include "scripthost/CLuaManager.h"
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace quillmoor {
 namespace {
 
-std::string appFolderName() {
-    std::string name = AppConst::AppName;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name;
-}
+std::string appFolderName() { return engine::toLowerAscii(AppConst::AppName); }
 
 CMain& runningApplication(const char* operation) {
     CMain* main = CMain::Inst();

@@ -1,26 +1,18 @@
 #include "hotupdate/UrlPolicy.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace quillmoor {
-namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-}  // namespace
 
 std::optional<UrlParts> splitUrl(std::string_view url) {
     size_t colon = url.find("://");
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     UrlParts parts;
-    parts.scheme = lower(url.substr(0, colon));
+    parts.scheme = engine::toLowerAscii(url.substr(0, colon));
     if (!std::all_of(parts.scheme.begin(), parts.scheme.end(), [](unsigned char c) {
             return std::isalnum(c) || c == '+' || c == '-' || c == '.';
         }))
@@ -31,9 +23,9 @@ std::optional<UrlParts> splitUrl(std::string_view url) {
     if (!authority.empty() && authority.front() == '[') {
         size_t close = authority.find(']');
         if (close == std::string_view::npos) return std::nullopt;
-        parts.host = lower(authority.substr(1, close - 1));
+        parts.host = engine::toLowerAscii(authority.substr(1, close - 1));
     } else {
-        parts.host = lower(authority.substr(0, authority.find(':')));
+        parts.host = engine::toLowerAscii(authority.substr(0, authority.find(':')));
     }
     return parts;
 }

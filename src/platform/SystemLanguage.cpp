@@ -1,19 +1,14 @@
 #include "platform/SystemLanguage.h"
 
+#include "engine/base/TextCase.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 
 namespace quillmoor {
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 struct Code {
     std::string_view iso;
@@ -44,7 +39,7 @@ constexpr Code kCodes[] = {
 
 SystemLanguage systemLanguageFromLocale(std::string_view locale) {
     // language[_territory][.codeset][@modifier], or a tag with "-" between its parts.
-    std::string name = lower(locale.substr(0, locale.find_first_of(".@")));
+    std::string name = engine::toLowerAscii(locale.substr(0, locale.find_first_of(".@")));
     std::replace(name.begin(), name.end(), '-', '_');
     const std::string language = name.substr(0, name.find('_'));
     if (language == "zh") {

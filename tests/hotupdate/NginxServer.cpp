@@ -1,5 +1,6 @@
 #include "NginxServer.h"
 
+#include "support/LoopbackPort.h"
 #include "support/TempDir.h"
 
 #include <arpa/inet.h>
@@ -21,18 +22,6 @@ namespace {
 
 constexpr const char* kNginx = "/usr/sbin/nginx";
 
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 bool accepts(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -51,7 +40,7 @@ bool NginxServer::available() { return ::access(kNginx, X_OK) == 0; }
 NginxServer::NginxServer(const std::filesystem::path& root, const std::filesystem::path& workDir) : work_(workDir) {
     if (!available()) return;
     std::filesystem::create_directories(work_ / "tmp");
-    port_ = freePort();
+    port_ = testsupport::unusedLoopbackPort();
     std::ostringstream conf;
     conf << "daemon off;\n"
          << "pid " << (work_ / "nginx.pid").string() << ";\n"

@@ -2,21 +2,13 @@
 
 #include "engine/assets/TemplateAsset.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/base/TextCase.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <stdexcept>
 
 namespace engine {
 namespace {
-
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return lower;
-}
 
 std::map<std::string, AssetLoader, std::less<>>& registry() {
     static std::map<std::string, AssetLoader, std::less<>> loaders = [] {
@@ -41,12 +33,12 @@ std::map<std::string, AssetLoader, std::less<>>& registry() {
 }  // namespace
 
 void AssetLoaders::add(std::string extension, std::string typeName, AssetFactory factory) {
-    registry()[lowerCase(extension)] = AssetLoader{std::move(typeName), std::move(factory)};
+    registry()[toLowerAscii(extension)] = AssetLoader{std::move(typeName), std::move(factory)};
 }
 
 void AssetLoaders::remove(std::string_view extension) {
     auto& loaders = registry();
-    auto it = loaders.find(lowerCase(extension));
+    auto it = loaders.find(toLowerAscii(extension));
     if (it != loaders.end()) loaders.erase(it);
 }
 
@@ -56,7 +48,7 @@ const AssetLoader* AssetLoaders::forEntry(std::string_view entryName) {
     auto dot = fileName.rfind('.');
     if (dot == std::string_view::npos) return nullptr;
     auto& loaders = registry();
-    auto it = loaders.find(lowerCase(fileName.substr(dot)));
+    auto it = loaders.find(toLowerAscii(fileName.substr(dot)));
     return it == loaders.end() ? nullptr : &it->second;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/web/WebClient.h"
 #include "support/HttpTestServer.h"
+#include "support/LoopbackPort.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -31,19 +32,6 @@ bool waitDone(const WebRequest& request, std::chrono::milliseconds limit = 10s) 
         std::this_thread::sleep_for(2ms);
     }
     return true;
-}
-
-// A loopback port with nothing listening: bound, then closed.
-int unusedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 }  // namespace
@@ -115,7 +103,7 @@ TEST(WebRequest, TransportFailuresGiveTheTransferErrorText) {
         long code;  // a status line arrived before the failure, or not
     };
     const Case cases[] = {
-        {"http://127.0.0.1:" + std::to_string(unusedPort()) + "/", "Couldn't connect to server", 0},
+        {"http://127.0.0.1:" + std::to_string(testsupport::unusedLoopbackPort()) + "/", "Couldn't connect to server", 0},
         {server.url("/cut"), "Transferred a partial file", 200},
         {server.url("/drop"), "Server returned nothing (no headers, no data)", 0},
         {server.url("/slow"), "Timeout was reached", 0},
