@@ -53,7 +53,7 @@ $(TSAN_BUILD)/build.ninja:
 
 # Only the tests labelled "threaded" run under ThreadSanitizer.
 test-tsan: deps $(TSAN_BUILD)/build.ninja
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target threaded_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threaded
 
 $(FUZZ_BUILD)/build.ninja:

@@ -9,10 +9,9 @@
 #include "engine/scene/Scene.h"
 #include "scripthost/ShellBindings.h"
 
-extern "C" {
-#include <lua.h>
-int luaopen_cjson(lua_State* L);
-}
+#include <lua.hpp>
+
+extern "C" int luaopen_cjson(lua_State* L);
 
 namespace quillmoor {
 
@@ -53,8 +52,18 @@ void CLuaManager::InitStart() {
         return;
     }
     engine::callMethod(luaMainTable, "start");
-    if (auto getAudioManager = luaMainTable.getFunction("getAudioManager"); getAudioManager.isSet())
-        luaAudioMgr = getAudioManager.call<engine::LuaTable>();
+    if (auto getAudioManager = luaMainTable.getFunction("getAudioManager"); getAudioManager.isSet()) {
+        // A plain call: the table is not passed. A first result that is no table leaves the audio
+        // manager unset (and says so), as nil does.
+        lua_State* L = lua->raw();
+        const int top = lua_gettop(L);
+        getAudioManager.push(L);
+        engine::LuaState::protectedCall(L, 0, 1);
+        luaAudioMgr = engine::LuaTable::fromStack(L, -1);
+        if (!luaAudioMgr.isSet() && !lua_isnil(L, -1))
+            engine::log::error("getAudioManager returned a {}, not a table: no audio manager", luaL_typename(L, -1));
+        lua_settop(L, top);
+    }
 }
 
 void CLuaManager::InitLuaPath() { lua->addSearchPath(CGameUtil::LuaPath()); }

@@ -39,6 +39,17 @@ TEST_F(CLuaManagerTest, StartsTheMainTableInOrder) {
     EXPECT_TRUE(printed("playSound click false"));
 }
 
+TEST_F(CLuaManagerTest, AnAudioManagerThatIsNoTableIsLeftUnset) {
+    mainScript(R"(
+        luaMain = {}
+        function luaMain.getAudioManager() return 42 end
+    )");
+    start();
+    EXPECT_TRUE(main_->isInitFramework);
+    EXPECT_FALSE(CLuaManager::Inst().audioManager().isSet());
+    EXPECT_TRUE(log_.contains(LogLevel::Error, "getAudioManager returned a number, not a table: no audio manager"));
+}
+
 TEST_F(CLuaManagerTest, TheScriptEnvironmentHasItsModules) {
     mainScript(R"(
         local cjson = require "cjson"
