@@ -6,9 +6,7 @@
 #include "engine/base/Application.h"
 #include "engine/lua/LuaRef.h"
 #include "net/ByteBuffer.h"
-#include "net/ByteBufferLua.h"
 #include "net/CNetworkManager.h"
-#include "net/CNetworkManagerLua.h"
 #include "scripthost/CLuaManager.h"
 
 #include <benchmark/benchmark.h>
@@ -58,14 +56,7 @@ engine::LuaState& shellState() {
         std::ofstream(dir / "quillmoor/lua/framework/luaMain.lua") << kMain;
         engine::Application::instance().setPersistentDataPath(dir.string());
         CLuaManager::Inst().InitStart();
-        auto& lua = *CLuaManager::Inst().GetLuaState();
-        lua_getglobal(lua.raw(), "CNetworkManager");
-        bool bound = !lua_isnil(lua.raw(), -1);
-        lua_pop(lua.raw(), 1);
-        if (!bound) {
-            registerByteBuffer(lua);
-            registerCNetworkManager(lua);
-        }
+        std::filesystem::remove_all(dir);  // the entry file has been read
         return true;
     }();
     (void)started;

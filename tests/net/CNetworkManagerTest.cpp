@@ -3,11 +3,8 @@
 #include "LoopbackServer.h"
 #include "app/ShellFixture.h"
 #include "engine/lua/LuaError.h"
-#include "net/ByteBufferLua.h"
-#include "net/CNetworkManagerLua.h"
 #include "net/NetTestUtil.h"
 
-#include <lua.hpp>
 
 #include <thread>
 
@@ -40,15 +37,6 @@ protected:
         mainScript(kScripts);
         start();
         ASSERT_TRUE(main_->isInitFramework);
-        // The shell's registry may not list the network classes yet; bind them once here.
-        lua_State* L = lua().raw();
-        lua_getglobal(L, "CNetworkManager");
-        bool bound = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (!bound) {
-            registerByteBuffer(lua());
-            registerCNetworkManager(lua());
-        }
         lua().doString("net = CNetworkManager.Inst");
         ASSERT_TRUE(server.listening());
     }
