@@ -30,20 +30,31 @@ const std::string& markup() {
     return t;
 }
 
+// A label of type Label on a canvas of its own, after one frame (glyphs in the atlas, buffers at
+// their size).
 template <class Label>
-void rebuild(benchmark::State& state, const std::string& text) {
+struct LabelScreen {
+    explicit LabelScreen(const std::string& text) {
+        auto* canvas = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Canvas");
+        canvas->addComponent<engine::Canvas>();
+        auto* go = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Label");
+        go->transform()->setParent(canvas->transform(), false);
+        engine::rectTransformOf(go)->setSizeDelta({600, 4000});
+        label = go->addComponent<Label>();
+        label->setFontPath(kFont);
+        label->setFontSize(20);
+        label->setText(text);
+        engine.runFrame(1.0f / 45);
+    }
     engine::Engine engine;
     engine::UiSystem ui{engine};
-    auto* canvas = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Canvas");
-    canvas->addComponent<engine::Canvas>();
-    auto* go = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Label");
-    go->transform()->setParent(canvas->transform(), false);
-    engine::rectTransformOf(go)->setSizeDelta({600, 4000});
-    auto* label = go->addComponent<Label>();
-    label->setFontPath(kFont);
-    label->setFontSize(20);
-    label->setText(text);
-    engine.runFrame(1.0f / 45);  // glyphs in the atlas, buffers at their size
+    Label* label = nullptr;
+};
+
+template <class Label>
+void rebuild(benchmark::State& state, const std::string& text) {
+    LabelScreen<Label> screen(text);
+    Label* label = screen.label;
     size_t allocations = 0;
     for (auto _ : state) {
         label->setVerticesDirty();
@@ -60,19 +71,7 @@ void rebuild(benchmark::State& state, const std::string& text) {
 
 // The characters the rich-text label lays out: its parsed text.
 const std::string& parsedText() {
-    static std::string t = [] {
-        engine::Engine engine;
-        engine::UiSystem ui{engine};
-        auto* canvas = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Canvas");
-        canvas->addComponent<engine::Canvas>();
-        auto* go = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Label");
-        go->transform()->setParent(canvas->transform(), false);
-        auto* label = go->addComponent<quillmoor::UIRichText>();
-        label->setFontPath(kFont);
-        label->setText(markup());
-        engine.runFrame(1.0f / 45);
-        return label->parsedText();
-    }();
+    static std::string t = LabelScreen<quillmoor::UIRichText>(markup()).label->parsedText();
     return t;
 }
 

@@ -15,29 +15,8 @@ namespace quillmoor {
 engine::ObjectRef<engine::GameObject> CUIBase::lastClickObject;
 
 void CUIBase::start() {
-    lua_State* L = luaTab.state();
-    if (L) {
-        // "start" takes the open arguments spread out, so the call is made by hand.
-        engine::detail::StackGuard guard(L);
-        luaTab.pushTraceback(L);
-        const int handler = lua_gettop(L);
-        luaTab.push(L);
-        engine::detail::indexField(L, handler + 1, "start");
-        if (lua_isfunction(L, -1)) {
-            lua_pushvalue(L, handler + 1);
-            int count = 1;
-            if (args_.isSet()) {
-                args_.push(L);
-                const int array = lua_gettop(L);
-                const int n = static_cast<int>(lua_objlen(L, array));
-                lua_checkstack(L, n + 2);
-                for (int k = 1; k <= n; ++k) lua_rawgeti(L, array, k);
-                lua_remove(L, array);
-                count += n;
-            }
-            engine::LuaState::callWithHandler(L, count, 0, handler);
-        }
-    }
+    // "start" takes the open arguments spread out.
+    engine::callMethodSpreading(luaTab, "start", args_);
     engine::callMethod(luaTab, "afterStart");
 }
 

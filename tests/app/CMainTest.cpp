@@ -218,8 +218,12 @@ TEST_F(CMainTest, PostsHandTheAnswerToTheScript) {
         } else {
             EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
         }
-        if (request.path == "/cfg") EXPECT_EQ(request.body, "{\"a\":1}");
-        if (request.path == "/event") EXPECT_EQ(request.body, "{\"e\":\"x\"}");
+        if (request.path == "/cfg") {
+            EXPECT_EQ(request.body, "{\"a\":1}");
+        }
+        if (request.path == "/event") {
+            EXPECT_EQ(request.body, "{\"e\":\"x\"}");
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 // The program as a user runs it: options, exit status, the demo, a broken content folder.
+#include "engine/assets/BundleArchive.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -6,34 +8,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
+using Outcome = testsupport::CommandOutcome;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 Outcome runProgram(const std::string& arguments) {
-    const std::string command = std::string(QM_PROGRAM) + " " + arguments + " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    std::array<char, 4096> chunk{};
-    size_t n = 0;
-    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) outcome.output.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return testsupport::runCommand(std::string(QM_PROGRAM) + " " + arguments);
 }
 
 size_t occurrences(const std::string& text, const std::string& part) {
@@ -174,6 +162,16 @@ TEST_F(ProgramRun, TheDemoContentRuns) {
     EXPECT_NE(outcome.output.find("demo: a 64-bit id survives the bridge: 9007199254740993"), std::string::npos)
         << outcome.output;
     EXPECT_NE(outcome.output.find("demo: quit after 90 frames"), std::string::npos) << outcome.output;
+}
+
+// The demo's bundle is made from the readable template beside it: the two must not drift apart.
+TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
+    const std::string content = std::string(QM_SOURCE_DIR) + "/content/";
+    auto bundle = engine::readBundleArchive(testsupport::readFile(content + "bundles/demo_ui.bundle"));
+    ASSERT_TRUE(bundle.ok()) << bundle.error;
+    ASSERT_EQ(bundle.entries.size(), 1u);
+    EXPECT_EQ(bundle.entries[0].name, "DemoScreen.template");
+    EXPECT_EQ(bundle.entries[0].bytes, testsupport::readFile(content + "ui/DemoScreen.template"));
 }
 
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {

@@ -3,27 +3,19 @@
 
 #include "engine/base/Md5.h"
 #include "hotupdate/ManifestSignature.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 
 namespace quillmoor {
 namespace {
 
 int pack(const std::string& arguments, std::string* output = nullptr) {
-    const std::string command = std::string(QM_PROGRAM) + " pack " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> chunk{};
-    std::string text;
-    for (size_t n; (n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) text.append(chunk.data(), n);
-    const int status = pclose(pipe);
-    if (output) *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto outcome = testsupport::runCommand(std::string(QM_PROGRAM) + " pack " + arguments);
+    if (output) *output = outcome.output;
+    return outcome.status;
 }
 
 TEST(PackProgram, WritesManifestVersionAndSignatureOfTheFolder) {

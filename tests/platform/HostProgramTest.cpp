@@ -1,13 +1,10 @@
 // The program logs in and pays through each of its two hosts.
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -23,15 +20,10 @@ constexpr const char* kScript = R"(
 )";
 
 std::string runProgram(const std::string& arguments, int& status) {
-    const std::string command = std::string(QM_PROGRAM) + " run --headless --no-pacing --no-hot-update --frames 5 " + arguments + " 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 4096> chunk{};
-    for (size_t n; (n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) output.append(chunk.data(), n);
-    const int raw = pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
+    auto outcome = testsupport::runCommand(std::string(QM_PROGRAM) +
+                                           " run --headless --no-pacing --no-hot-update --frames 5 " + arguments);
+    status = outcome.status;
+    return outcome.output;
 }
 
 class HostProgramTest : public ::testing::Test {

@@ -60,29 +60,6 @@ int lazyIndex(lua_State* L) {
     return 1;
 }
 
-// Pushes the table at a dotted path from the globals, creating missing tables (raw access).
-void pushModule(lua_State* L, std::string_view path) {
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    size_t start = 0;
-    while (start < path.size()) {
-        size_t dot = path.find('.', start);
-        std::string part(path.substr(start, dot == std::string_view::npos ? path.npos : dot - start));
-        lua_pushlstring(L, part.data(), part.size());
-        lua_rawget(L, -2);
-        if (!lua_istable(L, -1)) {
-            if (!lua_isnil(L, -1)) throw std::logic_error("module path '" + std::string(path) + "' is not a table");
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushlstring(L, part.data(), part.size());
-            lua_pushvalue(L, -2);
-            lua_rawset(L, -4);
-        }
-        lua_remove(L, -2);
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-}
-
 struct BridgeLog {};
 struct BridgeProfiler {};
 
@@ -106,7 +83,7 @@ void BindingRegistry::registerAll(LuaState& state) const {
     for (const auto& entry : lazy_) byModule[entry.modulePath].push_back(&entry);
     for (const auto& [modulePath, entries] : byModule) {
         detail::StackGuard guard(L);
-        pushModule(L, modulePath);
+        detail::pushModuleTable(L, modulePath);
         int module = lua_gettop(L);
         lua_newtable(L);
         int pending = lua_gettop(L);

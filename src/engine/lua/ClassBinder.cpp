@@ -250,6 +250,28 @@ int raisePending(lua_State* L) {
     return lua_error(L);
 }
 
+void pushModuleTable(lua_State* L, std::string_view path) {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t dot = path.find('.', start);
+        std::string part(path.substr(start, dot == std::string_view::npos ? path.npos : dot - start));
+        lua_pushlstring(L, part.data(), part.size());
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            if (!lua_isnil(L, -1)) throw std::logic_error("module path '" + std::string(path) + "' is not a table");
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushlstring(L, part.data(), part.size());
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        lua_remove(L, -2);
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+}
+
 void pushClassSlotKey(lua_State* L) { lua_pushlightuserdata(L, &kClassSlotKey); }
 
 ClassRegistry::ClassRegistry(LuaState& s) : state(s) {
@@ -286,25 +308,10 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     cls.isObject = isObject;
 
     // The module tables, created as needed (raw access: lazy module tables must not fire).
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    size_t start = 0;
-    while (start < modulePath.size()) {
-        size_t dot = modulePath.find('.', start);
-        std::string part(modulePath.substr(start, dot == std::string_view::npos ? modulePath.npos : dot - start));
-        lua_pushlstring(L, part.data(), part.size());
-        lua_rawget(L, -2);
-        if (lua_isnil(L, -1)) {
-            lua_pop(L, 1);
-            lua_newtable(L);
-            lua_pushlstring(L, part.data(), part.size());
-            lua_pushvalue(L, -2);
-            lua_rawset(L, -4);
-        } else if (!lua_istable(L, -1)) {
-            throw std::logic_error("ClassBinder " + cls.name + ": '" + part + "' of the module path is not a table");
-        }
-        lua_remove(L, -2);
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
+    try {
+        pushModuleTable(L, modulePath);
+    } catch (const std::logic_error& e) {
+        throw std::logic_error("ClassBinder " + cls.name + ": " + e.what());
     }
     // The class table (a table already there, such as a module made for a nested class, is kept).
     lua_pushlstring(L, name.data(), name.size());

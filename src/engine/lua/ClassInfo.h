@@ -150,6 +150,10 @@ const ClassInfo& requireClass(lua_State* L, int id, const char* cppName);
 // The script name of a C++ type for error texts, "object" when it is not bound.
 std::string boundName(lua_State* L, int id);
 
+// Pushes the table at a dotted path from the globals ("" is the globals), creating missing tables
+// with raw access (lazy module tables must not fire); std::logic_error where a part is no table.
+void pushModuleTable(lua_State* L, std::string_view path);
+
 // Error text of the bound call being run; raised by raisePending once the C++ frames are gone.
 std::string& pendingError();
 int raisePending(lua_State* L);

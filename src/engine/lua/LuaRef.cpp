@@ -189,4 +189,27 @@ size_t LuaTable::rawLength() const {
     return n;
 }
 
+void callMethodSpreading(const LuaTable& table, std::string_view name, const LuaTable& array) {
+    lua_State* L = table.state();
+    if (!L) return;
+    detail::StackGuard guard(L);
+    table.pushTraceback(L);
+    const int handler = lua_gettop(L);
+    table.push(L);
+    detail::indexField(L, handler + 1, name);
+    if (!lua_isfunction(L, -1)) return;
+    lua_pushvalue(L, handler + 1);
+    int count = 1;
+    if (array.isSet()) {
+        array.push(L);
+        const int values = lua_gettop(L);
+        const int n = static_cast<int>(lua_objlen(L, values));
+        if (!lua_checkstack(L, n + 2)) throw LuaError("too many arguments to spread: " + std::to_string(n), "");
+        for (int k = 1; k <= n; ++k) lua_rawgeti(L, values, k);
+        lua_remove(L, values);
+        count += n;
+    }
+    LuaState::callWithHandler(L, count, 0, handler);
+}
+
 }  // namespace engine

@@ -185,6 +185,10 @@ typename detail::Results<R...>::type callMethod(const LuaTable& table, std::stri
     return Res::read(L, self + 1);
 }
 
+// Method call whose arguments after the table are the elements 1..#array of `array` (none when
+// the array is unset); results are dropped.
+void callMethodSpreading(const LuaTable& table, std::string_view name, const LuaTable& array);
+
 template <class... R, class... A>
 typename detail::Results<R...>::type LuaFunction::call(A&&... args) const {
     using Res = detail::Results<R...>;
