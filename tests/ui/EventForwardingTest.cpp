@@ -91,6 +91,28 @@ end
     for (const auto& line : log_.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 
+TEST_F(EventForwarding, ScriptsSeeAButtonAsAnEventSender) {
+    GameObject* go = box("Button");
+    auto* button = go->addComponent<UIButton>();
+    boot("target = { name = 'tab', onPointerDown = function(self, go) note('down', self, go) end }");
+    // Under its own name and under its base's, the same component, with the base's members.
+    EXPECT_EQ(eval("local go = Engine.GameObject.find('Button') "
+                   "local b, s = go:getComponent('UIButton'), go:getComponent('EventSender') "
+                   "b.luaTab = target "
+                   "return tostring(b == s) .. ' ' .. tostring(s.luaTab == target)"),
+              "true true");
+    EXPECT_EQ(button->luaTab.isSet(), true);
+    press({400, 300});
+    EXPECT_EQ(log(), "down tab Button");
+    // A base class's name finds the first component of a derived class, in the order they were added.
+    go->addComponent<EventSender>();
+    EXPECT_EQ(eval("local go = Engine.GameObject.find('Button') "
+                   "return tostring(go:getComponent('EventSender') == go:getComponent('UIButton'))"),
+              "true");
+    // A name no component answers to finds nothing.
+    EXPECT_EQ(eval("return tostring(Engine.GameObject.find('Button'):getComponent('CUIBase'))"), "nil");
+}
+
 TEST_F(EventForwarding, AScriptErrorInAForwardedEventIsLoggedAndEndsOnlyThatCall) {
     GameObject* go = box("Target");
     auto* sender = go->addComponent<EventSender>();

@@ -296,6 +296,7 @@ ClassRegistry::~ClassRegistry() = default;
 ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::string_view name,
                                       std::string_view modulePath, bool isObject) {
     if (ClassInfo* existing = find(id)) return *existing;
+    nearestByType.clear();
     lua_State* L = state.raw();
     StackGuard guard(L);
 
@@ -398,13 +399,26 @@ void pushShared(lua_State* L, const ClassInfo& cls, void* object, std::shared_pt
 
 void pushUnowned(lua_State* L, const ClassInfo& cls, void* object) { pushBox(L, cls, object, nullptr, nullptr, {}, object); }
 
+const ClassInfo* ClassRegistry::nearestBound(Object* object) {
+    auto [slot, isNew] = nearestByType.try_emplace(std::type_index(typeid(*object)), nullptr);
+    if (!isNew) return slot->second;
+    const ClassInfo* nearest = nullptr;
+    for (const auto& cls : classes)
+        if (cls->isObject && cls->fromObject(object) && (!nearest || cls->upcasts.size() > nearest->upcasts.size()))
+            nearest = cls.get();
+    slot->second = nearest;
+    return nearest;
+}
+
 void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object) {
     std::weak_ptr<Object> weak = object->weak_from_this();
     if (weak.expired()) {  // not owned by anyone: nothing a script could safely hold
         lua_pushnil(L);
         return;
     }
-    const ClassInfo* cls = staticClass.state->classes().findRuntime(typeid(*object));
+    ClassRegistry& registry = staticClass.state->classes();
+    const ClassInfo* cls = registry.findRuntime(typeid(*object));
+    if (!cls) cls = registry.nearestBound(object);
     void* pointer = nullptr;
     if (cls && cls != &staticClass && cls->derivesFrom(staticClass.typeId)) pointer = cls->fromObject(object);
     if (!pointer) {
@@ -616,6 +630,7 @@ void addConstant(ClassInfo& cls, std::string_view name) {
 
 void inherit(ClassInfo& cls, const ClassInfo& base, Caster caster) {
     if (cls.derivesFrom(base.typeId)) return;
+    cls.state->classes().nearestByType.clear();
     Upcast direct;
     direct.target = base.typeId;
     direct.steps[0] = caster;
