@@ -1,17 +1,36 @@
-// Every component class bound for scripts reaches them as itself, however it is handed over.
+// The shell put together: the order of the script bindings, every component class reaching
+// scripts as itself, and the subsystems' way to the scripts.
+#include "app/ShellAssembly.h"
 #include "app/ShellFixture.h"
+#include "engine/lua/BindingRegistry.h"
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "ui/CUIBase.h"
+#include "ui/UiScreen.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <set>
 #include <typeindex>
 
 namespace quillmoor {
 namespace {
+
+TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
+    auto names = shellBindings().names();
+    auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_LT(at("UIRichText"), at("CGameUtil"));
+    EXPECT_LT(at("Colors"), at("CUIBase"));
+    EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
+    EXPECT_LT(at("CNetworkManager"), at("EventSender"));
+    EXPECT_LT(at("EventSender"), at("CSDKMangaer"));
+    EXPECT_LT(at("CAppsFlyerSDK"), at("Engine.UI graphics"));
+    EXPECT_LT(at("Engine.UI controls"), static_cast<long>(names.size()));
+}
 
 class ComponentClasses : public testing::ShellFixture {
 protected:
@@ -92,6 +111,28 @@ TEST_F(ComponentClasses, EveryBoundComponentClassComesBackAsItself) {
         for (const auto* derived : reached) isBase = isBase || (derived != cls.get() && derived->derivesFrom(cls->typeId));
         EXPECT_TRUE(isBase || reached.contains(cls.get())) << cls->qualifiedName << " has no component type";
     }
+}
+
+class ShellUi : public testing::ShellFixture {
+protected:
+    testing::UiScreen screen_{*engine_};
+};
+
+TEST_F(ShellUi, APanelsClickSoundIsPlayedByTheAudioManagerWithoutForce) {
+    engine::GameObject* button = screen_.box("Btn");
+    button->addComponent<engine::Button>();
+    auto* panel = engine::GameObject::create(engine_->scene(), "Panel")->addComponent<CUIBase>();
+    mainScript(R"(
+        audio = { playSound = function(self, name, force) print("sound " .. name .. " " .. tostring(force)) end }
+        luaMain = { getAudioManager = function() return audio end }
+    )");
+    start();
+    screen_.frames();  // lays the screen out
+    lua().doString("Engine.GameObject.find('Panel'):getComponent('CUIBase'):AddClick("
+                   "Engine.GameObject.find('Btn'), function() end, nil, 'coin')");
+    screen_.click({400, 300});
+    EXPECT_TRUE(log_.contains(engine::LogLevel::Info, "sound coin false"));
+    EXPECT_TRUE(panel->isClickBound(button));
 }
 
 }  // namespace
