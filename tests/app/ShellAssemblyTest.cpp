@@ -14,11 +14,50 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 #include <typeindex>
 
 namespace quillmoor {
 namespace {
+
+// The folders of the shell form a stack: each includes only the folders below it, the engine
+// none of them.
+TEST(ShellStack, EachFolderIncludesOnlyTheFoldersBelowIt) {
+    const std::map<std::string, std::set<std::string>> below = {
+        {"engine", {}},
+        {"scripthost", {"engine"}},
+        {"net", {"engine"}},
+        {"platform", {"engine"}},
+        {"ui", {"engine"}},
+        {"app", {"engine", "scripthost", "net", "platform", "ui"}},
+        {"hotupdate", {"engine", "app", "scripthost", "net", "platform", "ui"}},
+        {"host", {"engine", "hotupdate", "app", "scripthost", "net", "platform", "ui"}},
+    };
+    const std::filesystem::path src = std::filesystem::path(QM_SOURCE_DIR) / "src";
+    const std::regex include(R"re(^\s*#\s*include\s*"([a-z]+)/)re");
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+        const std::filesystem::path relative = entry.path().lexically_relative(src);
+        if (!entry.is_regular_file() || relative.parent_path().empty()) continue;
+        const std::string folder = relative.begin()->string();
+        ASSERT_TRUE(below.contains(folder)) << "a folder the stack does not place: " << folder;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch match;
+        while (std::getline(in, line)) {
+            if (!std::regex_search(line, match, include)) continue;
+            const std::string used = match[1];
+            if (used == folder || !below.contains(used)) continue;  // its own, or nothing of ours
+            EXPECT_TRUE(below.at(folder).contains(used)) << entry.path().string() << ": " << line;
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
 
 TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
     auto names = shellBindings().names();
