@@ -146,6 +146,38 @@ TEST_F(Binder, DerivedInstancesPassWhereTheBaseIsExpected) {
     EXPECT_EQ(widget->label, "changed");
 }
 
+namespace {
+struct Root {
+    int depth() const { return 0; }
+    int rootOnly = 1;
+};
+struct Middle : Root {
+    int middle = 2;
+};
+struct Leaf : Middle {
+    int leaf = 3;
+};
+}  // namespace
+
+TEST(BinderBases, AreFoundWhenLookedUpWhateverTheBindOrder) {
+    LuaState state;
+    // The leaf first, its bases after it; a member added to the root after everything.
+    ClassBinder<Leaf>(state, "Leaf").constructor<>().base<Middle>().property("leaf", &Leaf::leaf);
+    ClassBinder<Middle>(state, "Middle").base<Root>().property("middle", &Middle::middle, &Middle::middle);
+    ClassBinder<Root>(state, "Root").function("depth", &Root::depth);
+    ClassBinder<Root>(state, "Root").property("rootOnly", &Root::rootOnly).staticFunction("kind", [] { return 9; });
+    ClassBinder<Leaf>(state, "Leaf").base<Middle>();  // naming a base again is harmless
+    state.doString("l = Leaf.New() l.middle = 20");
+    EXPECT_EQ(eval<int>(state, "l:depth() + l.rootOnly + l.middle + l.leaf"), 24);
+    EXPECT_EQ(eval<int>(state, "Leaf.kind() + Middle.kind()"), 18);  // statics through the class tables
+    EXPECT_TRUE(eval<bool>(state, "Middle.New == nil and l.nothing == nil"));
+    auto leaf = eval<std::shared_ptr<Leaf>>(state, "l");
+    EXPECT_EQ(leaf->middle, 20);
+    EXPECT_EQ(compile(state, "return ...").call<Root*>(leaf), static_cast<Root*>(leaf.get()));
+    EXPECT_EQ(errorOf(state, "l.rootOnly = 5"), "Root.rootOnly is read-only");
+    EXPECT_EQ(errorOf(state, "l.nothing = 5"), "Leaf: no member 'nothing' to set");
+}
+
 TEST_F(Binder, EngineObjectsAreWeakAndDestroyedOnesAreDetected) {
     auto probe = std::make_shared<Probe>("Button");
     auto keep = compile(state_, "p = ...");
@@ -248,9 +280,6 @@ TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
 }
 
 TEST_F(Binder, BindingMistakesAreRefusedAtRegistration) {
-    struct Unbound {};
-    struct Late : Unbound {};
-    EXPECT_THROW(ClassBinder<Late>(state_, "Late").base<Unbound>(), std::logic_error);
     EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").function("add", [](Counter&, int a, int b) { return a * b; }),
                  std::logic_error);  // a second overload taking the same count
     EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").staticFunction("bump", [] {}), std::logic_error);
