@@ -458,62 +458,87 @@ void setArityError(const std::string& fullName, int minArgs, int maxArgs, int gi
         t_pendingError = fmt::format("{}: takes {} to {} arguments, got {}", fullName, minArgs, maxArgs, given);
 }
 
+namespace {
+// The overload that `given` script arguments call: the one declaring exactly that many
+// parameters, else the only one that takes them by leaving trailing parameters out (null when
+// none does); std::logic_error when two could.
+const Overload* chooseOverload(const MemberEntry& entry, const std::vector<Overload>& overloads, int given) {
+    const Overload* chosen = nullptr;
+    for (const Overload& o : overloads) {
+        if (o.maxArgs == given) return &o;
+        if (o.minArgs <= given && given <= o.maxArgs) {
+            if (chosen)
+                throw std::logic_error(fmt::format("{}: overloads of {} and {} parameters both take {} arguments",
+                                                   entry.fullName, chosen->maxArgs, o.maxArgs, given));
+            chosen = &o;
+        }
+    }
+    return chosen;
+}
+}  // namespace
+
 void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, BindingBase* binding, bool instance,
                  int minArgs, int maxArgs) {
     lua_State* L = cls.state->raw();
-    StackGuard guard(L);
-    pushRef(L, cls.classTableRef);
-    int classTable = lua_gettop(L);
-    if (binding) {
-        lua_pushlightuserdata(L, binding);
-        lua_pushcclosure(L, thunk, 1);
-    } else {
-        lua_pushcfunction(L, thunk);
-    }
-    int function = lua_gettop(L);
-
+    [[maybe_unused]] const int top = lua_gettop(L);
     auto [it, inserted] = cls.members.try_emplace(std::string(name));
     MemberEntry& entry = it->second;
     if (inserted) {
         entry.fullName = cls.name + "." + std::string(name);
         entry.instance = instance;
         entry.owner = &cls;
-        entry.arities.emplace_back(minArgs, maxArgs);
-        lua_pushvalue(L, function);
-        entry.firstFunction = newRef(L);
+    } else {
+        if (maxArgs < 0 || entry.overloads.front().maxArgs < 0)
+            throw std::logic_error(entry.fullName + ": a raw function cannot be overloaded");
+        if (entry.instance != instance) throw std::logic_error(entry.fullName + ": mixes static and instance overloads");
+        for (const Overload& o : entry.overloads)
+            if (o.maxArgs == maxArgs)
+                throw std::logic_error(fmt::format("{}: two overloads take {} arguments", entry.fullName, maxArgs));
+    }
+    std::vector<Overload> overloads = entry.overloads;
+    overloads.push_back({minArgs, maxArgs, kNoRef});
+    int mostArgs = 0;
+    for (const Overload& o : overloads) mostArgs = std::max(mostArgs, o.maxArgs);
+    for (int n = 0; n <= mostArgs && overloads.size() > 1; ++n) chooseOverload(entry, overloads, n);  // throws first
+
+    if (binding) {
+        lua_pushlightuserdata(L, binding);
+        lua_pushcclosure(L, thunk, 1);
+    } else {
+        lua_pushcfunction(L, thunk);
+    }
+    overloads.back().functionRef = newRef(L);
+    entry.overloads = std::move(overloads);
+    // Stack: class table
+    pushRef(L, cls.classTableRef);
+    if (entry.overloads.size() == 1) {
         lua_pushlstring(L, name.data(), name.size());
-        lua_pushvalue(L, function);
-        lua_rawset(L, classTable);
+        pushRef(L, entry.overloads.front().functionRef);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        assert(lua_gettop(L) == top);
         return;
     }
-    if (maxArgs < 0 || entry.arities.front().second < 0)
-        throw std::logic_error(entry.fullName + ": a raw function cannot be overloaded");
-    if (entry.instance != instance) throw std::logic_error(entry.fullName + ": mixes static and instance overloads");
-    for (auto [lo, hi] : entry.arities)
-        if (minArgs <= hi && lo <= maxArgs)
-            throw std::logic_error(fmt::format("{}: two overloads take {} arguments", entry.fullName, std::max(lo, minArgs)));
-
     if (entry.dispatcherTable == kNoRef) {
         lua_newtable(L);
-        auto [lo, hi] = entry.arities.front();
-        for (int n = lo; n <= hi; ++n) {
-            pushRef(L, entry.firstFunction);
-            lua_rawseti(L, -2, n);
-        }
         lua_pushvalue(L, -1);
         entry.dispatcherTable = newRef(L);
         lua_pushlightuserdata(L, &entry);
         lua_pushcclosure(L, overloadDispatch, 2);
         lua_pushlstring(L, name.data(), name.size());
         lua_insert(L, -2);
-        lua_rawset(L, classTable);
+        lua_rawset(L, -3);
     }
+    // Stack: class table, arity table
     pushRef(L, entry.dispatcherTable);
-    for (int n = minArgs; n <= maxArgs; ++n) {
-        lua_pushvalue(L, function);
+    for (int n = 0; n <= mostArgs; ++n) {
+        const Overload* o = chooseOverload(entry, entry.overloads, n);
+        if (o) pushRef(L, o->functionRef);
+        else lua_pushnil(L);
         lua_rawseti(L, -2, n);
     }
-    entry.arities.emplace_back(minArgs, maxArgs);
+    lua_pop(L, 2);
+    assert(lua_gettop(L) == top);
 }
 
 namespace {

@@ -45,13 +45,20 @@ struct BindingBase {
 
 struct ClassInfo;
 
+// One overload of a function member: the numbers of script arguments it takes.
+struct Overload {
+    int minArgs = 0, maxArgs = 0;  // maxArgs < 0: any number (a raw lua_CFunction)
+    int functionRef = kNoRef;
+};
+
 // A member registered under one name: one function, or several told apart by argument count.
+// An overload declaring exactly as many parameters as there are arguments is chosen; otherwise
+// the one overload that may leave out trailing parameters to take them.
 struct MemberEntry {
     std::string fullName;  // "Class.Member"
     bool instance = false;
     int dispatcherTable = kNoRef;  // registry ref of the arity → function table once overloaded
-    std::vector<std::pair<int, int>> arities;  // [min, max] of each registered overload
-    int firstFunction = kNoRef;  // registry ref of the only overload until a second one comes
+    std::vector<Overload> overloads;
     const ClassInfo* owner = nullptr;
 };
 

@@ -178,6 +178,42 @@ TEST(BinderBases, AreFoundWhenLookedUpWhateverTheBindOrder) {
     EXPECT_EQ(errorOf(state, "l.nothing = 5"), "Leaf: no member 'nothing' to set");
 }
 
+TEST(BinderParameters, TrailingParametersThatAcceptNilMayBeLeftOut) {
+    LuaState state;
+    using engine::LuaFunction;
+    using engine::LuaTable;
+    auto set = [](const auto& ref) { return ref.isSet() ? "set" : "unset"; };
+    ClassBinder<Counter>(state, "Counter")
+        .constructor<>()
+        // A three- and a two-parameter form: two arguments call the two-parameter form.
+        .function("setProxy", [set](Counter&, std::string host, int, LuaTable options) { return host + ":" + set(options); })
+        .function("setProxy", [](Counter&, std::string host, int) { return host + ":two"; })
+        .function("watch", [set](Counter&, LuaFunction f, Counter* other, std::shared_ptr<Counter> kept) {
+            return std::string(set(f)) + (other ? "+other" : "") + (kept ? "+kept" : "");
+        });
+    state.doString("c = Counter.New()");
+    struct Case {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"c:setProxy('h', 1, {})", "h:set"},
+        {"c:setProxy('h', 1, nil)", "h:unset"},
+        {"c:setProxy('h', 1)", "h:two"},
+        {"c:watch()", "unset"},
+        {"c:watch(print)", "set"},
+        {"c:watch(nil, c)", "unset+other"},
+        {"c:watch(print, c, c)", "set+other+kept"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eval<std::string>(state, c.expression), c.result) << c.expression;
+    EXPECT_EQ(errorOf(state, "c:setProxy('h')"), "Counter.setProxy: no overload takes 1 arguments");
+    EXPECT_EQ(errorOf(state, "c:watch(1)"), "Counter.watch: argument 1: function expected, got number");
+    // Two overloads that could both be called with the same number of arguments are refused.
+    EXPECT_THROW(ClassBinder<Counter>(state, "Counter")
+                     .function("pick", [](Counter&, int, LuaTable, LuaTable) {})
+                     .function("pick", [](Counter&, int, int, LuaTable, LuaTable) {}),
+                 std::logic_error);
+}
+
 TEST_F(Binder, EngineObjectsAreWeakAndDestroyedOnesAreDetected) {
     auto probe = std::make_shared<Probe>("Button");
     auto keep = compile(state_, "p = ...");
