@@ -13,13 +13,18 @@ ScreenDisplay::ScreenDisplay(engine::Engine& engine, bool headless, std::string 
     if (!headless) window_ = engine::WindowDrawer::open("quillmoor", kWidth, kHeight);
     engine::Application::instance().setHeadless(window_ == nullptr);
     if (window_) {
+        events_ = std::make_unique<engine::WindowEvents>([this] {
+            window_->updateSize();
+            return engine::WindowEvents::ScreenSize{window_->width(), window_->height()};
+        });
         input_ = engine::windowInputFor(ui_);
         input_.focusChanged = [](bool focused) { engine::Application::instance().setFocused(focused); };
         windowBatcher_ = std::make_unique<engine::CanvasBatcher>(ui_);
         windowBatcher_->attach(*window_);
-        pumpHandler_ = engine_.addStageHandler(engine::Stage::Input, [this] { pumpWindow(); });
-        // After the batcher's draw handler, which was added first.
-        presentHandler_ = engine_.addStageHandler(engine::Stage::Draw, [this] { window_->present(); });
+        pumpHandler_ = engine_.addStageHandler(engine::Stage::Input, engine::StagePosition::PumpInput,
+                                               [this] { pumpWindow(); });
+        presentHandler_ = engine_.addStageHandler(engine::Stage::Draw, engine::StagePosition::PresentFrame,
+                                                  [this] { window_->present(); });
     } else if (!headless) {
         engine::log::info("no window: running headless");
     }
@@ -45,8 +50,8 @@ void ScreenDisplay::pumpWindow() {
     // window is not focused (the next frame's step is then capped by the engine's longest step).
     auto& app = engine::Application::instance();
     window_->setScreenSaverAllowed(app.sleepTimeout() != engine::Application::kNeverSleep);
-    bool open = window_->pumpEvents(input_);
-    while (open && !app.isFocused() && !app.runInBackground()) open = window_->waitEvents(100, input_);
+    bool open = events_->pump(input_);
+    while (open && !app.isFocused() && !app.runInBackground()) open = events_->wait(100, input_);
     if (!open) engine_.requestQuit();
 }
 

@@ -3,6 +3,7 @@
 // (whose mouse and keyboard feed the UI) or, headless, nowhere; with a screenshot file, every
 // frame is also drawn by the PNG drawer, and the last one is written when the run ends. Make it
 // right after the engine, before any screen, and keep it until the frame loop has ended.
+#include "engine/input/WindowEvents.h"
 #include "engine/render/ImageDrawer.h"
 #include "engine/render/WindowDrawer.h"
 #include "engine/ui/CanvasBatcher.h"
@@ -40,7 +41,8 @@ private:
     std::string screenshot_;
     std::unique_ptr<engine::WindowDrawer> window_;
     std::unique_ptr<engine::CanvasBatcher> windowBatcher_;
-    engine::WindowDrawer::InputSink input_;
+    std::unique_ptr<engine::WindowEvents> events_;
+    engine::WindowEvents::Sink input_;
     std::unique_ptr<engine::ImageDrawer> image_;
     std::unique_ptr<engine::CanvasBatcher> imageBatcher_;
     int pumpHandler_ = 0, presentHandler_ = 0;

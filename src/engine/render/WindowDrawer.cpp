@@ -27,7 +27,7 @@ std::unique_ptr<WindowDrawer> WindowDrawer::open(const std::string& title, int w
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
-    SDL_GetRendererOutputSize(d->renderer_, &d->width_, &d->height_);
+    d->updateSize();
     SDL_StartTextInput();
     return d;
 }
@@ -73,7 +73,7 @@ SDL_Texture* WindowDrawer::textureFor(const std::shared_ptr<Texture2D>& texture)
 }
 
 void WindowDrawer::draw(const DrawList& list) {
-    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    updateSize();
     SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, background.a);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderClear(renderer_);
@@ -118,76 +118,7 @@ bool WindowDrawer::readPixels(std::vector<uint8_t>& out) const {
     return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, out.data(), width_ * 4) == 0;
 }
 
-bool WindowDrawer::pumpEvents(const InputSink& sink) {
-    bool open = true;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) open = handleEvent(e, sink) && open;
-    return open;
-}
-
-bool WindowDrawer::handleEvent(const SDL_Event& e, const InputSink& sink) {
-    bool open = true;
-    auto y = [this](int wy) { return static_cast<float>(height_ - wy); };
-    {
-        switch (e.type) {
-            case SDL_QUIT: open = false; break;
-            case SDL_MOUSEMOTION:
-                if (sink.moved) sink.moved(static_cast<float>(e.motion.x), y(e.motion.y));
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && sink.pressed)
-                    sink.pressed(static_cast<float>(e.button.x), y(e.button.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && sink.released)
-                    sink.released(static_cast<float>(e.button.x), y(e.button.y));
-                break;
-            case SDL_MOUSEWHEEL:
-                if (sink.scrolled) sink.scrolled(e.wheel.preciseX, e.wheel.preciseY);
-                break;
-            case SDL_TEXTINPUT:
-                if (sink.typed) sink.typed(e.text.text);
-                break;
-            case SDL_KEYDOWN: {
-                Key k{};
-                bool known = true;
-                switch (e.key.keysym.sym) {
-                    case SDLK_BACKSPACE: k = Key::Backspace; break;
-                    case SDLK_DELETE: k = Key::Delete; break;
-                    case SDLK_RETURN:
-                    case SDLK_KP_ENTER: k = Key::Return; break;
-                    case SDLK_ESCAPE: k = Key::Escape; break;
-                    case SDLK_LEFT: k = Key::Left; break;
-                    case SDLK_RIGHT: k = Key::Right; break;
-                    case SDLK_HOME: k = Key::Home; break;
-                    case SDLK_END: k = Key::End; break;
-                    case SDLK_TAB: k = Key::Tab; break;
-                    default: known = false; break;
-                }
-                if (known && sink.key) sink.key(k);
-                break;
-            }
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_LEAVE && sink.left) sink.left();
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && sink.focusChanged) sink.focusChanged(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && sink.focusChanged) sink.focusChanged(false);
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
-                    if (sink.resized) sink.resized(width_, height_);
-                }
-                break;
-            default: break;
-        }
-    }
-    return open;
-}
-
-bool WindowDrawer::waitEvents(int milliseconds, const InputSink& sink) {
-    SDL_Event e;
-    bool open = true;
-    if (SDL_WaitEventTimeout(&e, milliseconds) == 1) open = handleEvent(e, sink);
-    return pumpEvents(sink) && open;
-}
+void WindowDrawer::updateSize() { SDL_GetRendererOutputSize(renderer_, &width_, &height_); }
 
 void WindowDrawer::setScreenSaverAllowed(bool allowed) {
     if (allowed == (SDL_IsScreenSaverEnabled() == SDL_TRUE)) return;

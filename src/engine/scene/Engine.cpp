@@ -14,10 +14,17 @@ Engine* currentEngine = nullptr;
 const char* stageName(Stage stage) {
     switch (stage) {
         case Stage::Input: return "input";
+        case Stage::Messages: return "messages";
         case Stage::Physics: return "physics";
+        case Stage::Update: return "update";
+        case Stage::Routines: return "routines";
         case Stage::Tween: return "tween";
+        case Stage::Animation: return "animation";
+        case Stage::LateUpdate: return "late update";
         case Stage::UiRebuild: return "UI rebuild";
         case Stage::Draw: return "draw";
+        case Stage::EndOfFrame: return "end of frame";
+        case Stage::Pacing: return "pacing";
     }
     return "?";
 }
@@ -34,33 +41,56 @@ Engine::~Engine() {
 
 Engine* Engine::current() { return currentEngine; }
 
-int Engine::addStageHandler(Stage stage, std::function<void()> handler) {
+void Engine::requestQuit(int exitStatus) {
+    quitRequested_ = true;
+    if (exitStatus_ == 0) exitStatus_ = exitStatus;
+}
+
+void Engine::insertByPosition(HandlerList& list, std::unique_ptr<Handler> handler) {
+    auto after = std::upper_bound(list.handlers.begin(), list.handlers.end(), handler->position,
+                                  [](StagePosition p, const auto& h) { return p < h->position; });
+    list.handlers.insert(after, std::move(handler));
+}
+
+int Engine::addStageHandler(Stage stage, StagePosition position, std::function<void()> handler) {
     int id = nextHandlerId_++;
-    stages_[static_cast<int>(stage)].handlers.push_back(std::make_unique<Handler>(Handler{id, false, std::move(handler)}));
+    HandlerList& list = stages_[static_cast<int>(stage)];
+    auto boxed = std::make_unique<Handler>(Handler{id, position, false, std::move(handler)});
+    // Inserting during the walk would shift the handlers still to run.
+    if (list.walking > 0) {
+        list.added.push_back(std::move(boxed));
+        list.dirty = true;
+    } else {
+        insertByPosition(list, std::move(boxed));
+    }
     return id;
 }
 
 void Engine::removeStageHandler(int id) {
     for (HandlerList& list : stages_)
-        for (auto& h : list.handlers)
-            if (h->id == id && !h->removed) {
-                // During the walk (perhaps from inside this very handler) only mark it.
-                h->removed = true;
-                list.dirty = true;
-                if (list.walking == 0) {
-                    std::erase_if(list.handlers, [](const auto& x) { return x->removed; });
-                    list.dirty = false;
+        for (auto* handlers : {&list.handlers, &list.added})
+            for (auto& h : *handlers)
+                if (h->id == id && !h->removed) {
+                    // During the walk (perhaps from inside this very handler) only mark it.
+                    h->removed = true;
+                    list.dirty = true;
+                    if (list.walking == 0) settle(list);
+                    return;
                 }
-                return;
-            }
+}
+
+void Engine::settle(HandlerList& list) {
+    std::erase_if(list.handlers, [](const auto& h) { return h->removed; });
+    for (auto& h : list.added)
+        if (!h->removed) insertByPosition(list, std::move(h));
+    list.added.clear();
+    list.dirty = false;
 }
 
 void Engine::runStage(Stage stage) {
     HandlerList& list = stages_[static_cast<int>(stage)];
     ++list.walking;
-    // Handlers added during the walk run from the next time on.
-    const size_t count = list.handlers.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < list.handlers.size(); ++i) {
         Handler& h = *list.handlers[i];
         if (h.removed || !h.call) continue;
         try {
@@ -71,27 +101,25 @@ void Engine::runStage(Stage stage) {
             log::error("unknown exception in {} stage handler", stageName(stage));
         }
     }
-    if (--list.walking == 0 && list.dirty) {
-        std::erase_if(list.handlers, [](const auto& x) { return x->removed; });
-        list.dirty = false;
-    }
+    if (--list.walking == 0 && list.dirty) settle(list);
 }
 
 void Engine::runFrame(float realDeltaSeconds) {
     Scene& scene = *scene_;
-    float real = std::max(0.0f, realDeltaSeconds);
-    float scaled = std::min(real, time_.maximumDeltaTime_) * time_.timeScale_;
+    const float fixedFrame = time_.fixedFrameDelta();
+    const float real = fixedFrame > 0 ? fixedFrame : std::max(0.0f, realDeltaSeconds);
+    const float scaled = (fixedFrame > 0 ? real : std::min(real, time_.maximumDeltaTime_)) * time_.timeScale_;
     time_.unscaledDeltaTime_ = real;
     time_.unscaledTime_ += real;
     time_.deltaTime_ = scaled;
     time_.time_ += scaled;
     scene.routines_.beginFrame();
 
-    // (1) input, then the messages queued since the last frame
     runStage(Stage::Input);
     scene.deliverMessages();
+    runStage(Stage::Messages);
 
-    // (2) physics: as many fixed steps as fit in the scaled time that has passed
+    // As many fixed steps as fit in the scaled time that has passed.
     const float step = time_.fixedDeltaTime_;
     if (time_.fixedTime_ + step <= time_.time_ + 1e-6) {
         time_.inFixedStep_ = true;
@@ -106,22 +134,21 @@ void Engine::runFrame(float realDeltaSeconds) {
         time_.deltaTime_ = scaled;
     }
 
-    // (3) start, update
     scene.runStarts();
     scene.runUpdate();
-    // (4) routines waiting on the next frame, seconds, predicates or requests
+    runStage(Stage::Update);
     scene.routines_.resumeWaiting();
-    // (5) tweens
+    runStage(Stage::Routines);
     runStage(Stage::Tween);
-    // (6) lateUpdate
+    runStage(Stage::Animation);
     scene.runLateUpdate();
-    // (7) UI rebuild, (8) draw
+    runStage(Stage::LateUpdate);
     runStage(Stage::UiRebuild);
     runStage(Stage::Draw);
-    // (9) end-of-frame routines
     scene.routines_.resumeEndOfFrame();
-    // (10) deferred destroys
     scene.flushDestroys();
+    runStage(Stage::EndOfFrame);
+    runStage(Stage::Pacing);
     ++time_.frameCount_;
 }
 

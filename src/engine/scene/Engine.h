@@ -1,7 +1,7 @@
 #pragma once
 // The frame loop: owns the Scene and the Time and runs one frame in a fixed order of stages.
-// Libraries the scene does not know (input, physics, tweens, UI, drawing) plug in as stage
-// handlers. One Engine per process in practice; tests make their own.
+// Libraries the scene does not know (input, physics, tweens, animation, UI, drawing) plug in as
+// stage handlers. One Engine per process in practice; tests make their own.
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 
@@ -11,13 +11,33 @@
 
 namespace engine {
 
-// Where a stage handler runs within the frame.
+// The stages of one frame, in the order they run. In each stage the scene's own work (if it has
+// any) comes first, then the stage's handlers.
 enum class Stage {
-    Input,      // start of the frame, before the queued messages
-    Physics,    // once per fixed step, after that step's fixedUpdate
-    Tween,      // after update and the routines
-    UiRebuild,  // after lateUpdate
-    Draw,       // after the UI rebuild
+    Input,       // handlers only: device and window events become input state and are handled
+    Messages,    // messages queued since the last frame reach their objects
+    Physics,     // once per fixed step: fixedUpdate, then the handlers (the physics world steps)
+    Update,      // start of new components, update
+    Routines,    // routines waiting on the next frame, seconds, predicates or requests resume
+    Tween,       // tweens advance
+    Animation,   // animators and particles advance
+    LateUpdate,  // lateUpdate
+    UiRebuild,   // layout and the meshes of dirty UI graphics
+    Draw,        // drawing
+    EndOfFrame,  // end-of-frame routines, then the deferred destroys
+    Pacing,      // the frame is done; run() waits out the frame time after this stage
+};
+inline constexpr int kStageCount = static_cast<int>(Stage::Pacing) + 1;
+
+// Where a handler runs within its stage: lower positions first. The positions that depend on one
+// another are declared here, so that the order inside a frame reads in one place and never
+// follows the order in which handlers happened to be added.
+enum class StagePosition : int {
+    PumpInput = 10,      // Input: the window's events become input state...
+    DispatchInput = 20,  // ...which the UI's event system then handles, in the same frame
+    DrawFrame = 10,      // Draw: the draw lists are built and drawn...
+    PresentFrame = 20,   // ...and then the frame is shown
+    Main = 50,           // a handler whose stage holds nothing it must precede or follow
 };
 
 class Engine {
@@ -34,43 +54,52 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
 
-    // One frame: (1) input handlers, queued messages; (2) fixed steps: fixedUpdate, physics
-    // handlers; (3) start of new components, update; (4) routines; (5) tween handlers;
-    // (6) lateUpdate; (7) UI-rebuild handlers; (8) draw handlers; (9) end-of-frame routines;
-    // (10) deferred destroys. The scaled delta is min(real, maximumDeltaTime) x timeScale.
+    // One frame, stage by stage in the order of Stage. The scaled delta is
+    // min(real, maximumDeltaTime) x timeScale; with a fixed frame delta set on the Time, that
+    // delta stands for the real one and is not capped.
     void runFrame(float realDeltaSeconds);
 
     // Runs frames until maxFrames (<= 0: no limit) or requestQuit, measuring real time and,
     // with pacing and a positive target frame rate, waiting out the frame time. Calls
     // applicationQuit on the way out. Returns the number of frames run.
     int run(int maxFrames = 0, bool pacing = true);
-    void requestQuit() { quitRequested_ = true; }
+    // Ends run() after the current frame. The exit status is that of the first request that
+    // gave a non-zero one, so a later plain quit does not hide a failure.
+    void requestQuit(int exitStatus = 0);
     bool quitRequested() const { return quitRequested_; }
+    int exitStatus() const { return exitStatus_; }
     // onApplicationQuit of every component of every live object, active or not; once.
     void applicationQuit();
 
-    int addStageHandler(Stage stage, std::function<void()> handler);
+    // Handlers of one stage run by position, and in the order they were added only where their
+    // positions are equal. A handler added while its stage runs first runs the next time.
+    int addStageHandler(Stage stage, StagePosition position, std::function<void()> handler);
     void removeStageHandler(int id);
 
 private:
     struct Handler {
         int id;
+        StagePosition position;
         bool removed;
         std::function<void()> call;
     };
     struct HandlerList {
         // Boxed, so a handler that adds handlers does not move the one that is running.
-        std::vector<std::unique_ptr<Handler>> handlers;
+        std::vector<std::unique_ptr<Handler>> handlers;  // by position
+        std::vector<std::unique_ptr<Handler>> added;     // while the stage ran; merged after it
         bool dirty = false;
         int walking = 0;
     };
     void runStage(Stage stage);
+    static void insertByPosition(HandlerList& list, std::unique_ptr<Handler> handler);
+    static void settle(HandlerList& list);
 
     Time time_;
     std::unique_ptr<Scene> scene_;
-    HandlerList stages_[5];
+    HandlerList stages_[kStageCount];
     int nextHandlerId_ = 1;
     bool quitRequested_ = false;
+    int exitStatus_ = 0;
     bool quitDelivered_ = false;
     Engine* previous_ = nullptr;
 };

@@ -22,12 +22,16 @@ public:
     float maximumDeltaTime() const { return maximumDeltaTime_; }
     // True while the physics steps of a frame run (deltaTime then reads the fixed step).
     bool inFixedTimeStep() const { return inFixedStep_; }
+    // When positive, every frame advances by exactly this many seconds of real (and, times the
+    // time scale, game) time, whatever the clock says: runs become repeatable. 0: the clock.
+    float fixedFrameDelta() const { return fixedFrameDelta_; }
+    void setFixedFrameDelta(float seconds) { fixedFrameDelta_ = seconds > 0 ? seconds : 0; }
 
 private:
     friend class Engine;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
     double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
-    float fixedDeltaTime_ = 0.02f, maximumDeltaTime_ = 1.0f / 3.0f;
+    float fixedDeltaTime_ = 0.02f, maximumDeltaTime_ = 1.0f / 3.0f, fixedFrameDelta_ = 0;
     int64_t frameCount_ = 0;
     int targetFrameRate_ = -1;
     bool inFixedStep_ = false;

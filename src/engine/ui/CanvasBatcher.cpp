@@ -51,7 +51,7 @@ void CanvasBatcher::attach(Drawer& drawer) {
     detach();
     drawer_ = &drawer;
     ui_.setScreenSize({static_cast<float>(drawer.width()), static_cast<float>(drawer.height())});
-    handler_ = ui_.engine().addStageHandler(Stage::Draw, [this] {
+    handler_ = ui_.engine().addStageHandler(Stage::Draw, StagePosition::DrawFrame, [this] {
         build(frame_);
         drawer_->draw(frame_);
         ui_.setScreenSize({static_cast<float>(drawer_->width()), static_cast<float>(drawer_->height())});

@@ -1,8 +1,10 @@
 #pragma once
 // What the pointer and keyboard did since the last frame, as the window (or a test) reports it.
 // Pointer actions keep their order, so a press and release within one frame is still a click.
-// The event system consumes it at the start of each frame; storage is reused.
+// The event system consumes it in the input stage, after the window's events were pumped into
+// it; storage is reused.
 #include "engine/base/Math.h"
+#include "engine/input/Key.h"
 
 #include <string>
 #include <string_view>
@@ -12,7 +14,7 @@ namespace engine {
 
 class InputState {
 public:
-    enum class Key { Backspace, Delete, Return, Escape, Left, Right, Home, End, Tab };
+    using Key = engine::Key;
     struct PointerAction {
         enum class Kind { Move, Down, Up };
         Kind kind;

@@ -21,8 +21,8 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine), previous_(currentUi), even
     registerUiTypes();
     registerTextureAssetLoaders();
     currentUi = this;
-    inputHandler_ = engine.addStageHandler(Stage::Input, [this] { events_.process(); });
-    rebuildHandler_ = engine.addStageHandler(Stage::UiRebuild, [this] { rebuild(); });
+    inputHandler_ = engine.addStageHandler(Stage::Input, StagePosition::DispatchInput, [this] { events_.process(); });
+    rebuildHandler_ = engine.addStageHandler(Stage::UiRebuild, StagePosition::Main, [this] { rebuild(); });
 }
 
 UiSystem::~UiSystem() {

@@ -198,57 +198,12 @@ TEST(WindowDrawer, DrawsTheSameQuadAsTheImageDrawerWithoutADisplay) {
     EXPECT_EQ(at(8, 4).r, 255);
     EXPECT_EQ(at(8, 10).r, 0);
     EXPECT_EQ(at(1, 4).r, 0);
-
-    // The window's events reach the sink with y counted from the bottom; closing ends the pump.
-    std::vector<std::string> seen;
-    engine::WindowDrawer::InputSink sink;
-    sink.pressed = [&](float x, float y) {
-        seen.push_back("press " + std::to_string(int(x)) + "," + std::to_string(int(y)));
-    };
-    sink.typed = [&](const char* t) { seen.push_back(std::string("type ") + t); };
-    sink.key = [&](engine::WindowDrawer::Key k) {
-        seen.push_back(k == engine::WindowDrawer::Key::Backspace ? "backspace" : "other");
-    };
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = 3;
-    e.button.y = 4;
-    SDL_PushEvent(&e);
-    e = {};
-    e.type = SDL_TEXTINPUT;
-    std::strcpy(e.text.text, "ñ");
-    SDL_PushEvent(&e);
-    e = {};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_BACKSPACE;
-    SDL_PushEvent(&e);
-    EXPECT_TRUE(window->pumpEvents(sink));
-    EXPECT_EQ(seen, (std::vector<std::string>{"press 3,12", "type ñ", "backspace"}));
-    e = {};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
-    EXPECT_FALSE(window->pumpEvents(sink));
 }
 
-TEST(WindowDrawer, ReportsFocusWaitsForEventsAndControlsTheScreenSaver) {
+TEST(WindowDrawer, ControlsTheScreenSaver) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     auto window = engine::WindowDrawer::open("test", 16, 16);
     if (!window) GTEST_SKIP() << "no SDL video driver";
-    std::vector<bool> focus;
-    engine::WindowDrawer::InputSink sink;
-    sink.focusChanged = [&](bool focused) { focus.push_back(focused); };
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&e);
-    EXPECT_TRUE(window->pumpEvents(sink));
-    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&e);
-    EXPECT_TRUE(window->waitEvents(1000, sink));
-    EXPECT_EQ(focus, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(window->waitEvents(1, sink));  // nothing pending: returns after the wait
-
     window->setScreenSaverAllowed(false);
     EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE);
     window->setScreenSaverAllowed(true);

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
+#include <vector>
 
 using engine::Engine;
 using engine::GameObject;
@@ -33,18 +35,85 @@ TEST(Engine, OneFrameRunsItsStagesInOrder) {
     };
     rec->startRoutine(endOfFrame(j));
     rec->onLateUpdate = [&] { e.scene().destroy(rec); };
+    // Added last stage first: the frame's order is declared, not the order of adding.
     const std::pair<Stage, const char*> stages[] = {
-        {Stage::Input, "input"}, {Stage::Physics, "physics"}, {Stage::Tween, "tween"},
-        {Stage::UiRebuild, "ui"}, {Stage::Draw, "draw"}};
-    for (auto [stage, name] : stages) e.addStageHandler(stage, [&j, name = name] { j.push_back(name); });
+        {Stage::Pacing, "pacing"},   {Stage::EndOfFrame, "endOfFrame handler"}, {Stage::Draw, "draw"},
+        {Stage::UiRebuild, "ui"},    {Stage::LateUpdate, "lateUpdate handler"}, {Stage::Animation, "animation"},
+        {Stage::Tween, "tween"},     {Stage::Routines, "routines handler"},     {Stage::Update, "update handler"},
+        {Stage::Physics, "physics"}, {Stage::Messages, "messages handler"},     {Stage::Input, "input"}};
+    for (auto [stage, name] : stages)
+        e.addStageHandler(stage, engine::StagePosition::Main, [&j, name = name] { j.push_back(name); });
     e.scene().postMessage("A", "Say", "hi");
     j.clear();
 
     e.runFrame(0.02f);
-    EXPECT_THAT(j, ElementsAre("input", "A.message:hi", "A.start", "A.fixedUpdate", "physics", "A.update",
-                               "routine", "tween", "A.lateUpdate", "ui", "draw", "endOfFrame", "A.onDisable",
-                               "A.onDestroy"));
+    EXPECT_THAT(j, ElementsAre("input", "A.message:hi", "messages handler", "A.start", "A.fixedUpdate", "physics",
+                               "A.update", "update handler", "routine", "routines handler", "tween", "animation",
+                               "A.lateUpdate", "lateUpdate handler", "ui", "draw", "endOfFrame", "A.onDisable",
+                               "A.onDestroy", "endOfFrame handler", "pacing"));
     EXPECT_EQ(e.time().frameCount(), 1);
+}
+
+TEST(Engine, HandlersOfAStageRunByTheirDeclaredPosition) {
+    using engine::StagePosition;
+    Engine e;
+    std::vector<std::string> order;
+    auto note = [&](const char* what) { return [&order, what] { order.push_back(what); }; };
+    // The UI's dispatch is made before the window that feeds it; the pump still runs first.
+    e.addStageHandler(Stage::Input, StagePosition::DispatchInput, note("dispatch"));
+    e.addStageHandler(Stage::Input, StagePosition::PumpInput, note("pump"));
+    e.addStageHandler(Stage::Draw, StagePosition::PresentFrame, note("present"));
+    e.addStageHandler(Stage::Draw, StagePosition::DrawFrame, note("draw window"));
+    e.addStageHandler(Stage::Draw, StagePosition::DrawFrame, note("draw image"));
+    e.runFrame(0.02f);
+    EXPECT_THAT(order, ElementsAre("pump", "dispatch", "draw window", "draw image", "present"));
+
+    // Added while its stage runs: in its place from the next frame on, not in this frame's walk.
+    order.clear();
+    bool once = true;
+    e.addStageHandler(Stage::Input, StagePosition::DispatchInput, [&] {
+        if (once) e.addStageHandler(Stage::Input, StagePosition::PumpInput, note("second pump"));
+        once = false;
+    });
+    e.runFrame(0.02f);
+    EXPECT_THAT(order, ElementsAre("pump", "dispatch", "draw window", "draw image", "present"));
+    order.clear();
+    e.runFrame(0.02f);
+    EXPECT_THAT(order, ElementsAre("pump", "second pump", "dispatch", "draw window", "draw image", "present"));
+}
+
+TEST(Engine, AFixedFrameDeltaAdvancesTimeByItWhateverTheClock) {
+    Engine e;
+    e.time().setFixedFrameDelta(0.5f);  // longer than the longest step a measured frame may take
+    e.time().setTimeScale(2);
+    e.runFrame(0.001f);
+    e.runFrame(7.0f);
+    EXPECT_FLOAT_EQ(e.time().unscaledDeltaTime(), 0.5f);
+    EXPECT_FLOAT_EQ(e.time().deltaTime(), 1.0f);
+    EXPECT_DOUBLE_EQ(e.time().unscaledTime(), 1.0);
+    EXPECT_DOUBLE_EQ(e.time().time(), 2.0);
+
+    // Through run(), with pacing, the wall clock is ignored too.
+    Engine paced;
+    paced.time().setFixedFrameDelta(0.25f);
+    paced.time().setTargetFrameRate(1000);
+    EXPECT_EQ(paced.run(4, true), 4);
+    EXPECT_DOUBLE_EQ(paced.time().time(), 1.0);
+    EXPECT_DOUBLE_EQ(paced.time().unscaledTime(), 1.0);
+}
+
+TEST(Engine, QuitKeepsTheFirstFailingExitStatus) {
+    struct Case {
+        std::vector<int> requests;
+        int status;
+    };
+    const Case cases[] = {{{}, 0}, {{0}, 0}, {{5}, 5}, {{0, 3}, 3}, {{3, 0}, 3}, {{3, 5}, 3}};
+    for (const Case& c : cases) {
+        Engine e;
+        for (int status : c.requests) e.requestQuit(status);
+        EXPECT_EQ(e.quitRequested(), !c.requests.empty());
+        EXPECT_EQ(e.exitStatus(), c.status) << c.requests.size();
+    }
 }
 
 TEST(Engine, FixedStepsPerFrameFollowTheScaledDelta) {
@@ -66,7 +135,7 @@ TEST(Engine, FixedStepsPerFrameFollowTheScaledDelta) {
         e.time().setTimeScale(c.timeScale);
         int steps = 0;
         bool fixedFlag = true;
-        e.addStageHandler(Stage::Physics, [&] {
+        e.addStageHandler(Stage::Physics, engine::StagePosition::Main, [&] {
             ++steps;
             fixedFlag = fixedFlag && e.time().inFixedTimeStep() && e.time().deltaTime() == e.time().fixedDeltaTime();
         });
@@ -88,10 +157,10 @@ TEST(Engine, StageHandlersCanBeRemovedEvenFromInsideAHandler) {
     Engine e;
     int a = 0, b = 0;
     int idA = 0;
-    idA = e.addStageHandler(Stage::Tween, [&] {
+    idA = e.addStageHandler(Stage::Tween, engine::StagePosition::Main, [&] {
         ++a;
         e.removeStageHandler(idA);
-        e.addStageHandler(Stage::Tween, [&] { ++b; });
+        e.addStageHandler(Stage::Tween, engine::StagePosition::Main, [&] { ++b; });
     });
     e.runFrame(0.01f);
     e.runFrame(0.01f);
@@ -116,7 +185,7 @@ TEST(Engine, RunStopsAfterMaxFramesOrQuitAndDeliversApplicationQuitOnce) {
 
     Engine quitting;
     int frames = 0;
-    quitting.addStageHandler(Stage::Draw, [&] {
+    quitting.addStageHandler(Stage::Draw, engine::StagePosition::Main, [&] {
         if (++frames == 5) quitting.requestQuit();
     });
     EXPECT_EQ(quitting.run(0, false), 5);
@@ -163,7 +232,7 @@ TEST(Engine, SteadyFramesDoNotAllocate) {
     };
     for (int i = 0; i < 50; ++i) counters[static_cast<size_t>(i)]->startRoutine(waiter());
     int ticks = 0;
-    e.addStageHandler(Stage::Tween, [&] { ++ticks; });
+    e.addStageHandler(Stage::Tween, engine::StagePosition::Main, [&] { ++ticks; });
     // Toggling components exercises the hook lists' removal and compaction.
     for (int i = 0; i < 3; ++i) e.runFrame(0.02f);
     counters[7]->setEnabled(false);

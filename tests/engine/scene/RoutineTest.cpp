@@ -71,7 +71,7 @@ TEST(Routine, StartedDuringUpdateWaitsForTheNextFrameAndEndOfFrameResumesThisFra
         co_await EndOfFrame{};
         j.push_back("eof.2");
     };
-    int drawId = f.engine.addStageHandler(engine::Stage::Draw, [&] { f.j.push_back("draw"); });
+    int drawId = f.engine.addStageHandler(engine::Stage::Draw, engine::StagePosition::Main, [&] { f.j.push_back("draw"); });
     f.rec->onUpdate = [&] {
         f.rec->onUpdate = nullptr;
         f.rec->startRoutine(ticker(f.j, 1));

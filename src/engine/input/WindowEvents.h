@@ -1,0 +1,47 @@
+#pragma once
+// The window's pending events, handed to whoever feeds the game's input: pointer, wheel, keys,
+// typed text, focus and size. Positions are screen pixels with y = 0 at the bottom, as the UI
+// counts them.
+#include "engine/input/Key.h"
+
+#include <functional>
+#include <optional>
+
+union SDL_Event;
+
+namespace engine {
+
+class WindowEvents {
+public:
+    struct ScreenSize {
+        int width = 0, height = 0;
+    };
+    struct Sink {
+        std::function<void(float x, float y)> moved, pressed, released;
+        std::function<void()> left;
+        std::function<void(float dx, float dy)> scrolled;
+        std::function<void(const char* utf8)> typed;
+        std::function<void(Key)> key;
+        std::function<void(int width, int height)> resized;
+        std::function<void(bool focused)> focusChanged;
+    };
+
+    // screenSize: the size the pointer's positions are measured in (the drawable size of the
+    // window), asked for when an event needs it. The events subsystem must be started.
+    explicit WindowEvents(std::function<ScreenSize()> screenSize);
+
+    // Handles the pending events; false once the window was asked to close.
+    bool pump(const Sink& sink);
+    // Waits up to `milliseconds` for an event, then handles what is pending like pump.
+    bool wait(int milliseconds, const Sink& sink);
+
+    // The engine's key for an SDL key code; none for keys the engine does not tell apart.
+    static std::optional<Key> keyFor(int sdlKeyCode);
+
+private:
+    // One event to the sink; false for a request to close.
+    bool handle(const SDL_Event& e, const Sink& sink);
+    std::function<ScreenSize()> screenSize_;
+};
+
+}  // namespace engine
