@@ -19,7 +19,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <typeindex>
 
 namespace quillmoor {
 namespace {
