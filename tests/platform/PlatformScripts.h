@@ -68,7 +68,7 @@ protected:
     engine::HostBridge* host_ = nullptr;
 
 private:
-    // The bridge's classes, the engine's types, then the components' base.
+    // The bridge's classes, then the engine's types.
     static engine::BindingRegistry& bindings() {
         static engine::BindingRegistry registry = [] {
             engine::BindingRegistry r;
@@ -76,10 +76,6 @@ private:
             r.add("CTarnwickSDK", registerCTarnwickSDK);
             r.add("CAppsFlyerSDK", registerCAppsFlyerSDK);
             engine::addEngineBindings(r);
-            r.add("platform component bases", [](engine::LuaState& lua) {
-                linkCTarnwickSDKBase(lua);
-                linkCAppsFlyerSDKBase(lua);
-            });
             return r;
         }();
         return registry;
