@@ -4,7 +4,8 @@
 //   ClassBinder<ByteBuffer>(state, "ByteBuffer")
 //       .constructor<>()                                  // ByteBuffer.New()
 //       .constructor<std::string>()                       // ByteBuffer.New(bytes), by arity
-//       .function("WriteInt", &ByteBuffer::writeInt)      // buffer:WriteInt(7)
+//       .function("WriteInt", &ByteBuffer::writeInt, {"v"})  // buffer:WriteInt(7); parameter names
+//                                                          // (optional) are for the reference
 //       .staticFunction("Version", [] { return 3; })      // ByteBuffer.Version()
 //       .property("length", &ByteBuffer::length)          // read-only
 //       .property("mode", &ByteBuffer::mode, &ByteBuffer::setMode)
@@ -20,23 +21,115 @@
 //   lets an instance pass where a B is expected; naming the same base again does nothing;
 //   componentClass() adds __eq comparing the underlying objects, for T and its derived classes;
 // - errors name the class, member, argument position (after self) and types, e.g.
-//   "ByteBuffer.WriteInt: argument 1: number expected, got string".
+//   "ByteBuffer.WriteInt: argument 1: number expected, got string"; an exception thrown by the
+//   bound C++ reaches scripts as "Class.member: <what>" (see memberError);
+// - trailing parameters that accept nil (std::optional, LuaTable, LuaFunction, object pointers)
+//   may be left out; an overload declaring exactly as many parameters as given arguments wins.
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaCallback.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/lua/LuaState.h"
 
+#include <array>
 #include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
 namespace detail {
+
+// ---- script types of C++ parameter types, for the reference ----
+
+template <class T>
+struct TypeParts {
+    static constexpr int kind = 0;
+};
+template <class U>
+struct TypeParts<std::optional<U>> {
+    static constexpr int kind = 1;
+    using Inner = U;
+};
+template <class U, class A>
+struct TypeParts<std::vector<U, A>> {
+    static constexpr int kind = std::is_same_v<U, uint8_t> ? 0 : 2;
+    using Inner = U;
+};
+template <class U, size_t N>
+struct TypeParts<std::array<U, N>> {
+    static constexpr int kind = 2;
+    using Inner = U;
+};
+template <class U>
+struct TypeParts<U*> {
+    static constexpr int kind = std::is_class_v<U> ? 3 : 0;
+    using Inner = std::remove_cv_t<U>;
+};
+template <class U>
+struct TypeParts<std::shared_ptr<U>> {
+    static constexpr int kind = 3;
+    using Inner = std::remove_cv_t<U>;
+};
+template <class U>
+struct TypeParts<ObjectRef<U>> {
+    static constexpr int kind = 3;
+    using Inner = std::remove_cv_t<U>;
+};
+template <class R, class... A>
+struct TypeParts<std::function<R(A...)>> {
+    static constexpr int kind = 4;
+};
+
+template <class P>
+ScriptType scriptTypeOf() {
+    using D = std::remove_cvref_t<P>;
+    using Parts = TypeParts<D>;
+    if constexpr (Parts::kind == 1) {
+        ScriptType inner = scriptTypeOf<typename Parts::Inner>();
+        inner.optional = true;
+        return inner;
+    } else if constexpr (Parts::kind == 2) {
+        ScriptType inner = scriptTypeOf<typename Parts::Inner>();
+        inner.array = true;
+        return inner;
+    } else if constexpr (Parts::kind == 3) {
+        return {"", typeId<typename Parts::Inner>(), true};
+    } else if constexpr (Parts::kind == 4 || std::is_same_v<D, LuaFunction>) {
+        return {"function", -1, true};
+    } else if constexpr (std::is_same_v<D, LuaTable>) {
+        return {"table", -1, true};
+    } else if constexpr (std::is_same_v<D, bool>) {
+        return {"boolean"};
+    } else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
+        return {"integer"};
+    } else if constexpr (std::is_floating_point_v<D>) {
+        return {"number"};
+    } else if constexpr (std::is_convertible_v<D, std::string_view> || std::is_same_v<D, std::vector<uint8_t>>) {
+        return {"string"};
+    } else if constexpr (requires { LuaValue<D>::kLabel; }) {
+        return {LuaValue<D>::kLabel};
+    } else if constexpr (BoundClass<D>) {
+        return {"", typeId<D>()};
+    } else {
+        return {"any"};
+    }
+}
+
+template <class Tuple>
+struct ParameterTypes;
+template <class... P>
+struct ParameterTypes<std::tuple<P...>> {
+    static std::vector<ScriptType> get() { return {scriptTypeOf<P>()...}; }
+};
 
 // ---- registration primitives (ClassBinder.cpp) ----
 
@@ -57,6 +150,16 @@ void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& propert
 void addConstant(ClassInfo& cls, std::string_view name);  // the value on top of the stack (popped)
 void inherit(ClassInfo& cls, ClassInfo& base, Caster caster);
 void markComponent(ClassInfo& cls);
+// Records a function overload or a property in the class's reference; std::logic_error when
+// names are given but not one for each parameter.
+void describeFunction(ClassInfo& cls, std::string_view name, MemberKind kind, const std::vector<ScriptType>& types,
+                      std::initializer_list<std::string_view> names);
+void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, ScriptType type, bool readOnly);
+
+// The text scripts see for an exception thrown by the bound member `fullName` of the class
+// `className`: "Class.member: <what>", unless <what> already begins with the class's script
+// name (as the byte buffer's codec errors do: "ByteBuffer WriteLength, invalid len:-1").
+std::string memberError(const std::string& fullName, std::string_view className, const char* what);
 
 // The instance at stack index 1 converted to `cls`; throws std::runtime_error with the complete
 // message for a non-instance ("call with ':'") and for a destroyed object.
@@ -165,7 +268,7 @@ struct CallBinding final : BindingBase {
         } catch (const LuaTypeError& e) {
             setArgumentError(fullName, e, kSelfOffset);
         } catch (const std::exception& e) {
-            pendingError() = e.what();
+            pendingError() = memberError(fullName, cls->name, e.what());
         }
         return -1;
     }
@@ -231,6 +334,7 @@ void writeProperty(lua_State* L, S& setter, T* self, int index) {
 
 template <class T, class G, class S>
 struct PropertyImpl final : PropertyBinding {
+    using Value = std::remove_cvref_t<decltype(readProperty(std::declval<G&>(), std::declval<T*>()))>;
     PropertyImpl(G g, S s) : getter(std::move(g)), setter(std::move(s)) {
         get = &PropertyImpl::doGet;
         if constexpr (!std::is_same_v<S, std::nullptr_t>) set = &PropertyImpl::doSet;
@@ -249,6 +353,7 @@ struct PropertyImpl final : PropertyBinding {
 
 template <class G, class S>
 struct StaticPropertyImpl final : PropertyBinding {
+    using Value = std::remove_cvref_t<decltype(std::declval<G&>()())>;
     StaticPropertyImpl(G g, S s) : getter(std::move(g)), setter(std::move(s)) {
         get = &StaticPropertyImpl::doGet;
         if constexpr (!std::is_same_v<S, std::nullptr_t>) set = &StaticPropertyImpl::doSet;
@@ -270,6 +375,9 @@ struct StaticPropertyImpl final : PropertyBinding {
 
 }  // namespace detail
 
+// The script names of a member's parameters, in order: `.function("WriteInt", &B::WriteInt, {"v"})`.
+using ParameterNames = std::initializer_list<std::string_view>;
+
 template <class T>
 class ClassBinder {
 public:
@@ -286,26 +394,26 @@ public:
 
     // A function called with '.': every parameter comes from the script.
     template <class F>
-    ClassBinder& staticFunction(std::string_view name, F f) {
-        using B = detail::CallBinding<T, F, false>;
-        auto& b = own(std::make_unique<B>(std::move(f), member(name), &cls_));
-        detail::addFunction(cls_, name, &B::thunk, &b, false, B::kMin, B::kMax);
-        return *this;
+    ClassBinder& staticFunction(std::string_view name, F f, ParameterNames names = {}) {
+        return addStatic(name, std::move(f), names, detail::MemberKind::StaticFunction);
     }
 
     // An instance member called with ':': a member function pointer (of T or a base of T), or a
     // function object whose first parameter is T& or T*.
     template <class F>
-    ClassBinder& function(std::string_view name, F f) {
+    ClassBinder& function(std::string_view name, F f, ParameterNames names = {}) {
         using B = detail::CallBinding<T, F, true>;
         auto& b = own(std::make_unique<B>(std::move(f), member(name), &cls_));
         detail::addFunction(cls_, name, &B::thunk, &b, true, B::kMin, B::kMax);
+        detail::describeFunction(cls_, name, detail::MemberKind::Function,
+                                 detail::ParameterTypes<typename B::Args>::get(), names);
         return *this;
     }
 
     // A hand-written lua_CFunction under `name` (any arguments, no overloads).
     ClassBinder& rawFunction(std::string_view name, lua_CFunction f) {
         detail::addFunction(cls_, name, f, nullptr, false, 0, -1);
+        detail::describeFunction(cls_, name, detail::MemberKind::RawFunction, {}, {});
         return *this;
     }
 
@@ -313,24 +421,24 @@ public:
     // instance. Setter: a data member pointer, a member function or a function object (T&, V).
     template <class G>
     ClassBinder& property(std::string_view name, G getter) {
-        return addProperty(name, std::make_unique<detail::PropertyImpl<T, G, std::nullptr_t>>(std::move(getter), nullptr),
-                           false);
+        using P = detail::PropertyImpl<T, G, std::nullptr_t>;
+        return addProperty<typename P::Value>(name, std::make_unique<P>(std::move(getter), nullptr), false);
     }
     template <class G, class S>
     ClassBinder& property(std::string_view name, G getter, S setter) {
-        return addProperty(name, std::make_unique<detail::PropertyImpl<T, G, S>>(std::move(getter), std::move(setter)),
-                           false);
+        using P = detail::PropertyImpl<T, G, S>;
+        return addProperty<typename P::Value>(name, std::make_unique<P>(std::move(getter), std::move(setter)), false);
     }
     // Getter: a function of no arguments; setter: a function of the value.
     template <class G>
     ClassBinder& staticProperty(std::string_view name, G getter) {
-        return addProperty(name, std::make_unique<detail::StaticPropertyImpl<G, std::nullptr_t>>(std::move(getter), nullptr),
-                           true);
+        using P = detail::StaticPropertyImpl<G, std::nullptr_t>;
+        return addProperty<typename P::Value>(name, std::make_unique<P>(std::move(getter), nullptr), true);
     }
     template <class G, class S>
     ClassBinder& staticProperty(std::string_view name, G getter, S setter) {
-        return addProperty(name, std::make_unique<detail::StaticPropertyImpl<G, S>>(std::move(getter), std::move(setter)),
-                           true);
+        using P = detail::StaticPropertyImpl<G, S>;
+        return addProperty<typename P::Value>(name, std::make_unique<P>(std::move(getter), std::move(setter)), true);
     }
 
     template <class V>
@@ -338,20 +446,23 @@ public:
         lua_State* L = state_.raw();
         detail::pushResult(L, value);
         detail::addConstant(cls_, name);
+        detail::describeValue(cls_, name, detail::MemberKind::Constant, detail::scriptTypeOf<V>(), true);
         return *this;
     }
 
     // "New" with these parameters, making a script-owned std::shared_ptr<T>. Plain classes only:
     // engine objects are made by their owners (use a factory).
     template <class... A>
-    ClassBinder& constructor() {
+    ClassBinder& constructor(ParameterNames names = {}) {
         static_assert(!std::is_base_of_v<Object, T>, "engine objects are created through a factory");
-        return staticFunction("New", [](A... args) { return std::make_shared<T>(std::move(args)...); });
+        return addStatic(
+            "New", [](A... args) { return std::make_shared<T>(std::move(args)...); }, names,
+            detail::MemberKind::Constructor);
     }
     // "New" as a factory function (returning std::shared_ptr<T>, T, or T* owned elsewhere).
     template <class F>
-    ClassBinder& constructor(F factory) {
-        return staticFunction("New", std::move(factory));
+    ClassBinder& constructor(F factory, ParameterNames names = {}) {
+        return addStatic("New", std::move(factory), names, detail::MemberKind::Constructor);
     }
 
     template <class B>
@@ -375,11 +486,22 @@ private:
     B& own(std::unique_ptr<B> binding) {
         return state_.classes().own(std::move(binding));
     }
+    template <class F>
+    ClassBinder& addStatic(std::string_view name, F f, ParameterNames names, detail::MemberKind kind) {
+        using B = detail::CallBinding<T, F, false>;
+        auto& b = own(std::make_unique<B>(std::move(f), member(name), &cls_));
+        detail::addFunction(cls_, name, &B::thunk, &b, false, B::kMin, B::kMax);
+        detail::describeFunction(cls_, name, kind, detail::ParameterTypes<typename B::Args>::get(), names);
+        return *this;
+    }
+    template <class V>
     ClassBinder& addProperty(std::string_view name, std::unique_ptr<detail::PropertyBinding> property, bool isStatic) {
         property->fullName = member(name);
         property->owner = &cls_;
         auto& p = own(std::move(property));
         detail::addProperty(cls_, name, p, isStatic);
+        detail::describeValue(cls_, name, isStatic ? detail::MemberKind::StaticProperty : detail::MemberKind::Property,
+                              detail::scriptTypeOf<V>(), p.set == nullptr);
         return *this;
     }
 

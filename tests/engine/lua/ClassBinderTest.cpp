@@ -70,6 +70,10 @@ protected:
             .constructor<int>()
             .staticFunction("twice", &Counter::twice)
             .staticFunction("fail", []() -> int { throw std::runtime_error("boom"); })
+            // A message that already names the class passes unchanged.
+            .staticFunction("codec", []() -> int { throw std::runtime_error("Counter WriteLength, invalid len:-1"); })
+            .staticFunction("near", []() -> int { throw std::runtime_error("Counters run out"); })
+            .property("broken", [](Counter&) -> int { throw std::runtime_error("no value"); })
             .function("add", &Counter::add)
             .function("bump", &Counter::bump)
             .function("bump", &Counter::bumpBy)
@@ -304,7 +308,10 @@ TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
         {"c.bump(5)", "Counter.bump: call with ':' (self expected, got number)"},
         {"Counter.New(1, 2)", "Counter.New: no overload takes 2 arguments"},
         {"Counter.twice('a')", "Counter.twice: argument 1: number expected, got string"},
-        {"Counter.fail()", "boom"},
+        {"Counter.fail()", "Counter.fail: boom"},
+        {"Counter.codec()", "Counter WriteLength, invalid len:-1"},
+        {"Counter.near()", "Counter.near: Counters run out"},
+        {"local v = c.broken", "Counter.broken: no value"},
         {"c.id = 1", "Counter.id is read-only"},
         {"Counter.version = '2'", "Counter.version is read-only"},
         {"c.nope = 1", "Counter: no member 'nope' to set"},
@@ -313,6 +320,51 @@ TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
     };
     for (const auto& c : cases) EXPECT_EQ(errorOf(state_, c.code), c.message) << c.code;
     EXPECT_EQ(lua_gettop(state_.raw()), 0);
+}
+
+TEST(BinderReference, ListsClassesMembersKindsParameterNamesAndTypes) {
+    LuaState state;
+    ClassBinder<Named>(state, "Named", "UI")
+        .constructor(
+            [](std::string label) {
+                auto named = std::make_shared<Named>();
+                named->label = std::move(label);
+                return named;
+            },
+            {"label"})
+        .function("describe", &Named::describe)
+        .property("label", &Named::label, &Named::label);
+    ClassBinder<Counter>(state, "Counter")
+        .function("add", &Counter::add, {"a", "b"})
+        .function("add", [](Counter& c, int a) { return c.value += a; }, {"a"})
+        .staticFunction("rename", [](Named*, std::optional<std::string>, std::vector<float>) {}, {"who", "to", "weights"})
+        .property("id", &Counter::id)
+        .constant("kLimit", 64);
+    std::string text;
+    for (const auto* cls : engine::detail::boundClasses(state.classes())) {
+        text += cls->qualifiedName + "\n";
+        for (const auto& m : cls->reference) {
+            text += std::string(" ") + engine::detail::memberKindName(m.kind) + " " + m.name;
+            for (const auto& overload : m.overloads) {
+                text += " (";
+                for (const auto& p : overload) text += p.name + ":" + scriptTypeText(state.classes(), p.type) + " ";
+                text += ")";
+            }
+            if (m.overloads.empty()) text += " " + scriptTypeText(state.classes(), m.type) + (m.readOnly ? " r" : " rw");
+            text += "\n";
+        }
+    }
+    EXPECT_EQ(text,
+              "Counter\n"
+              " function add (a:integer b:integer ) (a:integer )\n"
+              " static function rename (who:UI.Named? to:string? weights:number[] )\n"
+              " property id integer r\n"
+              " constant kLimit integer r\n"
+              "UI.Named\n"
+              " constructor New (label:string )\n"
+              " function describe ()\n"
+              " property label string rw\n");
+    EXPECT_THROW(ClassBinder<Counter>(state, "Counter").function("bump", &Counter::bump, {"extra"}), std::logic_error);
 }
 
 TEST_F(Binder, BindingMistakesAreRefusedAtRegistration) {
