@@ -236,21 +236,26 @@ ClassRegistry::ClassRegistry(LuaState& s) : state(s) {
 ClassRegistry::~ClassRegistry() = default;
 
 namespace {
-// Calls classes.lua's function `name` with the `nargs` values on top; leaves its one result.
-void callClassesModule(ClassRegistry& registry, const char* name, int nargs) {
-    lua_State* L = registry.state.raw();
-    if (registry.classesModuleRef == kNoRef) {
+// Calls the support module's function `name` with the `nargs` values on top; leaves its one
+// result. The module is required on first use and its reference kept in `moduleRef`.
+void callSupport(lua_State* L, int& moduleRef, const char* module, const char* name, int nargs) {
+    if (moduleRef == kNoRef) {
         lua_getglobal(L, "require");
-        lua_pushliteral(L, "bridge.classes");
+        lua_pushstring(L, module);
         LuaState::protectedCall(L, 1, 1);
-        registry.classesModuleRef = newRef(L);
+        moduleRef = newRef(L);
     }
     // Stack: arguments..., function
-    pushRef(L, registry.classesModuleRef);
+    pushRef(L, moduleRef);
     lua_getfield(L, -1, name);
     lua_remove(L, -2);
     lua_insert(L, -nargs - 1);
     lua_call(L, nargs, 1);
+}
+
+// classes.lua's function `name`, as callSupport.
+void callClassesModule(ClassRegistry& registry, const char* name, int nargs) {
+    callSupport(registry.state.raw(), registry.classesModuleRef, "bridge.classes", name, nargs);
 }
 
 int refField(lua_State* L, int table, const char* name) {
@@ -598,6 +603,81 @@ void markComponent(ClassInfo& cls) {
         lua_pop(L, 1);
     }
     for (ClassInfo* derived : cls.derived) markComponent(*derived);
+}
+
+namespace {
+int raiseFastError(lua_State* L) { return raisePending(L); }
+
+// Whether argument 1 is an instance of the class of upvalue 1 (or of a class derived from it).
+int admitsInstance(lua_State* L) {
+    const ClassInfo* cls = infoFromUpvalue(L, 1);
+    lua_pushboolean(L, instanceAt(L, 1, cls->typeId, nullptr) != nullptr);
+    return 1;
+}
+
+// Stack: (nothing) → the ordinary function under `name` in the table `tableRef`
+void pushEntry(lua_State* L, int tableRef, std::string_view name) {
+    pushRef(L, tableRef);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+void setEntry(lua_State* L, int tableRef, std::string_view name) {
+    pushRef(L, tableRef);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+// fastpath.lua's maker `maker`(shape, call, binding, slow, raise, last) for the ordinary function
+// under `name` in `tableRef`, put there in its place; `last` is on top of the stack (popped).
+void installFast(ClassInfo& cls, int tableRef, std::string_view name, const char* maker, const char* shape,
+                 FastCall call, void* binding) {
+    lua_State* L = cls.state->raw();
+    // Stack: last → shape, call, binding, slow, raise, last → the fast function
+    lua_pushstring(L, shape);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(call));
+    lua_pushlightuserdata(L, binding);
+    pushEntry(L, tableRef, name);
+    if (lua_isnil(L, -1)) throw std::logic_error(cls.name + "." + std::string(name) + ": no member to give a fast path");
+    lua_pushcfunction(L, raiseFastError);
+    lua_pushvalue(L, -6);
+    lua_remove(L, -7);
+    callSupport(L, cls.state->classes().fastPathModuleRef, "bridge.fastpath", maker, 6);
+    setEntry(L, tableRef, name);
+}
+}  // namespace
+
+void addFastProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, const char* shape, FastCall get,
+                     FastCall set) {
+    lua_State* L = cls.state->raw();
+    StackBalance balance(L);
+    lua_pushboolean(L, property.isStatic);
+    installFast(cls, property.isStatic ? cls.staticGettersRef : cls.gettersRef, name, "getter", shape, get, &property);
+    if (set) {
+        lua_pushboolean(L, property.isStatic);
+        installFast(cls, property.isStatic ? cls.staticSettersRef : cls.settersRef, name, "setter", shape, set,
+                    &property);
+    }
+}
+
+void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding, const char* shape, FastCall call) {
+    lua_State* L = cls.state->raw();
+    StackBalance balance(L);
+    lua_pushlightuserdata(L, &cls);
+    lua_pushcclosure(L, admitsInstance, 1);
+    installFast(cls, cls.classTableRef, name, "shortcut", shape, call, &binding);
+}
+
+int fastError(const std::string& fullName, const ClassInfo& owner, const std::exception& e) noexcept {
+    try {
+        t_pendingError = memberError(fullName, owner.name, e.what());
+    } catch (...) {
+        t_pendingError.clear();  // out of memory: an empty message beats a crash
+    }
+    return -1;
 }
 
 const char* memberKindName(MemberKind kind) {

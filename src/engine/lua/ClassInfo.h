@@ -179,7 +179,8 @@ struct ClassRegistry {
     std::vector<std::unique_ptr<BindingBase>> bindings;
     int identityRef = kNoRef;  // weak-valued table: C++ address → userdata
     int gcRef = kNoRef, eqRef = kNoRef;
-    int classesModuleRef = kNoRef;  // the lookup functions of classes.lua
+    int classesModuleRef = kNoRef;   // the lookup functions of classes.lua
+    int fastPathModuleRef = kNoRef;  // the fast path makers of fastpath.lua
 };
 
 // The bound classes of a state, sorted by qualified name.

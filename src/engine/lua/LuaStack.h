@@ -313,6 +313,7 @@ namespace detail {
 // The math value types as tables: field names, how many must be present, the metatable.
 template <class D>
 struct ValueTypeTraits {
+    using Fields = D;
     static constexpr const char* kLabel = D::kLabel;
     static constexpr int N = sizeof(D::kNames) / sizeof(D::kNames[0]);
     static void push(lua_State* L, const typename D::Type& v) {

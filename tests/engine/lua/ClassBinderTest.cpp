@@ -2,6 +2,7 @@
 
 #include "LuaTestSupport.h"
 #include "engine/lua/LuaState.h"
+#include "engine/base/Math.h"
 #include "engine/scene/Object.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,96 @@ TEST(BinderParameters, TrailingParametersThatAcceptNilMayBeLeftOut) {
                      .function("pick", [](Counter&, int, LuaTable, LuaTable) {})
                      .function("pick", [](Counter&, int, int, LuaTable, LuaTable) {}),
                  std::logic_error);
+}
+
+namespace {
+class Mover : public engine::Object {
+public:
+    explicit Mover(std::string name) : Object(std::move(name)) {}
+    void destroy() { markDestroyed(); }
+    engine::Vector3 spot() const { return spot_; }
+    void setSpot(engine::Vector3 v) { spot_ = v; }
+    void setTint(engine::Color c) {
+        if (c.r > 1) throw std::invalid_argument("too bright");
+        tint = c;
+    }
+    void setOn(bool value) {
+        on = value;
+        ++changes;
+    }
+    engine::Vector3 spot_{};
+    engine::Color tint{};
+    int steps = 0;
+    bool on = false;
+    int changes = 0;
+};
+class Rover : public Mover {
+public:
+    using Mover::Mover;
+};
+float g_speed = 1;
+}  // namespace
+
+// The fast path through the FFI gives the same values and the same errors as the ordinary one,
+// compiled or not.
+TEST(BinderFastPath, GivesTheOrdinaryResultsAndErrors) {
+    LuaState state;
+    ClassBinder<Rover>(state, "Rover").base<Mover>();  // derived first: fast members are inherited too
+    ClassBinder<Mover>(state, "Mover")
+        .fastProperty("spot", &Mover::spot, &Mover::setSpot)
+        .fastProperty("tint", &Mover::tint, &Mover::setTint)
+        .fastProperty("steps", &Mover::steps, &Mover::steps)
+        .fastProperty("on", &Mover::on)
+        .function("setOn", &Mover::setOn, {"value"})
+        .fastShortcut("setOn", [](Mover& m, bool value) { return m.on == value; })
+        .fastStaticProperty("speed", [] { return g_speed; }, [](float v) { g_speed = v; });
+    state.start();
+    auto mover = std::make_shared<Mover>("m");
+    auto rover = std::make_shared<Rover>("r");
+    compile(state, "m, r = ...").call(mover.get(), rover.get());
+    // Enough rounds for the JIT to compile the loop.
+    state.doString(R"(
+for i = 1, 300 do
+    m.spot = Vector3.New(i, 2, 3)
+    r.spot = {x = 1, y = i, z = 0}
+    m.steps = i
+    m.tint = Color.New(0.5, 0.25, 1, 0.5)
+    Mover.speed = i / 2
+    m:setOn(i % 100 == 0)
+end
+sum = m.spot.x + r.spot.y + m.steps + Mover.speed + (m.spot + r.spot).z
+moved = m.spot:Magnitude() > 0 and m.tint.a == 0.5 and m.on == true
+)", "=test");
+    EXPECT_EQ(eval<double>(state, "sum"), 300 + 300 + 300 + 150 + 3);
+    EXPECT_TRUE(eval<bool>(state, "moved"));
+    EXPECT_EQ(mover->steps, 300);
+    EXPECT_FLOAT_EQ(rover->spot_.y, 300);
+    EXPECT_EQ(mover->changes, 5);  // only the changes went past the shortcut
+    state.doString("m.tint = {r = 0, g = 0, b = 1}");  // alpha left out: the ordinary path fills it in
+    EXPECT_FLOAT_EQ(mover->tint.a, 1);
+
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"m.spot = 5", "Mover.spot: Vector3 expected, got number"},
+        {"m.spot = {x = 1, y = 'a', z = 2}", "Mover.spot: Vector3 expected, got table"},
+        {"m.steps = 1.5", "Mover.steps: int32 expected, got number 1.5"},
+        {"m.on = true", "Mover.on is read-only"},
+        {"m.tint = {r = 2, g = 0, b = 0, a = 1}", "Mover.tint: too bright"},
+        {"m:setOn(1)", "Mover.setOn: argument 1: boolean expected, got number"},
+        {"m:setOn(true, 2)", "Mover.setOn: takes 1 argument, got 2"},
+        {"Mover.setOn(Counter, true)", "Mover.setOn: call with ':' (self expected, got table)"},
+        {"Mover.setOn(1, true)", "Mover.setOn: call with ':' (self expected, got number)"},
+    };
+    ClassBinder<Counter>(state, "Counter");
+    for (const auto& c : cases) EXPECT_EQ(errorOf(state, c.code), c.message) << c.code;
+
+    mover->destroy();
+    for (const char* code : {"local v = m.spot", "m.spot = {x = 0, y = 0, z = 0}", "m:setOn(true)"})
+        EXPECT_NE(errorOf(state, code).find(": the object is destroyed"), std::string::npos) << code;
+    EXPECT_EQ(errorOf(state, "local v = m.spot"), "Mover.spot: the object is destroyed");
+    EXPECT_EQ(lua_gettop(state.raw()), 0);
 }
 
 TEST_F(Binder, EngineObjectsAreWeakAndDestroyedOnesAreDetected) {

@@ -51,41 +51,56 @@ local function keyText(key)
     return "(" .. type(key) .. ")"
 end
 
--- The instance metatable's __index and __newindex: methods first, then properties.
-function M.instanceIndex(record)
-    local methods, getters = record.methods, record.getters
-    return function(self, key)
-        local m = rawget(methods, key)
-        if m ~= nil then return m end
-        local g = rawget(getters, key)
-        if g ~= nil then return g(self) end
-        m, g = inheritedMember(record, key, "getters")
-        if g ~= nil then return g(self) end
-        return m
-    end
+-- The metamethods are compiled once per class: with a prototype of their own the JIT specializes
+-- a lookup to the class's closure and folds its upvalues (the class's tables) into constants.
+local function compile(code, ...)
+    return assert(loadstring(code, "=bridge.classes"))(...)
 end
 
+-- The instance metatable's __index and __newindex: methods first, then properties.
+local instanceIndexCode = [[
+local rawget, inheritedMember, record, methods, getters = ...
+return function(self, key)
+    local m = rawget(methods, key)
+    if m ~= nil then return m end
+    local g = rawget(getters, key)
+    if g ~= nil then return g(self) end
+    m, g = inheritedMember(record, key, "getters")
+    if g ~= nil then return g(self) end
+    return m
+end]]
+function M.instanceIndex(record)
+    return compile(instanceIndexCode, rawget, inheritedMember, record, record.methods, record.getters)
+end
+
+local instanceNewIndexCode = [[
+local rawget, inheritedSetter, noMember, record, setters, className = ...
+return function(self, key, value)
+    local s = rawget(setters, key) or inheritedSetter(record, key, "setters")
+    if s == nil then noMember(className, key) end
+    s(self, value)
+end]]
+local function noMember(className, key)
+    error(className .. ": no member '" .. keyText(key) .. "' to set", 0)
+end
 function M.instanceNewIndex(record, className)
-    local setters = record.setters
-    return function(self, key, value)
-        local s = rawget(setters, key) or inheritedSetter(record, key, "setters")
-        if s == nil then error(className .. ": no member '" .. keyText(key) .. "' to set", 0) end
-        s(self, value)
-    end
+    return compile(instanceNewIndexCode, rawget, inheritedSetter, noMember, record, record.setters, className)
 end
 
 -- The class table's metatable: static properties and the bases' statics. Other new fields of a
 -- class table are allowed (scripts may extend classes).
+local staticIndexCode = [[
+local rawget, inheritedMember, record, getters = ...
+return function(_, key)
+    local g = rawget(getters, key)
+    if g ~= nil then return g() end
+    local m
+    m, g = inheritedMember(record, key, "staticGetters")
+    if g ~= nil then return g() end
+    return m
+end]]
 function M.staticIndex(record)
-    local getters = record.staticGetters
-    return function(_, key)
-        local g = rawget(getters, key)
-        if g ~= nil then return g() end
-        local m
-        m, g = inheritedMember(record, key, "staticGetters")
-        if g ~= nil then return g() end
-        return m
-    end
+    return compile(staticIndexCode, rawget, inheritedMember, record, record.staticGetters)
 end
 
 function M.staticNewIndex(record)

@@ -56,8 +56,8 @@ void registerUiGraphics(LuaState& lua) {
         .property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
         .property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
         .property("pivot", &RectTransform::pivot, &RectTransform::setPivot)
-        .property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
-        .property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
+        .fastProperty("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+        .fastProperty("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
         .property("offsetMin", &RectTransform::offsetMin)
         .property("offsetMax", &RectTransform::offsetMax)
         .property("rect", &RectTransform::rect)
@@ -75,14 +75,14 @@ void registerUiGraphics(LuaState& lua) {
 
     ClassBinder<CanvasGroup>(lua, "CanvasGroup", "Engine.UI")
         .base<Component>()
-        .property("alpha", &CanvasGroup::alpha, &CanvasGroup::alpha)
+        .fastProperty("alpha", &CanvasGroup::alpha, &CanvasGroup::alpha)
         .property("interactable", &CanvasGroup::interactable, &CanvasGroup::interactable)
         .property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::blocksRaycasts)
         .property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::ignoreParentGroups);
 
     ClassBinder<Graphic>(lua, "Graphic", "Engine.UI")
         .base<Component>()
-        .property("color", &Graphic::color, &Graphic::setColor)
+        .fastProperty("color", &Graphic::color, &Graphic::setColor)
         .property("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget)
         .property("rectTransform", &Graphic::rectTransform)
         .property("canvas", &Graphic::canvas)
