@@ -330,7 +330,8 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     // Stack: module, class table, class metatable
     lua_createtable(L, 0, 2);
     pushRef(L, cls.recordRef);
-    callClassesModule(*this, "staticIndex", 1);
+    lua_pushvalue(L, -2);
+    callClassesModule(*this, "staticIndex", 2);
     lua_setfield(L, -2, "__index");
     pushRef(L, cls.recordRef);
     callClassesModule(*this, "staticNewIndex", 1);
@@ -345,11 +346,13 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     lua_pushlightuserdata(L, &cls);
     lua_rawset(L, meta);
     pushRef(L, cls.recordRef);
-    callClassesModule(*this, "instanceIndex", 1);
+    lua_pushvalue(L, meta);
+    callClassesModule(*this, "instanceIndex", 2);
     lua_setfield(L, meta, "__index");
     pushRef(L, cls.recordRef);
     lua_pushlstring(L, name.data(), name.size());
-    callClassesModule(*this, "instanceNewIndex", 2);
+    lua_pushvalue(L, meta);
+    callClassesModule(*this, "instanceNewIndex", 3);
     lua_setfield(L, meta, "__newindex");
     lua_pushlightuserdata(L, &cls);
     lua_pushcclosure(L, instanceToString, 1);
