@@ -50,60 +50,64 @@ namespace detail {
 
 // ---- script types of C++ parameter types, for the reference ----
 
+// How a parameter type is made: a plain value, an optional or array of another type, an object
+// reference (pointer, shared or weak), or a function.
+enum class TypeShape { Plain, Optional, Array, Object, Function };
+
 template <class T>
 struct TypeParts {
-    static constexpr int kind = 0;
+    static constexpr TypeShape kind = TypeShape::Plain;
 };
 template <class U>
 struct TypeParts<std::optional<U>> {
-    static constexpr int kind = 1;
+    static constexpr TypeShape kind = TypeShape::Optional;
     using Inner = U;
 };
 template <class U, class A>
 struct TypeParts<std::vector<U, A>> {
-    static constexpr int kind = std::is_same_v<U, uint8_t> ? 0 : 2;
+    static constexpr TypeShape kind = std::is_same_v<U, uint8_t> ? TypeShape::Plain : TypeShape::Array;
     using Inner = U;
 };
 template <class U, size_t N>
 struct TypeParts<std::array<U, N>> {
-    static constexpr int kind = 2;
+    static constexpr TypeShape kind = TypeShape::Array;
     using Inner = U;
 };
 template <class U>
 struct TypeParts<U*> {
-    static constexpr int kind = std::is_class_v<U> ? 3 : 0;
+    static constexpr TypeShape kind = std::is_class_v<U> ? TypeShape::Object : TypeShape::Plain;
     using Inner = std::remove_cv_t<U>;
 };
 template <class U>
 struct TypeParts<std::shared_ptr<U>> {
-    static constexpr int kind = 3;
+    static constexpr TypeShape kind = TypeShape::Object;
     using Inner = std::remove_cv_t<U>;
 };
 template <class U>
 struct TypeParts<ObjectRef<U>> {
-    static constexpr int kind = 3;
+    static constexpr TypeShape kind = TypeShape::Object;
     using Inner = std::remove_cv_t<U>;
 };
 template <class R, class... A>
 struct TypeParts<std::function<R(A...)>> {
-    static constexpr int kind = 4;
+    static constexpr TypeShape kind = TypeShape::Function;
 };
 
 template <class P>
 ScriptType scriptTypeOf() {
     using D = std::remove_cvref_t<P>;
     using Parts = TypeParts<D>;
-    if constexpr (Parts::kind == 1) {
+    if constexpr (Parts::kind == TypeShape::Optional) {
         ScriptType inner = scriptTypeOf<typename Parts::Inner>();
         inner.optional = true;
         return inner;
-    } else if constexpr (Parts::kind == 2) {
+    } else if constexpr (Parts::kind == TypeShape::Array) {
         ScriptType inner = scriptTypeOf<typename Parts::Inner>();
         inner.array = true;
         return inner;
-    } else if constexpr (Parts::kind == 3) {
+    } else if constexpr (Parts::kind == TypeShape::Object) {
         return {"", typeId<typename Parts::Inner>(), true};
-    } else if constexpr (Parts::kind == 4 || std::is_same_v<D, LuaFunction>) {
+    } else if constexpr (Parts::kind == TypeShape::Function || std::is_same_v<D, LuaFunction>) {
         return {"function", -1, true};
     } else if constexpr (std::is_same_v<D, LuaTable>) {
         return {"table", -1, true};
