@@ -34,6 +34,9 @@ namespace engine {
 
 namespace detail {
 
+// LuaJIT's type tag of FFI data (boxed 64-bit integers among them); lua.h does not name it.
+inline constexpr int kLuaJitCdataType = 10;
+
 [[noreturn]] void throwTypeError(lua_State* L, int index, std::string_view expected);
 // Like throwTypeError, showing the number that does not fit ("got number 1.5").
 [[noreturn]] void throwIntegerError(lua_State* L, int index, const char* expected);
@@ -310,6 +313,8 @@ namespace detail {
 // The math value types as tables: field names, how many must be present, the metatable.
 template <class D>
 struct ValueTypeTraits {
+    using Fields = D;
+    static constexpr const char* kLabel = D::kLabel;
     static constexpr int N = sizeof(D::kNames) / sizeof(D::kNames[0]);
     static void push(lua_State* L, const typename D::Type& v) {
         float values[N];
