@@ -18,6 +18,7 @@ void registerCUIBase(engine::LuaState& lua) {
     using engine::LuaTable;
     using OptTable = std::optional<LuaTable>;
     engine::ClassBinder<CUIBase>(lua, "CUIBase")
+        .base<engine::Component>()
         .componentClass()
         .function("SetOpenCallArgs",
                   [](CUIBase& b, OptTable args) { b.SetOpenCallArgs(orUnset(std::move(args))); })
@@ -49,10 +50,6 @@ void registerCUIBase(engine::LuaState& lua) {
         .staticProperty(
             "lastClickObject", [] { return CUIBase::lastClickObject.get(); },
             [](GameObject* go) { CUIBase::lastClickObject = engine::ObjectRef<GameObject>(go); });
-}
-
-void linkCUIBaseBase(engine::LuaState& lua) {
-    engine::ClassBinder<CUIBase>(lua, "CUIBase").base<engine::Component>();
 }
 
 }  // namespace quillmoor

@@ -11,6 +11,7 @@ namespace quillmoor {
 void registerEventSender(engine::LuaState& lua) {
     using engine::PointerEventData;
     engine::ClassBinder<EventSender>(lua, "EventSender")
+        .base<engine::Component>()
         .componentClass()
         .property("luaTab", &EventSender::luaTab, &EventSender::luaTab)
         .function("OnPointerDown", [](EventSender& s, PointerEventData& e) { s.onPointerDown(e); })
@@ -19,10 +20,6 @@ void registerEventSender(engine::LuaState& lua) {
         .function("OnBeginDrag", [](EventSender& s, PointerEventData& e) { s.onBeginDrag(e); })
         .function("OnEndDrag", [](EventSender& s, PointerEventData& e) { s.onEndDrag(e); })
         .function("OnDrag", [](EventSender& s, PointerEventData& e) { s.onDrag(e); });
-}
-
-void linkEventSenderBase(engine::LuaState& lua) {
-    engine::ClassBinder<EventSender>(lua, "EventSender").base<engine::Component>();
 }
 
 }  // namespace quillmoor

@@ -13,6 +13,7 @@ namespace quillmoor {
 void registerUIRichText(engine::LuaState& lua) {
     registerUiWidgetTypes();
     engine::ClassBinder<UIRichText>(lua, "UIRichText")
+        .base<engine::Text>()
         .componentClass()
         // Anything but a cache array is refused with a script error (a type error, or nil).
         .staticProperty(
@@ -48,10 +49,6 @@ void registerUIRichText(engine::LuaState& lua) {
                                         " outside 0.." + std::to_string(a.entries.size()));
             return a.entries[index];
         });
-}
-
-void linkUIRichTextBase(engine::LuaState& lua) {
-    engine::ClassBinder<UIRichText>(lua, "UIRichText").base<engine::Text>();
 }
 
 }  // namespace quillmoor
