@@ -9,8 +9,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/web/WebRequest.h"
 
-#include <optional>
-
 namespace quillmoor {
 
 void registerCGameUtil(engine::LuaState& lua) {
@@ -28,10 +26,7 @@ void registerCGameUtil(engine::LuaState& lua) {
         .staticFunction("Md5", &CGameUtil::Md5)
         .staticFunction("HashToMD5Hex", &CGameUtil::HashToMD5Hex)
         .staticFunction("StringToByteArray", &CGameUtil::StringToByteArray)
-        .staticFunction("StartLoadResByAsync", [](const std::string& path, const engine::LuaFunction& luaFunc,
-                                                  std::optional<engine::LuaTable> lt) {
-            CGameUtil::StartLoadResByAsync(path, luaFunc, lt.value_or(engine::LuaTable()));
-        })
+        .staticFunction("StartLoadResByAsync", &CGameUtil::StartLoadResByAsync)
         .staticFunction("DowloadGlobalCfg", &CGameUtil::DowloadGlobalCfg)
         .staticFunction("CorvelEvent", &CGameUtil::CorvelEvent)
         .staticProperty("IsWifi", &CGameUtil::IsWifi)
@@ -56,17 +51,12 @@ void registerCGameUtil(engine::LuaState& lua) {
             }
             return 1;
         })
-        .staticFunction("CallMethod", [](const std::string& module, const std::string& func,
-                                         std::optional<engine::LuaTable> args) {
-            return CGameUtil::CallMethod(module, func, args.value_or(engine::LuaTable()));
-        })
+        .staticFunction("CallMethod", &CGameUtil::CallMethod)
         // The script shares ownership of the new sprite.
         .staticFunction("TransToSprite", [](const std::shared_ptr<engine::Texture2D>& texture) {
             return engine::ScriptOwned<engine::Sprite>{CGameUtil::TransToSprite(texture)};
         })
-        .staticFunction("IsTouchOnUI", [](std::optional<engine::GameObject*> go) {
-            return CGameUtil::IsTouchOnUI(go.value_or(nullptr));
-        })
+        .staticFunction("IsTouchOnUI", &CGameUtil::IsTouchOnUI)
         .staticFunction("MergeLayer", &CGameUtil::MergeLayer)
         .staticFunction("Reflect", &CGameUtil::Reflect)
         .staticFunction("ToLong", &CGameUtil::ToLong)

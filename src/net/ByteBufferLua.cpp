@@ -23,10 +23,10 @@ void registerByteBuffer(engine::LuaState& lua) {
         .function("WriteLong", &B::WriteLong)
         .function("WriteFloat", &B::WriteFloat)
         .function("WriteDouble", &B::WriteDouble)
-        .function("WriteString", [](B& b, std::string_view v) { b.WriteString(v); })
+        .function("WriteString", &B::WriteString)
         .function("WriteBytes", [bytesOf](B& b, std::string_view v) { b.WriteBytes(bytesOf(v)); })
         .function("WriteBytesWithoutLen", [bytesOf](B& b, std::string_view v) { b.WriteBytesWithoutLen(bytesOf(v)); })
-        .function("WriteBuffer", [](B& b, std::string_view v) { b.WriteBuffer(v); })
+        .function("WriteBuffer", &B::WriteBuffer)
         .function("ReadByte", &B::ReadByte)
         .function("ReadInt", &B::ReadInt)
         .function("ReadShort", &B::ReadShort)
@@ -42,7 +42,7 @@ void registerByteBuffer(engine::LuaState& lua) {
         .function("StringBytesLen", [](B&, std::string_view s) { return B::StringBytesLen(s); })
         .function("ReadLength", &B::ReadLength)
         .function("ReadUTF", &B::ReadUTF)
-        .function("WriteUTF", [](B& b, std::optional<std::string_view> v) { b.WriteUTF(v); })
+        .function("WriteUTF", &B::WriteUTF)
         .function("WriteLength", &B::WriteLength);
 }
 
