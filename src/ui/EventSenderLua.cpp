@@ -13,12 +13,12 @@ void registerEventSender(engine::LuaState& lua) {
         .base<engine::Component>()
         .componentClass()
         .property("luaTab", &EventSender::luaTab, &EventSender::luaTab)
-        .function("OnPointerDown", &EventSender::onPointerDown)
-        .function("OnPointerUp", &EventSender::onPointerUp)
-        .function("OnPointerClick", &EventSender::onPointerClick)
-        .function("OnBeginDrag", &EventSender::onBeginDrag)
-        .function("OnEndDrag", &EventSender::onEndDrag)
-        .function("OnDrag", &EventSender::onDrag);
+        .function("OnPointerDown", &EventSender::onPointerDown, {"eventData"})
+        .function("OnPointerUp", &EventSender::onPointerUp, {"eventData"})
+        .function("OnPointerClick", &EventSender::onPointerClick, {"eventData"})
+        .function("OnBeginDrag", &EventSender::onBeginDrag, {"eventData"})
+        .function("OnEndDrag", &EventSender::onEndDrag, {"eventData"})
+        .function("OnDrag", &EventSender::onDrag, {"eventData"});
 }
 
 }  // namespace quillmoor

@@ -34,21 +34,25 @@ void registerUIRichText(engine::LuaState& lua) {
         .property("clickDeep", &UIRichText::CharInfo::clickDeep)
         .property("line", &UIRichText::CharInfo::line);
     engine::ClassBinder<UIRichText::CharInfoArray>(lua, "CharInfoArray", "UIRichText")
-        .constructor([](size_t length) {
-            if (length > UIRichText::kMaxCharsCacheLength)
-                throw std::length_error("UIRichText.CharInfoArray.New: " + std::to_string(length) +
-                                        " entries is more than " +
-                                        std::to_string(UIRichText::kMaxCharsCacheLength));
-            return std::make_shared<UIRichText::CharInfoArray>(length);
-        })
+        .constructor(
+            [](size_t length) {
+                if (length > UIRichText::kMaxCharsCacheLength)
+                    throw std::length_error("UIRichText.CharInfoArray.New: " + std::to_string(length) +
+                                            " entries is more than " +
+                                            std::to_string(UIRichText::kMaxCharsCacheLength));
+                return std::make_shared<UIRichText::CharInfoArray>(length);
+            },
+            {"length"})
         .property("Length", [](const UIRichText::CharInfoArray& a) { return a.entries.size(); })
         // A copy of entry `index` (0-based, as the cache counts characters).
-        .function("Get", [](const UIRichText::CharInfoArray& a, size_t index) {
-            if (index >= a.entries.size())
-                throw std::out_of_range("UIRichText.CharInfoArray.Get: index " + std::to_string(index) +
-                                        " outside 0.." + std::to_string(a.entries.size()));
-            return a.entries[index];
-        });
+        .function("Get",
+                  [](const UIRichText::CharInfoArray& a, size_t index) {
+                      if (index >= a.entries.size())
+                          throw std::out_of_range("UIRichText.CharInfoArray.Get: index " + std::to_string(index) +
+                                                  " outside 0.." + std::to_string(a.entries.size()));
+                      return a.entries[index];
+                  },
+                  {"index"});
 }
 
 }  // namespace quillmoor
