@@ -19,8 +19,7 @@ void registerUIRichText(engine::LuaState& lua) {
         .staticProperty(
             "chars", &UIRichText::chars,
             [](std::shared_ptr<UIRichText::CharInfoArray> cache) {
-                if (!cache)
-                    throw std::invalid_argument("UIRichText.chars: a UIRichText.CharInfoArray is required");
+                if (!cache) throw std::invalid_argument("a UIRichText.CharInfoArray is required");
                 UIRichText::setChars(std::move(cache));
             })
         .constant("charsCacheStep", UIRichText::charsCacheStep);
@@ -37,8 +36,7 @@ void registerUIRichText(engine::LuaState& lua) {
         .constructor(
             [](size_t length) {
                 if (length > UIRichText::kMaxCharsCacheLength)
-                    throw std::length_error("UIRichText.CharInfoArray.New: " + std::to_string(length) +
-                                            " entries is more than " +
+                    throw std::length_error(std::to_string(length) + " entries is more than " +
                                             std::to_string(UIRichText::kMaxCharsCacheLength));
                 return std::make_shared<UIRichText::CharInfoArray>(length);
             },
@@ -48,8 +46,8 @@ void registerUIRichText(engine::LuaState& lua) {
         .function("Get",
                   [](const UIRichText::CharInfoArray& a, size_t index) {
                       if (index >= a.entries.size())
-                          throw std::out_of_range("UIRichText.CharInfoArray.Get: index " + std::to_string(index) +
-                                                  " outside 0.." + std::to_string(a.entries.size()));
+                          throw std::out_of_range("index " + std::to_string(index) + " outside 0.." +
+                                                  std::to_string(a.entries.size()));
                       return a.entries[index];
                   },
                   {"index"});
