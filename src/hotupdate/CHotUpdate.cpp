@@ -10,6 +10,7 @@
 #include "app/AppConst.h"
 #include "app/CGameUtil.h"
 #include "engine/base/Application.h"
+#include "engine/base/FileCopies.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/Md5.h"
@@ -41,6 +42,10 @@ namespace {
 
 constexpr const char* kExtractedMarker = "shouldCopyPersistent";
 constexpr const char* kLanguageKey = "curLanguage_hw";
+// Downloads handed to the web layer before their results are collected: enough to keep its queue
+// busy between two frames even for fast local files, few enough that a long list of changed files
+// never holds more than this many requests and responses at once.
+constexpr size_t kDownloadsAhead = 256;
 
 // "Read all lines": "\n" or "\r\n" ends a line, and a final line end adds no empty line.
 std::vector<std::string> readLines(const std::string& text) {
@@ -101,11 +106,13 @@ void CHotUpdate::reportEvent(const std::string& name) {
     }
 }
 
-std::shared_ptr<engine::WebRequest> CHotUpdate::startRequest(const std::string& url) {
+std::shared_ptr<engine::WebRequest> CHotUpdate::startRequest(const std::string& url,
+                                                         const engine::WebRequestQueue* queue) {
     auto request = engine::WebRequest::get(url);
     request->setConnectTimeout(settings.connectTimeoutSeconds);
     request->setLowSpeedLimit(settings.lowSpeedBytesPerSecond, settings.lowSpeedSeconds);
     request->setAllowedSchemes(allowedSchemesFor(url));
+    if (queue) request->setQueue(*queue);
     request->send();
     return request;
 }
@@ -376,57 +383,73 @@ void CHotUpdate::InitCopyData(int32_t copyNum) {
 void CHotUpdate::CopyMultipleFiles() {
     const std::string content = CGameUtil::AppContentPath();
     const std::string data = CGameUtil::DataPath();
-    const int32_t end = std::min<int32_t>(curCopyNum + copyStep, static_cast<int32_t>(filesNeedToCopy.size()));
+    // Files on disk are all handed to the worker at once; packaged content behind a URL is read
+    // copyStep files at a time.
+    const int32_t end = contentIsUrl_
+                            ? std::min<int32_t>(curCopyNum + copyStep, static_cast<int32_t>(filesNeedToCopy.size()))
+                            : static_cast<int32_t>(filesNeedToCopy.size());
+    std::vector<engine::FileCopies::Copy> copies;
+    int32_t refusedLines = 0;
     for (int32_t i = curCopyNum; i < end; ++i) {
         const std::string relative = pathPart(filesNeedToCopy[i]);
         if (auto refused = refuseContentPath(relative)) {
             engine::log::error("packaged manifest line {}: {} ({})", i + 1, *refused, relative);
             copyFailed_ = true;
-            startRoutine([](CHotUpdate* self) -> engine::Routine {
-                co_await engine::EndOfFrame{};
-                self->CopyFileFinished();
-            }(this));
+            ++refusedLines;
             continue;
         }
         const std::string outfile = data + relative;
+        if (!contentIsUrl_) {
+            copies.push_back({content + relative, outfile});
+            continue;
+        }
         try {
             engine::files::createDirectories(parentFolder(outfile));
         } catch (const std::exception& e) {
             engine::log::error("{}", e.what());  // the copy itself then fails and counts
         }
-        startRoutine(Copy1File(contentIsUrl_ ? content + percentEncodePath(relative) : content + relative, outfile));
+        startRoutine(Copy1File(content + percentEncodePath(relative), outfile));
     }
+    if (!copies.empty() || refusedLines > 0) startRoutine(ReportFileCopies(std::move(copies), refusedLines));
 }
 
 engine::Routine CHotUpdate::Copy1File(std::string infile, std::string outfile) {
-    if (contentIsUrl_) {
-        auto request = engine::WebRequest::get(infile);
-        request->send();
-        co_await request;
-        co_await engine::EndOfFrame{};
-        if (!request->error().empty()) {
-            engine::log::error("cannot read the packaged file {}: {}", infile, request->error());
-            copyFailed_ = true;
-        } else {
-            try {
-                engine::files::writeAtomic(outfile, request->bytes());
-            } catch (const std::exception& e) {
-                engine::log::error("cannot extract {}: {}", infile, e.what());
-                copyFailed_ = true;
-            }
-        }
-        co_await engine::EndOfFrame{};
-        request.reset();
+    auto request = engine::WebRequest::get(infile);
+    request->send();
+    co_await request;
+    co_await engine::EndOfFrame{};
+    if (!request->error().empty()) {
+        engine::log::error("cannot read the packaged file {}: {}", infile, request->error());
+        copyFailed_ = true;
     } else {
         try {
-            engine::files::copyFile(infile, outfile);
+            engine::files::writeAtomic(outfile, request->bytes());
         } catch (const std::exception& e) {
             engine::log::error("cannot extract {}: {}", infile, e.what());
             copyFailed_ = true;
         }
-        co_await engine::EndOfFrame{};
     }
+    co_await engine::EndOfFrame{};
+    request.reset();
     CopyFileFinished();
+}
+
+engine::Routine CHotUpdate::ReportFileCopies(std::vector<engine::FileCopies::Copy> copies, int32_t refusedLines) {
+    // Refused lines count as failed copies; they are counted with the first copies.
+    engine::FileCopies worker(std::move(copies));
+    size_t reported = 0;
+    while (refusedLines > 0 || reported < worker.copies().size()) {
+        co_await engine::NextFrame{};
+        for (; refusedLines > 0; --refusedLines) CopyFileFinished();
+        for (const auto& outcome : worker.takeFinished()) {
+            ++reported;
+            if (!outcome.error.empty()) {
+                engine::log::error("cannot extract {}: {}", worker.copies()[outcome.index].from, outcome.error);
+                copyFailed_ = true;
+            }
+            CopyFileFinished();
+        }
+    }
 }
 
 void CHotUpdate::CopyFileFinished() {
@@ -444,7 +467,7 @@ void CHotUpdate::CopyFileFinished() {
         CopyFinished();
         return;
     }
-    if (curCopyNum % copyStep == 0) CopyMultipleFiles();
+    if (contentIsUrl_ && curCopyNum % copyStep == 0) CopyMultipleFiles();
 }
 
 void CHotUpdate::CopyFinished() {
@@ -663,12 +686,14 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
     for (size_t i = 0; i < first; ++i)
         if (!fileWritten_[i]) order.push_back(i);
 
-    struct Running {
+    // The web layer keeps `parallelDownloads` transfers running and starts the next one the moment
+    // one ends; this routine only collects, verifies, stages and counts, once a frame.
+    struct Sent {
         size_t index;
         std::shared_ptr<engine::WebRequest> request;
     };
-    std::vector<Running> running;
-    const size_t width = static_cast<size_t>(std::max(1, settings.parallelDownloads));
+    std::vector<Sent> sent;
+    const engine::WebRequestQueue queue(settings.parallelDownloads);
     size_t next = 0;
     bool failed = false;
     auto written = [this](size_t i) {
@@ -676,7 +701,7 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
         ++curHotUpdateNum;
     };
     while (true) {
-        while (!failed && running.size() < width && next < order.size()) {
+        while (!failed && sent.size() < kDownloadsAhead && next < order.size()) {
             const size_t i = order[next++];
             const std::string& path = needUpdateList[i];
             if (fileStaged_[i]) {
@@ -690,17 +715,17 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
             }
             engine::log::info("{}", path);
             const std::string url = hotResUrl + "/" + percentEncodePath(path) + "?" + std::to_string(nowMilliseconds());
-            running.push_back({i, startRequest(url)});
+            sent.push_back({i, startRequest(url, &queue)});
         }
-        if (running.empty()) break;
+        if (sent.empty()) break;
         co_await engine::NextFrame{};
-        for (size_t r = 0; r < running.size();) {
-            if (!running[r].request->isDone()) {
+        for (size_t r = 0; r < sent.size();) {
+            if (!sent[r].request->isDone()) {
                 ++r;
                 continue;
             }
-            Running done = std::move(running[r]);
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(r));
+            Sent done = std::move(sent[r]);
+            sent.erase(sent.begin() + static_cast<std::ptrdiff_t>(r));
             const std::string& path = needUpdateList[done.index];
             const auto& request = *done.request;
             if (!request.error().empty()) {
@@ -724,6 +749,9 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
             }
             written(done.index);
         }
+        // After a failure the files still on their way are dropped (the requests cancelled); the
+        // retry fetches them with the failed one.
+        if (failed) sent.clear();
     }
     if (failed) {
         OpenPopPanel(static_cast<int32_t>(PopPanelType::DownloadError));

@@ -13,6 +13,7 @@
 #include "hotupdate/HotUpdateSettings.h"
 #include "hotupdate/HotUpdateView.h"
 
+#include "engine/base/FileCopies.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -29,6 +30,7 @@ class Slider;
 class Text;
 class Texture2D;
 class WebRequest;
+class WebRequestQueue;
 }  // namespace engine
 
 namespace quillmoor {
@@ -86,8 +88,13 @@ public:
     engine::Routine OnExtractResource();
     void CopyInfoFileFinished();
     void InitCopyData(int32_t copyNum);
+    // Starts the next copies: every file on disk at once, on the background worker, or the next
+    // copyStep files of packaged content that is reachable only as a URL.
     void CopyMultipleFiles();
+    // Reads one packaged file through a web request and writes it.
     engine::Routine Copy1File(std::string infile, std::string outfile);
+    // Counts the worker's copies as they finish, once a frame.
+    engine::Routine ReportFileCopies(std::vector<engine::FileCopies::Copy> copies, int32_t refusedLines);
     void CopyFileFinished();
     void CopyFinished();
 
@@ -117,7 +124,9 @@ protected:
 
 private:
     // A GET on the update channel: its time limits and the schemes its URL may use.
-    std::shared_ptr<engine::WebRequest> startRequest(const std::string& url);
+    // With a queue, the request waits there for a free place.
+    std::shared_ptr<engine::WebRequest> startRequest(const std::string& url,
+                                                     const engine::WebRequestQueue* queue = nullptr);
     void reportEvent(const std::string& name);
     // Sends the extraction's percentage events that the copied share has reached.
     void reportCopyProgress();

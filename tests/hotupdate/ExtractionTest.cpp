@@ -1,6 +1,6 @@
 // First start of an application version: the packaged content is copied into the content folder,
-// fifteen files at a time, by file copies or, where the content is reachable only as a URL, by
-// web requests.
+// by file copies on the background worker or, where the content is reachable only as a URL, by
+// web requests fifteen at a time.
 #include "HotUpdateFixture.h"
 
 #include "hotupdate/HotUpdateView.h"
@@ -21,34 +21,32 @@ Files numberedFiles(int count) {
 
 class Extraction : public HotUpdateFixture {};
 
-TEST_F(Extraction, CopiesInBatchesOfFifteenAndFinishesAfterTheLastCopy) {
-    struct Case {
-        int files;
-        std::vector<int32_t> countAfterEachFrame;  // the last entry is the finished count
-    } cases[] = {
-        {31, {15, 30, 31}},
-        {15, {15}},
-        {1, {1}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.files);
+// Files on disk are copied on the background worker; the count only grows, frame by frame, and the
+// version check follows the last copy.
+TEST_F(Extraction, CopiesEveryFileAndFinishesAfterTheLastCopy) {
+    for (int files : {31, 15, 1}) {
+        SCOPED_TRACE(files);
         std::filesystem::remove_all(dir_ / "packaged");
         std::filesystem::remove_all(dir_ / "data");
         prefs_->deleteAll();
         log_.clear();
-        writePackaged(numberedFiles(c.files));
+        writePackaged(numberedFiles(files));
         auto& hot = boot();
-        std::vector<int32_t> seen;
-        for (size_t f = 0; f < c.countAfterEachFrame.size(); ++f) {
-            frames();
+        std::vector<int32_t> seen{0};
+        ASSERT_TRUE(framesUntil([&] {
+            if (hot.curState == CHotUpdate::HUS_解压资源) {
+                EXPECT_GE(hot.curCopyNum, seen.back());
+            }
             seen.push_back(hot.curCopyNum);
-        }
-        EXPECT_EQ(seen, c.countAfterEachFrame);
-        EXPECT_EQ(hot.maxCopyNum, c.files);
+            return hot.curState == CHotUpdate::HUS_检测热更新 || hot.curState == CHotUpdate::HUS_热更完毕;
+        }));
+        EXPECT_EQ(hot.curCopyNum, files);
+        EXPECT_EQ(hot.maxCopyNum, files);
         EXPECT_TRUE(log_.contains(LL::Info, "本地版本号: 1.0.0.1"));  // the version check followed
         EXPECT_EQ(events().front(), "dot_1");
         EXPECT_EQ(events().back(), "dot_2");
         EXPECT_EQ(dataFile("lua/f0.lua"), "-- 0");
+        EXPECT_EQ(dataFile("lua/f" + std::to_string(files - 1) + ".lua"), "-- " + std::to_string(files - 1));
         EXPECT_EQ(dataFile("version.txt"), "1.0.0.1");
         EXPECT_EQ(prefs_->getString("shouldCopyPersistent"), "1.0.0");
         EXPECT_FALSE(hot.view().tipsVisible);

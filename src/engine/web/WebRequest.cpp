@@ -14,6 +14,11 @@ const std::string kEmpty;
 
 }  // namespace
 
+WebRequestQueue::WebRequestQueue(int maxRunning)
+    : state_(std::make_shared<detail::WebQueueState>(std::max(1, maxRunning))) {}
+
+int WebRequestQueue::maxRunning() const { return state_->maxRunning; }
+
 WebRequest::WebRequest(Token, std::string url, Method method)
     : transfer_(std::make_shared<detail::WebTransfer>()) {
     transfer_->url = std::move(url);
@@ -69,6 +74,10 @@ void WebRequest::setVerifyCertificates(bool verify) {
     if (sent_) return;
     if (!verify) log::warn("web request {}: certificate verification switched off", transfer_->url);
     transfer_->verifyCertificates = verify;
+}
+
+void WebRequest::setQueue(const WebRequestQueue& queue) {
+    if (!sent_) transfer_->queue = queue.state_;
 }
 
 void WebRequest::send() {
