@@ -12,6 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using LL = engine::LogLevel;
+using namespace std::chrono_literals;
 
 Files numberedFiles(int count) {
     Files files;
@@ -52,6 +53,26 @@ TEST_F(Extraction, CopiesEveryFileAndFinishesAfterTheLastCopy) {
         EXPECT_FALSE(hot.view().tipsVisible);
         ASSERT_TRUE(runToGame());
     }
+}
+
+// The copying does not wait for frames: the worker copies every file while the frame loop waits,
+// and the next frame counts them all.
+TEST_F(Extraction, CopiesGoOnBetweenFrames) {
+    writePackaged(numberedFiles(100));
+    auto& hot = boot();
+    frames();
+    ASSERT_EQ(hot.curState, CHotUpdate::HUS_解压资源);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!dataHas("lua/f99.lua") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(dataHas("lua/f99.lua"));
+    // The last copy reports a moment after its file appears.
+    for (int frame = 0; frame < 3 && hot.curState == CHotUpdate::HUS_解压资源; ++frame) {
+        std::this_thread::sleep_for(1ms);
+        frames();
+    }
+    EXPECT_EQ(hot.curCopyNum, 100);
+    EXPECT_EQ(events().back(), "dot_2");
 }
 
 TEST_F(Extraction, SendsEachPercentEventOnceInOrder) {

@@ -93,6 +93,24 @@ TEST_F(Update, DownloadsExactlyTheChangedFilesAndStoresTheServerManifest) {
     EXPECT_EQ(server_.requests().size(), before + 1);  // the control file only
 }
 
+// A finished download makes room for the next one at once: the files keep going out between two
+// frames, however long the frame loop waits.
+TEST_F(Update, DownloadsGoOnBetweenFrames) {
+    auto& hot = boot([](CHotUpdate& h) { h.settings.parallelDownloads = 2; });
+    ASSERT_TRUE(framesUntil([&] { return hot.curState == CHotUpdate::HUS_正在热更新; }));
+    auto fileRequests = [&] {
+        size_t n = 0;
+        for (const auto& r : server_.requests()) n += r.path.starts_with("/content/lua/") || r.path.starts_with("/content/new");
+        return n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (fileRequests() < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(fileRequests(), 4u);  // no frame ran since the first two were sent
+    ASSERT_TRUE(runToGame());
+    EXPECT_EQ(hot.curHotUpdateNum, 4);
+    EXPECT_EQ(dataFile("new dir/e f#1.lua"), "new");
+}
+
 TEST_F(Update, VersionRuleDecidesBetweenGameStoreAndUpdate) {
     setControl("1.0.0.0");
     {
