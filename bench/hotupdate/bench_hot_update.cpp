@@ -1,8 +1,8 @@
 // The content update's costs, each under the real frame loop paced at 45 frames a second.
-// Downloads: 300 files of 4 KiB from a loopback server that adds 20 ms to every request, fetched
-// by CHotUpdate four at a time, beside `curl --parallel --parallel-max 4` on the same files (the
-// download phase only: from the first download to the last file staged, without the progress
-// bar's closing animation). Extraction: the first start's copy of 5,000 packaged files, beside
+// Downloads: 300 files of 4 KiB from a loopback server that adds 20 ms (or 25 ms, just over one
+// frame) to every request, fetched by CHotUpdate four at a time, beside `curl --parallel
+// --parallel-max 4` on the same files (the download phase only: from the first download to the
+// last file staged, without the progress bar's closing animation). Extraction: the first start's copy of 5,000 packaged files, beside
 // `cp -r` of the same folder. Comparison: a 100,000-line server manifest against the local one,
 // by our planner and by the straightforward way (split into strings, a dictionary, split each
 // line).
@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,8 @@ constexpr int kFrameRate = 45;
 constexpr int kDownloadFiles = 300;
 constexpr int kExtractedFiles = 5000;
 constexpr size_t kFileSize = 4096;
-constexpr auto kLatency = 20ms;
+// What the server adds to every request; each benchmark sets it from its argument.
+std::atomic<int> latencyMs{20};
 
 // A scratch folder for the run, taken away at exit.
 const fs::path& scratch() {
@@ -122,7 +124,7 @@ struct Release {
         auto delayed = [](std::string body) {
             return [body = std::move(body)](const testsupport::HttpRequest&) {
                 auto response = testsupport::HttpResponse::text(body);
-                response.delay = kLatency;
+                response.delay = std::chrono::milliseconds(latencyMs.load());
                 return response;
             };
         };
@@ -139,6 +141,7 @@ Release& release() {
 
 void BM_PacedDownloads(benchmark::State& state) {
     auto& r = release();
+    latencyMs = static_cast<int>(state.range(0));
     const fs::path data = scratch() / "download" / "data";
     for (auto _ : state) {
         fs::remove_all(data);
@@ -149,7 +152,7 @@ void BM_PacedDownloads(benchmark::State& state) {
         std::optional<Clock::time_point> began;
         Clock::time_point ended;
         const bool ok = runBoot(
-            data, true, [&](CHotUpdate& hot) { hot.settings.parallelDownloads = static_cast<int>(state.range(0)); },
+            data, true, [&](CHotUpdate& hot) { hot.settings.parallelDownloads = 4; },
             [&](CHotUpdate& hot) {
                 if (!began && hot.curState == CHotUpdate::HUS_正在热更新) began = Clock::now();
                 const bool all = began && hot.curHotUpdateNum == kDownloadFiles;
@@ -164,12 +167,13 @@ void BM_PacedDownloads(benchmark::State& state) {
     }
     state.counters["files/s"] = benchmark::Counter(kDownloadFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PacedDownloads)->ArgName("parallel")->Arg(4)->Iterations(3)->UseManualTime()
+BENCHMARK(BM_PacedDownloads)->ArgName("latency_ms")->Arg(20)->Arg(25)->Iterations(3)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The same files with the curl program, as a reference for what the link allows.
 void BM_CurlParallelBaseline(benchmark::State& state) {
     auto& r = release();
+    latencyMs = static_cast<int>(state.range(0));
     const fs::path out = scratch() / "curl";
     const fs::path config = scratch() / "curl.config";
     {
@@ -178,15 +182,15 @@ void BM_CurlParallelBaseline(benchmark::State& state) {
             list << "url = \"" << r.server.url("/content/" + path) << "\"\noutput = \"" << (out / path).string()
                  << "\"\n";
     }
-    const std::string command = fmt::format("curl --parallel --parallel-max {} --create-dirs --no-progress-meter -f -K '{}'",
-                                            state.range(0), config.string());
+    const std::string command =
+        fmt::format("curl --parallel --parallel-max 4 --create-dirs --no-progress-meter -f -K '{}'", config.string());
     for (auto _ : state) {
         fs::remove_all(out);
         if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
     }
     state.counters["files/s"] = benchmark::Counter(kDownloadFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_CurlParallelBaseline)->ArgName("parallel")->Arg(4)->Iterations(3)->UseRealTime()
+BENCHMARK(BM_CurlParallelBaseline)->ArgName("latency_ms")->Arg(20)->Arg(25)->Iterations(3)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // ---- first-start extraction ----
