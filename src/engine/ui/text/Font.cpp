@@ -3,7 +3,6 @@
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -11,12 +10,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -28,8 +26,10 @@ constexpr FT_Fixed kItalicShear = 0x3333;
 
 int clampPixels(int px) { return std::clamp(px, 1, Font::kMaxPixelSize); }
 
-std::mutex contentFoldersMutex;
-std::vector<std::string> contentFolders;
+std::vector<std::string>& contentFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
 
 std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -71,20 +71,14 @@ const std::map<std::string, std::string>& systemFontsByFileName() {
 
 }  // namespace
 
-void Font::setContentFolders(std::vector<std::string> folders) {
-    std::lock_guard lock(contentFoldersMutex);
-    contentFolders = std::move(folders);
-}
+void Font::setContentFolders(std::vector<std::string> folders) { contentFolders() = std::move(folders); }
 
 std::optional<std::string> Font::locate(const std::string& name) {
     if (name.empty()) return std::nullopt;
     if (name.front() == '/') return name;
-    {
-        std::lock_guard lock(contentFoldersMutex);
-        for (const auto& folder : contentFolders) {
-            std::string path = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-            if (files::isFile(path)) return path;
-        }
+    for (const auto& folder : contentFolders()) {
+        std::string path = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+        if (files::isFile(path)) return path;
     }
     const auto& system = systemFontsByFileName();
     if (auto it = system.find(fileNameOf(name)); it != system.end()) return it->second;

@@ -37,7 +37,8 @@ public:
     Font& operator=(const Font&) = delete;
 
     // Folders that UI texts name their fonts relative to, searched in order (the writable content
-    // folder first, then the packaged one). None until the program sets them.
+    // folder first, then the packaged one). None until the program sets them, on the main thread,
+    // before any text loads its font.
     static void setContentFolders(std::vector<std::string> folders);
     // The file a font name stands for. An absolute path is taken as it stands. A relative one is
     // looked for below each content folder in turn and, when the content does not ship it, among
