@@ -1,11 +1,11 @@
-// The content update's costs, each under the real frame loop paced at 45 frames a second.
+// The content update's costs; the first two run the real frame loop paced at 45 frames a second.
 // Downloads: 300 files of 4 KiB from a loopback server that adds 20 ms (or 25 ms, just over one
 // frame) to every request, fetched by CHotUpdate four at a time, beside `curl --parallel
 // --parallel-max 4` on the same files (the download phase only: from the first download to the
-// last file staged, without the progress bar's closing animation). Extraction: the first start's copy of 5,000 packaged files, beside
-// `cp -r` of the same folder. Comparison: a 100,000-line server manifest against the local one,
-// by our planner and by the straightforward way (split into strings, a dictionary, split each
-// line).
+// last file staged, without the progress bar's closing animation). Extraction: the first start's
+// copy of 5,000 packaged files, beside `cp -r` of the same folder. Comparison: a 100,000-line
+// server manifest against the local one, by our planner and by the straightforward way (split
+// into strings, a dictionary, split each line).
 #include "hotupdate/CHotUpdate.h"
 #include "hotupdate/ContentPacker.h"
 #include "hotupdate/Manifest.h"
