@@ -3,7 +3,8 @@
 // frame) to every request, fetched by CHotUpdate four at a time, beside `curl --parallel
 // --parallel-max 4` on the same files (the download phase only: from the first download to the
 // last file staged, without the progress bar's closing animation). Extraction: the first start's
-// copy of 5,000 packaged files, beside `cp -r` of the same folder. Comparison: a 100,000-line
+// copy of 5,000 packaged files (from a folder, and through file:// URLs), beside `cp -r` of the
+// same folder. Comparison: a 100,000-line
 // server manifest against the local one, by our planner and by the straightforward way (split
 // into strings, a dictionary, split each line).
 #include "hotupdate/CHotUpdate.h"
@@ -204,11 +205,12 @@ const fs::path& packagedContent() {
     return folder;
 }
 
-// From the boot to the end of the extraction ("dot_2", the version check begins).
+// From the boot to the end of the extraction ("dot_2", the version check begins); with url:1 the
+// packaged content is read through file:// requests, as where it is reachable only as a URL.
 void BM_PacedExtraction(benchmark::State& state) {
     const fs::path& packaged = packagedContent();
     const fs::path data = scratch() / "extract" / "data";
-    engine::Application::instance().setStreamingAssetsPath(packaged.string());
+    engine::Application::instance().setStreamingAssetsPath((state.range(0) ? "file://" : "") + packaged.string());
     quillmoor::AppConst::setHotUpdateUrl("");
     for (auto _ : state) {
         fs::remove_all(data);
@@ -232,7 +234,7 @@ void BM_PacedExtraction(benchmark::State& state) {
     }
     state.counters["files/s"] = benchmark::Counter(kExtractedFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PacedExtraction)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedExtraction)->ArgName("url")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CopyFolderBaseline(benchmark::State& state) {
     const fs::path& packaged = packagedContent();

@@ -70,10 +70,11 @@ int64_t nowMilliseconds() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A staged download: written to a temporary name and renamed, but not flushed to disk; after a
-// crash a torn file fails its digest check at the next start and is fetched again, so the cost of
-// a flush per file (which dominates many small downloads) buys nothing here.
-void writeStagedFile(const std::string& path, const std::string& bytes) {
+// A staged download or an extracted file: written to a temporary name and renamed, but not flushed
+// to disk. After a crash a torn download fails its digest check at the next start and is fetched
+// again, and an extraction that did not finish is done again (its marker is written last), so
+// the cost of a flush per file (which dominates many small files) buys nothing here.
+void writeUnflushed(const std::string& path, const std::string& bytes) {
     const std::string folder = parentFolder(path);
     if (!folder.empty()) engine::files::createDirectories(folder);
     const std::string temporary = path + ".part";
@@ -383,14 +384,13 @@ void CHotUpdate::InitCopyData(int32_t copyNum) {
 void CHotUpdate::CopyMultipleFiles() {
     const std::string content = CGameUtil::AppContentPath();
     const std::string data = CGameUtil::DataPath();
-    // Files on disk are all handed to the worker at once; packaged content behind a URL is read
-    // copyStep files at a time.
-    const int32_t end = contentIsUrl_
-                            ? std::min<int32_t>(curCopyNum + copyStep, static_cast<int32_t>(filesNeedToCopy.size()))
-                            : static_cast<int32_t>(filesNeedToCopy.size());
+    // Every copy starts at once: files on disk go to the background worker, and packaged content
+    // behind a URL to the web layer, which reads copyStep files at a time and starts the next
+    // read as soon as one ends. The routines count the copies as they finish.
     std::vector<engine::FileCopies::Copy> copies;
+    const engine::WebRequestQueue reads(copyStep);
     int32_t refusedLines = 0;
-    for (int32_t i = curCopyNum; i < end; ++i) {
+    for (int32_t i = curCopyNum; i < static_cast<int32_t>(filesNeedToCopy.size()); ++i) {
         const std::string relative = pathPart(filesNeedToCopy[i]);
         if (auto refused = refuseContentPath(relative)) {
             engine::log::error("packaged manifest line {}: {} ({})", i + 1, *refused, relative);
@@ -403,18 +403,14 @@ void CHotUpdate::CopyMultipleFiles() {
             copies.push_back({content + relative, outfile});
             continue;
         }
-        try {
-            engine::files::createDirectories(parentFolder(outfile));
-        } catch (const std::exception& e) {
-            engine::log::error("{}", e.what());  // the copy itself then fails and counts
-        }
-        startRoutine(Copy1File(content + percentEncodePath(relative), outfile));
+        startRoutine(Copy1File(content + percentEncodePath(relative), outfile, reads));
     }
     if (!copies.empty() || refusedLines > 0) startRoutine(ReportFileCopies(std::move(copies), refusedLines));
 }
 
-engine::Routine CHotUpdate::Copy1File(std::string infile, std::string outfile) {
+engine::Routine CHotUpdate::Copy1File(std::string infile, std::string outfile, engine::WebRequestQueue reads) {
     auto request = engine::WebRequest::get(infile);
+    request->setQueue(reads);
     request->send();
     co_await request;
     co_await engine::EndOfFrame{};
@@ -423,7 +419,7 @@ engine::Routine CHotUpdate::Copy1File(std::string infile, std::string outfile) {
         copyFailed_ = true;
     } else {
         try {
-            engine::files::writeAtomic(outfile, request->bytes());
+            writeUnflushed(outfile, request->bytes());
         } catch (const std::exception& e) {
             engine::log::error("cannot extract {}: {}", infile, e.what());
             copyFailed_ = true;
@@ -467,7 +463,6 @@ void CHotUpdate::CopyFileFinished() {
         CopyFinished();
         return;
     }
-    if (contentIsUrl_ && curCopyNum % copyStep == 0) CopyMultipleFiles();
 }
 
 void CHotUpdate::CopyFinished() {
@@ -741,7 +736,7 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
                 continue;
             }
             try {
-                writeStagedFile(staging + path, request.bytes());
+                writeUnflushed(staging + path, request.bytes());
             } catch (const std::exception& e) {
                 engine::log::error("cannot stage {}: {}", path, e.what());
                 failed = true;

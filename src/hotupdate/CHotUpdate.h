@@ -16,6 +16,7 @@
 #include "engine/base/FileCopies.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/web/WebRequest.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,8 +30,6 @@ class Image;
 class Slider;
 class Text;
 class Texture2D;
-class WebRequest;
-class WebRequestQueue;
 }  // namespace engine
 
 namespace quillmoor {
@@ -72,7 +71,7 @@ public:
     std::vector<std::string> filesNeedToCopy;
     int32_t curCopyNum = 0;
     int32_t maxCopyNum = 0;
-    int32_t copyStep = 15;
+    int32_t copyStep = 15;  // packaged files read through web requests at the same time
 
     // Update check and download.
     std::string serverVersionCode;
@@ -88,11 +87,11 @@ public:
     engine::Routine OnExtractResource();
     void CopyInfoFileFinished();
     void InitCopyData(int32_t copyNum);
-    // Starts the next copies: every file on disk at once, on the background worker, or the next
-    // copyStep files of packaged content that is reachable only as a URL.
+    // Starts every copy: files on disk on the background worker, packaged content that is
+    // reachable only as a URL through web requests, copyStep of them at a time.
     void CopyMultipleFiles();
-    // Reads one packaged file through a web request and writes it.
-    engine::Routine Copy1File(std::string infile, std::string outfile);
+    // Reads one packaged file through a web request of the queue and writes it.
+    engine::Routine Copy1File(std::string infile, std::string outfile, engine::WebRequestQueue reads);
     // Counts the worker's copies as they finish, once a frame.
     engine::Routine ReportFileCopies(std::vector<engine::FileCopies::Copy> copies, int32_t refusedLines);
     void CopyFileFinished();

@@ -4,6 +4,7 @@
 #include "HotUpdateFixture.h"
 
 #include "hotupdate/HotUpdateView.h"
+#include "support/HttpTestServer.h"
 
 #include <gmock/gmock.h>
 
@@ -73,6 +74,28 @@ TEST_F(Extraction, CopiesGoOnBetweenFrames) {
     }
     EXPECT_EQ(hot.curCopyNum, 100);
     EXPECT_EQ(events().back(), "dot_2");
+}
+
+// Packaged content behind a URL is read fifteen files at a time, and the next read starts as soon
+// as one ends, while the frame loop waits.
+TEST_F(Extraction, UrlReadsGoOnBetweenFrames) {
+    writePackaged(numberedFiles(40));
+    testsupport::HttpTestServer server;
+    server.serveDirectory("/packaged/", packaged());
+    engine::Application::instance().setStreamingAssetsPath(server.url("/packaged"));
+    auto& hot = boot();
+    ASSERT_TRUE(framesUntil([&] { return hot.curState == CHotUpdate::HUS_解压资源; }));
+    auto fileReads = [&] {
+        size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path.starts_with("/packaged/lua/");
+        return n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (fileReads() < 40 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(fileReads(), 40u);  // no frame ran since the first fifteen went out
+    ASSERT_TRUE(runToGame());
+    EXPECT_EQ(hot.curCopyNum, 40);
+    EXPECT_EQ(dataFile("lua/f39.lua"), "-- 39");
 }
 
 TEST_F(Extraction, SendsEachPercentEventOnceInOrder) {
