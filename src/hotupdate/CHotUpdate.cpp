@@ -390,7 +390,7 @@ void CHotUpdate::CopyMultipleFiles() {
     std::vector<engine::FileCopies::Copy> copies;
     const engine::WebRequestQueue reads(copyStep);
     int32_t refusedLines = 0;
-    for (int32_t i = curCopyNum; i < static_cast<int32_t>(filesNeedToCopy.size()); ++i) {
+    for (size_t i = 0; i < filesNeedToCopy.size(); ++i) {
         const std::string relative = pathPart(filesNeedToCopy[i]);
         if (auto refused = refuseContentPath(relative)) {
             engine::log::error("packaged manifest line {}: {} ({})", i + 1, *refused, relative);
@@ -432,15 +432,15 @@ engine::Routine CHotUpdate::Copy1File(std::string infile, std::string outfile, e
 
 engine::Routine CHotUpdate::ReportFileCopies(std::vector<engine::FileCopies::Copy> copies, int32_t refusedLines) {
     // Refused lines count as failed copies; they are counted with the first copies.
-    engine::FileCopies worker(std::move(copies));
+    engine::FileCopies copying(std::move(copies));
     size_t reported = 0;
-    while (refusedLines > 0 || reported < worker.copies().size()) {
+    while (refusedLines > 0 || reported < copying.copies().size()) {
         co_await engine::NextFrame{};
         for (; refusedLines > 0; --refusedLines) CopyFileFinished();
-        for (const auto& outcome : worker.takeFinished()) {
+        for (const auto& outcome : copying.takeFinished()) {
             ++reported;
             if (!outcome.error.empty()) {
-                engine::log::error("cannot extract {}: {}", worker.copies()[outcome.index].from, outcome.error);
+                engine::log::error("cannot extract {}: {}", copying.copies()[outcome.index].from, outcome.error);
                 copyFailed_ = true;
             }
             CopyFileFinished();
@@ -450,19 +450,17 @@ engine::Routine CHotUpdate::ReportFileCopies(std::vector<engine::FileCopies::Cop
 
 void CHotUpdate::CopyFileFinished() {
     if (maxCopyNum > 0) ++curCopyNum;
-    if (curCopyNum >= maxCopyNum) {
-        if (auto* prefs = preferences()) {
-            if (!copyFailed_)
-                prefs->setString(kExtractedMarker, engine::Application::instance().version());
-            else
-                engine::log::error("the extraction was incomplete; it is done again at the next start");
-        }
-        // The last copies may finish within one frame, and the screen never sees the full count.
-        reportCopyProgress();
-        reportEvent("dot_2");
-        CopyFinished();
-        return;
+    if (curCopyNum < maxCopyNum) return;
+    if (auto* prefs = preferences()) {
+        if (!copyFailed_)
+            prefs->setString(kExtractedMarker, engine::Application::instance().version());
+        else
+            engine::log::error("the extraction was incomplete; it is done again at the next start");
     }
+    // The last copies may finish within one frame, and the screen never sees the full count.
+    reportCopyProgress();
+    reportEvent("dot_2");
+    CopyFinished();
 }
 
 void CHotUpdate::CopyFinished() {
