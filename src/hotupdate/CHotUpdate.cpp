@@ -742,9 +742,9 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
             }
             written(done.index);
         }
-        // After a failure the files still on their way are dropped (the requests cancelled); the
-        // retry fetches them with the failed one.
-        if (failed) sent.clear();
+        // After a failure the downloads still waiting for a place are dropped (the retry fetches
+        // them with the failed one); those already running are collected as they finish.
+        if (failed) std::erase_if(sent, [](const Sent& s) { return !s.request->isStarted(); });
     }
     if (failed) {
         OpenPopPanel(static_cast<int32_t>(PopPanelType::DownloadError));

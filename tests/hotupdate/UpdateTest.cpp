@@ -245,6 +245,27 @@ TEST_F(Update, AFailedDownloadPromptsAndTheRetryResumesWithoutRefetching) {
     }
 }
 
+// A download that is running when another fails is kept, so the retry does not fetch it again.
+TEST_F(Update, ADownloadRunningWhenAnotherFailsIsKept) {
+    server_.route("GET", "/content/lua/a.lua", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("A2");
+        r.delay = 300ms;
+        return r;
+    });
+    int calls = 0;
+    server_.route("GET", "/content/lua/b.lua", [&](const HttpRequest&) {
+        return HttpResponse::text(calls++ == 0 ? "tampered" : "B2");
+    });
+    auto& hot = boot([](CHotUpdate& h) { h.settings.parallelDownloads = 4; });
+    ASSERT_TRUE(waitForPrompt(hot));
+    EXPECT_EQ(hot.view().popType, PopPanelType::DownloadError);
+    hot.OnRetryClick();
+    ASSERT_TRUE(runToGame());
+    EXPECT_EQ(dataFile("lua/a.lua"), "A2");
+    EXPECT_EQ(requestsFor("/content/lua/a.lua"), 1u);
+    EXPECT_EQ(requestsFor("/content/lua/b.lua"), 2u);
+}
+
 TEST_F(Update, ARefusedServerPathIsAFailedDownloadAndWritesNothing) {
     testsupport::writeFile(release_ + "/files.txt", "lua/a.lua|" + engine::md5Hex("A2") + "|2\n../../escape.lua|" +
                                                         engine::md5Hex("x") + "|1\n");

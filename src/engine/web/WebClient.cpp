@@ -148,6 +148,7 @@ void WebClient::run() {
     size_t begun = 0;
     auto begin = [&](std::shared_ptr<detail::WebTransfer> transfer) {
         ++begun;
+        transfer->started.store(true);
         auto job = std::make_unique<Running>();
         job->transfer = std::move(transfer);
         auto& t = *job->transfer;

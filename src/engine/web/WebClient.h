@@ -42,6 +42,7 @@ struct WebTransfer {
     std::shared_ptr<WebQueueState> queue;  // null: starts at once
 
     // Written by the worker while running, read by anyone.
+    std::atomic<bool> started{false};
     std::atomic<std::uint64_t> downloaded{0};
     std::atomic<std::int64_t> expected{-1};
     std::atomic<bool> cancelled{false};

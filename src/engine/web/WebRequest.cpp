@@ -100,6 +100,8 @@ const std::string& WebRequest::url() const { return transfer_->url; }
 WebRequest::Method WebRequest::method() const { return transfer_->method; }
 const WebHeaders& WebRequest::headers() const { return transfer_->headers; }
 
+bool WebRequest::isStarted() const { return transfer_->started.load(); }
+
 bool WebRequest::isDone() const { return transfer_->done.load(std::memory_order_acquire); }
 
 float WebRequest::progress() const {

@@ -74,6 +74,8 @@ public:
     Method method() const;
     const WebHeaders& headers() const;
     bool isSent() const { return sent_; }
+    // The transfer has begun on the worker (a request of a queue waits for its place until then).
+    bool isStarted() const;
 
     bool isDone() const override;
     // Received bytes over the announced length while running (0 when unknown), 1 once done.

@@ -368,6 +368,8 @@ TEST(WebRequestQueue, AWaitingRequestCanBeAbortedAndNeverGoesOut) {
         (*request)->send();
     }
     while (server.requests().empty()) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(first->isStarted());
+    EXPECT_FALSE(waiting->isStarted());
     waiting->abort();
     EXPECT_EQ(waiting->error(), "Request aborted");
     dropped.reset();
