@@ -1,4 +1,5 @@
 #include "app/AppConst.h"
+#include "app/CGameUtil.h"
 #include "engine/base/Application.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
@@ -6,6 +7,7 @@
 #include "engine/java/DesktopHost.h"
 #include "engine/java/JavaHost.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/text/Font.h"
 #include "host/BootScene.h"
 #include "host/RunOptions.h"
 #include "host/ScreenDisplay.h"
@@ -70,6 +72,7 @@ int runShell(const RunOptions& options) {
     app.setDataPath(programFolder());
     app.setStreamingAssetsPath(folderPath(options.contentDir));
     AppConst::setHotUpdateUrl(options.updateUrl);
+    engine::Font::setContentFolders({CGameUtil::DataPath(), CGameUtil::AppContentPath()});
     if (options.language >= 0) overrideSystemLanguage(static_cast<SystemLanguage>(options.language));
     HotUpdateSettings updateSettings;
     updateSettings.parallelDownloads = options.parallelDownloads;
