@@ -99,7 +99,7 @@ bool runBoot(const fs::path& data, bool extracted, const std::function<void(CHot
         hot->CMainObj = game;
         configure(*hot);
         const auto deadline = Clock::now() + 60s;
-        engine.addStageHandler(engine::Stage::Draw, [&] {
+        engine.addStageHandler(engine::Stage::Draw, engine::StagePosition::Main, [&] {
             ok = finished(*hot);
             if (ok || hot->view().popVisible || Clock::now() > deadline) engine.requestQuit();
         });
