@@ -149,6 +149,21 @@ return hits[1].gameObject.name .. ' ' .. tostring(ok) .. ' ' .. p.x .. ' ' .. p.
     EXPECT_NE(errorOf("heldClick:invoke()").find("destroyed"), std::string::npos);
 }
 
+TEST_F(UiBindings, ErrorsOfUiMembersNameTheMemberThatWasCalled) {
+    box("Slider")->addComponent<engine::Slider>();
+    boot();
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"Engine.GameObject.find('Slider'):getComponent('Slider').onValueChanged:addListener(nil)",
+         "UIEventFloat.addListener: a function is required"},
+        {"Engine.GameObject.find('Slider').transform:setSizeWithCurrentAnchors(2, 10)",
+         "RectTransform.setSizeWithCurrentAnchors: axis 0 or 1"},
+    };
+    for (const auto& c : cases) EXPECT_NE(errorOf(c.code).find(c.message), std::string::npos) << errorOf(c.code);
+}
+
 TEST_F(UiBindings, PointerEventDataReachesAnEventSenderScript) {
     GameObject* go = box("Target");
     go->addComponent<quillmoor::EventSender>();
