@@ -63,6 +63,12 @@ int main(int argc, char** argv) {
     run->add_option("--host-answers", options.hostAnswers,
                     "Without a Java VM: JSON file of the desktop host's answers, keyed by method name")
         ->check(CLI::ExistingFile);
+    run->add_option("--fixed-delta", options.fixedDelta,
+                    "Every frame advances game time by exactly SECONDS, whatever the clock (repeatable runs)")
+        ->check(CLI::PositiveNumber)
+        ->type_name("SECONDS");
+    run->add_flag("--exit-on-script-error", options.exitOnScriptError,
+                  "A script error quits at the end of its frame, through the normal quit path, with exit status 3");
     bool noPacing = false;
     run->add_flag("--no-pacing", noPacing, "Do not wait for the frame time of the target frame rate");
     run->add_option("--app-version", options.appVersion,
