@@ -27,6 +27,7 @@ struct RunOptions {
     // The host activity: a Java VM over this class path, or else the desktop host answering
     // from hostAnswers (a JSON file; empty: no answers).
     std::string javaClassPath;
+    std::string jvmLibrary;  // the VM's libjvm.so; empty: looked for where Java is installed
     std::string hostAnswers;
     std::string hostClass;       // the setting "host activity class name"
     std::string hostSimpleName;  // the setting "host activity simple name"

@@ -49,6 +49,7 @@ engine::HostBridge* startHost(const RunOptions& options, std::unique_ptr<engine:
         if (!options.javaClassPath.empty()) {
             engine::JavaHost::Options java;
             java.classPath = options.javaClassPath;
+            java.jvmLibrary = options.jvmLibrary;
             return &engine::JavaHost::start(java);
         }
         desktop = std::make_unique<engine::DesktopHost>(

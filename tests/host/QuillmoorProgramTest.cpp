@@ -157,6 +157,27 @@ TEST_F(ProgramRun, TheLogSaysWhenTheFramesRanOutBeforeTheScriptsStarted) {
     EXPECT_EQ(started.output.find("before the scripts started"), std::string::npos) << started.output;
 }
 
+// The libraries the dynamic loader opened for a run (glibc's loader lists them under LD_DEBUG).
+TEST_F(ProgramRun, AHeadlessRunWithoutAJavaHostDoesNotLoadTheJavaVm) {
+    script("luaMain = {}");
+    Outcome outcome = testsupport::runCommand("LD_DEBUG=files " + std::string(QM_PROGRAM) +
+                                 " run --headless --no-pacing --no-hot-update --frames 1 --data " +
+                                 quoted(data_.path().string()));
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    ASSERT_NE(outcome.output.find("libluajit"), std::string::npos) << "the loader's list is missing";
+    EXPECT_EQ(outcome.output.find("libjvm"), std::string::npos);
+}
+
+TEST_F(ProgramRun, AJavaVmLibraryThatCannotBeOpenedFailsTheStart) {
+    script("luaMain = {}");
+    const std::string missing = (data_ / "no/such/libjvm.so").string();
+    Outcome outcome = run("--frames 1 --java-classpath " + quoted(data_.path().string()) + " --jvm-library " +
+                          quoted(missing));
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("cannot find the Java VM's library"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find(missing), std::string::npos) << outcome.output;
+}
+
 TEST_F(ProgramRun, AMissingEntryFileLeavesEmptyFramesUntilTheEnd) {
     Outcome outcome = run("--frames 3");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
