@@ -158,7 +158,7 @@ TEST_F(ProgramRun, TheLogSaysWhenTheFramesRanOutBeforeTheScriptsStarted) {
 }
 
 // The libraries the dynamic loader opened for a run (glibc's loader lists them under LD_DEBUG).
-TEST_F(ProgramRun, AHeadlessRunWithoutAJavaHostDoesNotLoadTheJavaVm) {
+TEST_F(ProgramRun, AHeadlessRunLoadsNeitherTheJavaVmNorTheWindowLibrary) {
     script("luaMain = {}");
     Outcome outcome = testsupport::runCommand("LD_DEBUG=files " + std::string(QM_PROGRAM) +
                                  " run --headless --no-pacing --no-hot-update --frames 1 --data " +
@@ -166,6 +166,7 @@ TEST_F(ProgramRun, AHeadlessRunWithoutAJavaHostDoesNotLoadTheJavaVm) {
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     ASSERT_NE(outcome.output.find("libluajit"), std::string::npos) << "the loader's list is missing";
     EXPECT_EQ(outcome.output.find("libjvm"), std::string::npos);
+    EXPECT_EQ(outcome.output.find("libSDL2"), std::string::npos);
 }
 
 TEST_F(ProgramRun, AJavaVmLibraryThatCannotBeOpenedFailsTheStart) {
