@@ -9,7 +9,8 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 DATA       ?= $(CURDIR)/$(BUILD)/demo-data
-CMAKE_GEN  := -G Ninja
+# CI (CI=true) treats warnings as errors.
+CMAKE_GEN  := -G Ninja $(if $(filter true,$(CI)),-DQM_WERROR=ON,)
 
 .PHONY: all deps build run test test-sanitize test-tsan fuzz-replay bench clean
 

@@ -3,6 +3,7 @@
 // from a plain C++ loop with prepared buffers. And ByteBuffer field writes and reads from Lua,
 // beside the same fields written and read in C++.
 #include "LoopbackServer.h"
+#include "app/ShellAssembly.h"
 #include "engine/base/Application.h"
 #include "engine/lua/LuaRef.h"
 #include "net/ByteBuffer.h"
@@ -55,7 +56,7 @@ engine::LuaState& shellState() {
         std::filesystem::create_directories(dir / "quillmoor/lua/framework");
         std::ofstream(dir / "quillmoor/lua/framework/luaMain.lua") << kMain;
         engine::Application::instance().setPersistentDataPath(dir.string());
-        CLuaManager::Inst().InitStart();
+        startScriptHost();
         std::filesystem::remove_all(dir);  // the entry file has been read
         return true;
     }();

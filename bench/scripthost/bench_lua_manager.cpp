@@ -1,5 +1,6 @@
 // The per-frame call into the main script table through CLuaManager, beside the same call made
 // with the bare C API (look the function up, push the table, protected call).
+#include "app/ShellAssembly.h"
 #include "engine/base/Application.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
@@ -20,7 +21,7 @@ struct ScriptHost {
         engine::files::writeAtomic((dir / "quillmoor/lua/framework/luaMain.lua").string(),
                                    "luaMain = {}\nfunction luaMain:update() end\n");
         engine::Application::instance().setPersistentDataPath(dir.string());
-        quillmoor::CLuaManager::Inst().InitStart();
+        quillmoor::startScriptHost();
     }
     ~ScriptHost() {
         quillmoor::CLuaManager::resetForTests();

@@ -5,7 +5,6 @@
 #include "engine/base/Application.h"
 #include "engine/base/Files.h"
 #include "engine/base/Md5.h"
-#include "engine/base/TextCase.h"
 #include "engine/base/Log.h"
 #include "engine/base/PhysicsSettings.h"
 #include "engine/base/TextDictionary.h"
@@ -25,8 +24,6 @@
 namespace quillmoor {
 namespace {
 
-std::string appFolderName() { return engine::toLowerAscii(AppConst::AppName); }
-
 CMain& runningApplication(const char* operation) {
     CMain* main = CMain::Inst();
     if (main == nullptr)
@@ -38,29 +35,6 @@ CMain& runningApplication(const char* operation) {
 constexpr const char* kVibratorClass = "com.example.zemandroidutils.ZemAndroidUtils";
 
 }  // namespace
-
-std::string CGameUtil::DataPath() {
-    const auto& app = engine::Application::instance();
-    if (app.isEditor() && app.platform() == engine::Platform::MacEditor) {
-        // An editor run on macOS keeps the content next to the project's data folder.
-        const std::string& data = app.dataPath();
-        return data.substr(0, data.rfind('/') + 1) + "/" + appFolderName() + "/";
-    }
-    return app.persistentDataPath() + "/" + appFolderName() + "/";
-}
-
-std::string CGameUtil::LuaPath() {
-    return engine::Application::instance().persistentDataPath() + "/" + appFolderName() + "/lua";
-}
-
-std::string CGameUtil::AppContentPath() {
-    const auto& app = engine::Application::instance();
-    switch (app.platform()) {
-        case engine::Platform::Android: return "jar:file://" + app.dataPath() + "!/assets/";
-        case engine::Platform::IPhone: return app.dataPath() + "/Raw/";
-        default: return app.streamingAssetsPath() + "/";
-    }
-}
 
 std::string CGameUtil::GetFileText(const std::string& path) { return engine::files::readText(path); }
 

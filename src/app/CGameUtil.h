@@ -1,6 +1,7 @@
 #pragma once
 // Static utilities for the shell and the scripts: where the content lives, small file, text and
 // digest helpers, and the starters of the application object's jobs.
+#include "app/StoragePaths.h"
 #include "engine/base/Math.h"
 #include "engine/lua/LuaRef.h"
 
@@ -24,15 +25,13 @@ namespace quillmoor {
 
 class CGameUtil {
 public:
-    // The content folder in the writable data directory; ends with "/".
-    static std::string DataPath();
-    // The same folder under the name the scripts use for bundles.
-    static std::string AbOriginPath() { return DataPath(); }
-    // The script directory; no trailing "/".
-    static std::string LuaPath();
-    // The packaged content directory (a URL into the package on Android); ends with "/".
-    static std::string AppContentPath();
-    static std::string BehaviacExportedFilePath() { return DataPath() + "behaviac/exported"; }
+    // The storage paths (see StoragePaths); AbOriginPath is DataPath under the name the scripts
+    // use for bundles.
+    static std::string DataPath() { return StoragePaths::DataPath(); }
+    static std::string AbOriginPath() { return StoragePaths::DataPath(); }
+    static std::string LuaPath() { return StoragePaths::LuaPath(); }
+    static std::string AppContentPath() { return StoragePaths::AppContentPath(); }
+    static std::string BehaviacExportedFilePath() { return StoragePaths::BehaviacExportedFilePath(); }
 
     static std::string GetFileText(const std::string& path);
     static std::string GetLocalVersion() { return GetFileText(DataPath() + "version.txt"); }

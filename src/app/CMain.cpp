@@ -1,6 +1,7 @@
 #include "app/CMain.h"
 
 #include "app/AppConst.h"
+#include "app/ShellAssembly.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
@@ -59,7 +60,7 @@ void CMain::Init(const std::string&) {
 void CMain::StartFramework() {
     if (auto* screen = hotUpdateObj.get()) screen->setActive(false);
     try {
-        CLuaManager::Inst().InitStart();
+        startScriptHost();
     } catch (const std::exception& e) {
         // The scripts never run this process: no frame calls them afterwards.
         engine::log::error("script host failed to start: {}", e.what());

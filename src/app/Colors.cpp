@@ -1,5 +1,7 @@
 #include "app/Colors.h"
 
+#include "engine/base/HexDigits.h"
+
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -16,20 +18,10 @@ std::string channelHex(float channel) {
     return fmt::format("{:02X}", static_cast<uint32_t>(value));
 }
 
-std::optional<int> hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return std::nullopt;
-}
-
 // The byte of the two digits at `at`; none when they are missing or not hex.
 std::optional<int> byteAt(std::string_view text, size_t at) {
     if (at + 2 > text.size()) return std::nullopt;
-    auto high = hexDigit(text[at]);
-    auto low = hexDigit(text[at + 1]);
-    if (!high || !low) return std::nullopt;
-    return *high * 16 + *low;
+    return engine::hexByte(text[at], text[at + 1]);
 }
 
 }  // namespace

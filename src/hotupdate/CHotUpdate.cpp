@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Md5.h"
 #include "engine/base/Preferences.h"
+#include "engine/base/TextCase.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
@@ -30,7 +31,6 @@
 #include "platform/SystemLanguage.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -85,11 +85,6 @@ void writeStagedFile(const std::string& path, const std::string& bytes) {
 
 engine::Preferences* preferences() { return engine::Application::instance().preferences(); }
 
-std::string lowerAscii(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 CHotUpdate::CHotUpdate() = default;
@@ -106,11 +101,11 @@ void CHotUpdate::reportEvent(const std::string& name) {
     }
 }
 
-std::shared_ptr<engine::WebRequest> CHotUpdate::startRequest(const std::string& url, bool updateChannel) {
+std::shared_ptr<engine::WebRequest> CHotUpdate::startRequest(const std::string& url) {
     auto request = engine::WebRequest::get(url);
     request->setConnectTimeout(settings.connectTimeoutSeconds);
     request->setLowSpeedLimit(settings.lowSpeedBytesPerSecond, settings.lowSpeedSeconds);
-    if (updateChannel) request->setAllowedSchemes(allowedSchemesFor(url));
+    request->setAllowedSchemes(allowedSchemesFor(url));
     request->send();
     return request;
 }
@@ -118,7 +113,7 @@ std::shared_ptr<engine::WebRequest> CHotUpdate::startRequest(const std::string& 
 // ---- before the first frame, and every frame ----
 
 void CHotUpdate::start() {
-    if (lowerAscii(DeviceFacts::deviceModel()).find("ipad") != std::string::npos) {
+    if (engine::toLowerAscii(DeviceFacts::deviceModel()).find("ipad") != std::string::npos) {
         view_.canvasMatchWidthOrHeight = 1;
     }
     pickLogo();
@@ -177,11 +172,7 @@ void CHotUpdate::BindPanelData() {
             showText(static_cast<float>(curCopyNum), static_cast<float>(maxCopyNum), [this] {
                 return "Decompression(" + std::to_string(curCopyNum) + "/" + std::to_string(maxCopyNum) + ")";
             });
-            if (maxCopyNum > 0)
-                sendCopyPercentEvents(curCopyNum, maxCopyNum,
-                                      {&copyProDot_1, &copyProDot_2, &copyProDot_3, &copyProDot_4, &copyProDot_5,
-                                       &copyProDot_6, &copyProDot_7, &copyProDot_8, &copyProDot_9},
-                                      [this](const std::string& name) { reportEvent(name); });
+            reportCopyProgress();
             break;
         case HUS_检测热更新:
             view_.setSlider(0, 1, 0);
@@ -206,6 +197,14 @@ void CHotUpdate::BindPanelData() {
             if (auto* app = CMainObj.get(); app && !app->activeSelf()) app->setActive(true);
             break;
     }
+}
+
+void CHotUpdate::reportCopyProgress() {
+    if (maxCopyNum <= 0) return;
+    sendCopyPercentEvents(curCopyNum, maxCopyNum,
+                          {&copyProDot_1, &copyProDot_2, &copyProDot_3, &copyProDot_4, &copyProDot_5, &copyProDot_6,
+                           &copyProDot_7, &copyProDot_8, &copyProDot_9},
+                          [this](const std::string& name) { reportEvent(name); });
 }
 
 void CHotUpdate::applyToWidgets() {
@@ -439,6 +438,8 @@ void CHotUpdate::CopyFileFinished() {
             else
                 engine::log::error("the extraction was incomplete; it is done again at the next start");
         }
+        // The last copies may finish within one frame, and the screen never sees the full count.
+        reportCopyProgress();
         reportEvent("dot_2");
         CopyFinished();
         return;
@@ -472,7 +473,7 @@ engine::Routine CHotUpdate::CheckUpdate() {
     if (auto refused = refuseUpdateUrl(controlUrl, settings.allowInsecureHttp)) {
         engine::log::error("request update_control.txt : refused {}: {}", controlUrl, *refused);
     } else {
-        auto request = startRequest(controlUrl, true);
+        auto request = startRequest(controlUrl);
         co_await request;
         if (!request->error().empty()) {
             engine::log::error("request update_control.txt : {}", request->error());
@@ -496,7 +497,9 @@ engine::Routine CHotUpdate::CheckUpdate() {
         co_return;
     }
     switch (compareVersions(*local, *server)) {
-        case VersionVerdict::ApplicationOutdated: OpenPopPanel(2); co_return;
+        case VersionVerdict::ApplicationOutdated:
+            OpenPopPanel(static_cast<int32_t>(PopPanelType::NewApplication));
+            co_return;
         case VersionVerdict::NoContentUpdate: HotUpdateFinish(); co_return;
         case VersionVerdict::ContentUpdate: break;
     }
@@ -522,7 +525,7 @@ engine::Routine CHotUpdate::CheckUpdate() {
         InitHotUpdate();
         co_return;
     }
-    auto request = startRequest(hotResVersionUrl, true);
+    auto request = startRequest(hotResVersionUrl);
     co_await request;
     if (!request->error().empty()) {
         engine::log::error("{} : {}", hotResVersionUrl, request->error());
@@ -531,7 +534,7 @@ engine::Routine CHotUpdate::CheckUpdate() {
     }
     if (!settings.manifestPublicKey.empty()) {
         const std::string signatureUrl = hotResVersionUrl + ".sig";
-        auto signature = startRequest(signatureUrl, true);
+        auto signature = startRequest(signatureUrl);
         co_await signature;
         bool valid = false;
         if (!signature->error().empty()) {
@@ -687,7 +690,7 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
             }
             engine::log::info("{}", path);
             const std::string url = hotResUrl + "/" + percentEncodePath(path) + "?" + std::to_string(nowMilliseconds());
-            running.push_back({i, startRequest(url, true)});
+            running.push_back({i, startRequest(url)});
         }
         if (running.empty()) break;
         co_await engine::NextFrame{};

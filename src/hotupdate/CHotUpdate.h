@@ -5,11 +5,11 @@
 // and the downloads of the changed files. Every frame it renders the phase into its view (and the
 // screen's widgets, when wired), and when the content is ready it activates the application object.
 //
-// Beyond the deployed clients' behaviour: manifest paths and download URLs are checked, every
-// downloaded file is verified against the manifest's MD5 and kept in a staging folder until the
-// whole update is there, several files download at a time, the free disk space is checked first,
-// an optional Ed25519 signature guards the manifest, and an extraction counts as done only once
-// every copy has succeeded.
+// Safeguards around those steps: manifest paths and download URLs are checked, every downloaded
+// file is verified against the manifest's MD5 and kept in a staging folder until the whole update
+// is there, several files download at a time, the free disk space is checked first, an optional
+// Ed25519 signature guards the manifest, and an extraction counts as done only once every copy has
+// succeeded.
 #include "hotupdate/HotUpdateSettings.h"
 #include "hotupdate/HotUpdateView.h"
 
@@ -116,8 +116,11 @@ protected:
     unsigned frameHooks() const override { return HookUpdate; }
 
 private:
-    std::shared_ptr<engine::WebRequest> startRequest(const std::string& url, bool updateChannel);
+    // A GET on the update channel: its time limits and the schemes its URL may use.
+    std::shared_ptr<engine::WebRequest> startRequest(const std::string& url);
     void reportEvent(const std::string& name);
+    // Sends the extraction's percentage events that the copied share has reached.
+    void reportCopyProgress();
     void pickLogo();
     void prepareStaging();
     bool enoughDiskSpace();

@@ -19,8 +19,8 @@ struct ContentVersion {
     // (a final "\r" of a control-file line). Anything else gives nullopt.
     static std::optional<ContentVersion> parse(std::string_view text);
 
-    // a × 1000000 + b × 10000 + c × 100 in 32-bit arithmetic that wraps around, as the deployed
-    // clients compute it: 2148.0.0.0 composes to a negative value.
+    // a × 1000000 + b × 10000 + c × 100 in 32-bit arithmetic that wraps around; the wrap is part
+    // of the rule: 2148.0.0.0 composes to a negative value and counts as older than 1.0.0.0.
     int32_t composed() const;
 };
 

@@ -2,6 +2,8 @@
 
 #include "hotupdate/TextUtil.h"
 
+#include "engine/base/TextCase.h"
+
 #include <charconv>
 #include <memory>
 #include <unordered_set>
@@ -81,7 +83,7 @@ std::string percentEncodePath(std::string_view path) {
 
 bool digestMatches(std::string_view manifestDigest, std::string_view actualHex) {
     manifestDigest = trimSpace(manifestDigest);
-    return !manifestDigest.empty() && equalsIgnoringCase(manifestDigest, actualHex);
+    return !manifestDigest.empty() && engine::equalsIgnoringCase(manifestDigest, actualHex);
 }
 
 std::optional<LocalManifest> LocalManifest::parse(std::string text, std::string* error) {

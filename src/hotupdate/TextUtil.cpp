@@ -1,8 +1,5 @@
 #include "hotupdate/TextUtil.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace quillmoor {
 
 std::string_view trimSpace(std::string_view text) {
@@ -25,12 +22,6 @@ std::vector<std::string_view> splitText(std::string_view text, char separator) {
         parts.push_back(text.substr(start, at - start));
         start = at + 1;
     }
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace quillmoor

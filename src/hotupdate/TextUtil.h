@@ -10,6 +10,5 @@ namespace quillmoor {
 std::string_view trimSpace(std::string_view text);
 // Every piece between separators, empty ones included ("a\n" gives "a" and "").
 std::vector<std::string_view> splitText(std::string_view text, char separator);
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace quillmoor

@@ -2,7 +2,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/lua/LuaRef.h"
-#include "scripthost/CLuaManager.h"
 
 #include <limits>
 #include <stdexcept>
@@ -23,7 +22,28 @@ std::string reasonOf(const ByteBuffer& buffer) {
     }
 }
 
+// The sink of a manager that was given none: nothing holds a message handler, and connection
+// events have no receiver.
+class NoScripts final : public NetScriptSink {
+public:
+    engine::LuaState* luaState() override { return nullptr; }
+    void OnConnectServer(int) override {}
+    void OnDisconnectServer(int) override {}
+    void OnUserDisconnectServer(int) override {}
+    void OnReconnectServer(int) override {}
+    void OnConnectException(const std::string&) override {}
+};
+
+NetScriptSink& noScripts() {
+    static NoScripts none;
+    return none;
+}
+
 }  // namespace
+
+CNetworkManager::CNetworkManager() : scripts_(&noScripts()) {}
+
+void CNetworkManager::setScriptSink(NetScriptSink* sink) { scripts_ = sink ? sink : &noScripts(); }
 
 std::unique_ptr<CNetworkManager>& CNetworkManager::instanceSlot() {
     static std::unique_ptr<CNetworkManager> instance;
@@ -63,7 +83,7 @@ void CNetworkManager::Update() {
 }
 
 void CNetworkManager::dispatch(NetEvent& event) {
-    auto& lua = CLuaManager::Inst();
+    NetScriptSink& lua = *scripts_;
     switch (event.id()) {
     case kDataMessage:
         CallMessageRecieve(protocolManager, protocolRecieve, event.takeBuffer());
@@ -93,7 +113,7 @@ void CNetworkManager::dispatch(NetEvent& event) {
 void CNetworkManager::CallMessageRecieve(const std::string& moudle, const std::string& funcName,
                                          std::shared_ptr<ByteBuffer> buffer) {
     const std::string name = moudle + "." + funcName;
-    engine::LuaState* state = CLuaManager::Inst().GetLuaState();
+    engine::LuaState* state = scripts_->luaState();
     engine::LuaFunction function = state ? state->findFunction(name) : engine::LuaFunction();
     if (!function.isSet()) {
         engine::log::error("Lua function {0} not exists", name);

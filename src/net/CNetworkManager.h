@@ -2,9 +2,10 @@
 // The scripts' door to the server connection. It owns the TCP client and the locked event queue
 // that the socket threads fill; once per frame, after the script update, Update() drains the queue
 // on the main thread: frames go to ProtocolManager.recieve, connection events to the main script
-// table through CLuaManager.
+// table, both through the script sink the shell gives it.
 #include "net/ByteBuffer.h"
 #include "net/NetEventQueue.h"
+#include "net/NetScriptSink.h"
 #include "net/SocketClient.h"
 
 #include <memory>
@@ -34,6 +35,9 @@ public:
     // Closes the connection; no event follows.
     void CloseConnect();
 
+    // Where received messages and connection events go from now on; null for nowhere. The sink
+    // must outlive its use here.
+    void setScriptSink(NetScriptSink* sink);
     // The name lookup used by the TCP clients that Init makes from now on.
     void setResolver(SocketClient::Resolver resolver) { resolver_ = std::move(resolver); }
     NetEventQueue& events() { return events_; }
@@ -46,7 +50,7 @@ public:
     static constexpr const char* protocolRecieve = "recieve";
 
 private:
-    CNetworkManager() = default;
+    CNetworkManager();
     static std::unique_ptr<CNetworkManager>& instanceSlot();
     SocketClient& client(const char* op);
     void dispatch(NetEvent& event);
@@ -54,6 +58,7 @@ private:
     NetEventQueue events_;
     SocketClient::Resolver resolver_ = SocketClient::systemResolver();
     std::unique_ptr<SocketClient> socketClient_;
+    NetScriptSink* scripts_;
 };
 
 }  // namespace quillmoor

@@ -1,16 +1,23 @@
 // What scripts see of CAppsFlyerSDK: static attribution events.
 #include "engine/lua/ClassBinder.h"
+#include "engine/scene/Component.h"
 #include "platform/CAppsFlyerSDK.h"
+#include "platform/PlatformComponentTypes.h"
 #include "platform/PlatformLua.h"
 
 namespace quillmoor {
 
 void registerCAppsFlyerSDK(engine::LuaState& lua) {
+    registerPlatformComponentTypes();
     engine::ClassBinder<CAppsFlyerSDK>(lua, "CAppsFlyerSDK")
         .componentClass()
         .staticFunction("InitSDK", &CAppsFlyerSDK::InitSDK)
         .staticFunction("afCustomEvent", &CAppsFlyerSDK::afCustomEvent)
         .staticFunction("afCustomEvent2", &CAppsFlyerSDK::afCustomEvent2);
+}
+
+void linkCAppsFlyerSDKBase(engine::LuaState& lua) {
+    engine::ClassBinder<CAppsFlyerSDK>(lua, "CAppsFlyerSDK").base<engine::Component>();
 }
 
 }  // namespace quillmoor

@@ -1,12 +1,15 @@
 // What scripts see of CTarnwickSDK: the requests (static), and the two answers that scripts may
 // also call on the component.
 #include "engine/lua/ClassBinder.h"
+#include "engine/scene/Component.h"
 #include "platform/CTarnwickSDK.h"
+#include "platform/PlatformComponentTypes.h"
 #include "platform/PlatformLua.h"
 
 namespace quillmoor {
 
 void registerCTarnwickSDK(engine::LuaState& lua) {
+    registerPlatformComponentTypes();
     engine::ClassBinder<CTarnwickSDK>(lua, "CTarnwickSDK")
         .componentClass()
         .staticFunction("InitSDK", &CTarnwickSDK::InitSDK)
@@ -28,6 +31,10 @@ void registerCTarnwickSDK(engine::LuaState& lua) {
         .staticFunction("ShareInviteCode", &CTarnwickSDK::ShareInviteCode)
         .staticFunction("CheckInviteCode", &CTarnwickSDK::CheckInviteCode)
         .function("CheckInviteCodeCall", &CTarnwickSDK::CheckInviteCodeCall);
+}
+
+void linkCTarnwickSDKBase(engine::LuaState& lua) {
+    engine::ClassBinder<CTarnwickSDK>(lua, "CTarnwickSDK").base<engine::Component>();
 }
 
 }  // namespace quillmoor

@@ -1,13 +1,11 @@
 #include "scripthost/CLuaManager.h"
 
-#include "app/CGameUtil.h"
 #include "engine/base/Log.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/LuaLooper.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "scripthost/ShellBindings.h"
 
 #include <lua.hpp>
 
@@ -28,11 +26,12 @@ CLuaManager& CLuaManager::Inst() {
 
 void CLuaManager::resetForTests() { instanceSlot().reset(); }
 
-void CLuaManager::InitStart() {
+void CLuaManager::InitStart(const engine::BindingRegistry& bindings, std::string luaPath) {
     lua = std::make_unique<engine::LuaState>();
     lua->preloadModule("cjson", luaopen_cjson);
+    luaPath_ = std::move(luaPath);
     InitLuaPath();
-    shellBindings().registerAll(*lua);
+    bindings.registerAll(*lua);
     lua->start();
 
     if (auto* engine = engine::Engine::current()) {
@@ -66,7 +65,7 @@ void CLuaManager::InitStart() {
     }
 }
 
-void CLuaManager::InitLuaPath() { lua->addSearchPath(CGameUtil::LuaPath()); }
+void CLuaManager::InitLuaPath() { lua->addSearchPath(luaPath_); }
 
 void CLuaManager::Update() { engine::callMethod(luaMainTable, "update"); }
 void CLuaManager::OnConnectServer(int netState) { engine::callMethod(luaMainTable, "onConnectServer", netState); }

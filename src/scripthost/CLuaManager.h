@@ -1,11 +1,16 @@
 #pragma once
 // Owner of the one Lua state in which the game scripts run, and the only way in which the shell
-// calls the main script table. Calls into a table that is not there are skipped.
+// calls the main script table. Calls into a table that is not there are skipped. It knows no other
+// part of the shell: whoever starts it gives it the bindings and the script directory.
 #include "engine/lua/LuaRef.h"
 #include "engine/lua/LuaState.h"
 
 #include <memory>
 #include <string>
+
+namespace engine {
+class BindingRegistry;
+}
 
 namespace quillmoor {
 
@@ -15,9 +20,11 @@ public:
 
     engine::LuaState* GetLuaState() const { return lua.get(); }
 
-    // Builds the state, runs "framework/luaMain.lua" and starts the main table. Raises the
-    // entry file's error (engine::LuaError or another std::exception) to the caller.
-    void InitStart();
+    // Builds the state with `bindings` registered in their order and `luaPath` (the script
+    // directory) on the search path, runs "framework/luaMain.lua" and starts the main table.
+    // Raises the entry file's error (engine::LuaError or another std::exception) to the caller.
+    void InitStart(const engine::BindingRegistry& bindings, std::string luaPath);
+    // Adds the script directory given to InitStart to the state's search path.
     void InitLuaPath();
 
     void Update();
@@ -45,6 +52,7 @@ private:
     static std::unique_ptr<CLuaManager>& instanceSlot();
 
     std::unique_ptr<engine::LuaState> lua;
+    std::string luaPath_;
     engine::LuaTable luaMainTable;
     engine::LuaTable luaAudioMgr;
 };

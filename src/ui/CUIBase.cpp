@@ -6,13 +6,17 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
-#include "scripthost/CLuaManager.h"
 
 #include <stdexcept>
 
 namespace quillmoor {
 
 engine::ObjectRef<engine::GameObject> CUIBase::lastClickObject;
+
+CUIBase::ClickSound& CUIBase::clickSound() {
+    static ClickSound play;
+    return play;
+}
 
 void CUIBase::start() {
     // "start" takes the open arguments spread out.
@@ -52,7 +56,7 @@ void CUIBase::AddClick(engine::GameObject* go, engine::LuaFunction luafunc, engi
     button.onClick.addListener([sound, luafunc, lt, object]() mutable {
         if (sound != kNoSound) {
             if (sound.empty()) sound = kDefaultClickSound;
-            CLuaManager::Inst().PlaySound(sound, false);
+            if (auto& play = clickSound()) play(sound);
         }
         if (lt.isSet())
             luafunc.call(lt, object.get());

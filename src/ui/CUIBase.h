@@ -9,6 +9,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ public:
     // The sound a click plays when its binding names none; "-1" names silence.
     static constexpr const char* kDefaultClickSound = "buttonClickCommon";
     static constexpr const char* kNoSound = "-1";
+
+    // Plays a click sound by name. The shell sets it when it assembles itself; unset, clicks are
+    // silent.
+    using ClickSound = std::function<void(const std::string& name)>;
+    static void setClickSound(ClickSound play) { clickSound() = std::move(play); }
 
     engine::LuaTable luaTab;
     // A slot for scripts; no shell code reads it.
@@ -55,6 +61,7 @@ protected:
 
 private:
     // Records go in `bound` unless it is null or there already; false then.
+    static ClickSound& clickSound();
     static bool claim(std::map<int, engine::LuaFunction>& bound, engine::GameObject* go,
                       const engine::LuaFunction& f);
     template <class Control>

@@ -26,24 +26,25 @@ void UIRichTextParser::reset(std::string_view text) {
     ilast = 0;
     iend = src.size();
     error = false;
+    openGenerators.clear();
 }
 
 bool UIRichTextParser::parseEffect(std::vector<Effect>& es, Effect& eff, bool& ret) {
     ret = false;
     size_t a = i < iend ? src.find('<', i) : std::string::npos;
-    if (a == std::string::npos) return close(false);
+    if (a == std::string::npos) return endScan();
     i = a + 1;
     // Nothing beyond the '>' is needed to read a tag (attribute readers check for themselves),
     // so a closing "</b>" that ends the text is still read.
     size_t e = src.find('>', i);
-    if (e == std::string::npos) return close(false);
+    if (e == std::string::npos) return endScan();
     bool closing = src[i] == '/';
     if (closing) ++i;
 
     const TagPattern* match = nullptr;
     for (const TagPattern& p : patterns)
         if (std::string_view(src).substr(i).starts_with(p.name)) match = &p;
-    if (!match) return close(false);
+    if (!match) return endScan();
     i += match->name.size();
     Tags tag = match->tag;
     bool generator = UIRichText::isGeneratorTag(tag);
@@ -57,6 +58,7 @@ bool UIRichTextParser::parseEffect(std::vector<Effect>& es, Effect& eff, bool& r
         if (eff.tag != tag) return close(true);
         addString(ilast, a);
         if (generator) {
+            if (!openGenerators.empty()) openGenerators.pop_back();
             addString(a, e + 1);
         } else {
             eff.ib = static_cast<int32_t>(sbChars);
@@ -67,7 +69,10 @@ bool UIRichTextParser::parseEffect(std::vector<Effect>& es, Effect& eff, bool& r
         eff.tag = tag;
         addString(ilast, a);
         eff.ia = static_cast<int32_t>(generator ? a : sbChars);
-        if (generator) addString(a, e + 1);
+        if (generator) {
+            openGenerators.push_back({sb.size(), e + 1 - a});
+            addString(a, e + 1);
+        }
         if (at(i) == '=') {
             ++i;
             if (tag == Tags::Outline) {
@@ -84,6 +89,17 @@ bool UIRichTextParser::parseEffect(std::vector<Effect>& es, Effect& eff, bool& r
     }
     i = ilast = e + 1;
     return true;
+}
+
+bool UIRichTextParser::endScan() {
+    // A generator tag that never closes must not reach the text generator: its opening markup
+    // was copied where it stood, so take it out again, innermost first (earlier offsets stay).
+    for (auto open = openGenerators.rbegin(); open != openGenerators.rend(); ++open) {
+        sbChars -= engine::utf8::countChars(std::string_view(sb).substr(open->at, open->bytes));
+        sb.erase(open->at, open->bytes);
+    }
+    openGenerators.clear();
+    return close(false);
 }
 
 bool UIRichTextParser::close(bool isError) {

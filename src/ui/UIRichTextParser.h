@@ -1,7 +1,7 @@
 #pragma once
 // Reads the markup of a rich-text label. The output keeps the plain text and the generator tags
-// ("color", "b", "i", "size", copied where they stand, for the text generator to interpret) and
-// drops the effect tags, each of which becomes an effect record over the output characters it
+// ("color", "b", "i", "size", copied where they stand, for the text generator to interpret; one
+// that is never closed leaves no markup) and drops the effect tags, each of which becomes an effect record over the output characters it
 // encloses. Output positions count characters as engine/ui/text/Utf8.h does, so they line up
 // with the generator's quads.
 //
@@ -48,6 +48,8 @@ private:
     engine::Color parseColor();
     int32_t parseHex(bool isDouble);
     int32_t parseHex4();
+    // close(false) once the generator tags still open have been taken out of the output.
+    bool endScan();
     char next();  // the character at i (0 past the end), and i moves on either way
     char at(size_t k) const { return k < iend ? src[k] : '\0'; }
 
@@ -58,6 +60,12 @@ private:
     size_t iend = 0;
     size_t ilast = 0;          // where the text not yet copied begins
     bool error = false;
+    // Where the opening markup of each generator tag still open stands in sb, outermost first.
+    struct OpenGenerator {
+        size_t at;
+        size_t bytes;
+    };
+    std::vector<OpenGenerator> openGenerators;
 };
 
 }  // namespace quillmoor

@@ -72,6 +72,15 @@ TEST_F(Extraction, SendsEachPercentEventOnceInOrder) {
     EXPECT_EQ(sent.size(), 9u);
 }
 
+// The last copies can finish within one frame, before the screen shows the full count.
+TEST_F(Extraction, SendsEveryPercentEventLeftWhenTheLastCopyFinishes) {
+    writePackaged(numberedFiles(43));
+    boot();
+    ASSERT_TRUE(runToGame());
+    EXPECT_THAT(events(), ElementsAre("dot_1", "dot_31", "dot_32", "dot_33", "dot_34", "dot_35", "dot_36", "dot_37",
+                                      "dot_38", "dot_39", "dot_2"));
+}
+
 TEST_F(Extraction, AnEmptyManifestFinishesAtOnce) {
     writePackaged({});
     auto& hot = boot();

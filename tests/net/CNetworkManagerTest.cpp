@@ -69,6 +69,19 @@ protected:
         ASSERT_TRUE(drainUntil("connect 101"));
         EXPECT_TRUE(net().IsConnected());
     }
+    // The connection has ended quietly: a loss event of it would have been posted by its socket
+    // thread before the events of a later connection of the same client, so a new connection
+    // and a frame over it mark the point by which it would have come.
+    void expectSilentUntilNextConnection(const std::string& after) {
+        log_.clear();
+        lua().doString("net:SendConect('127.0.0.1', " + std::to_string(server.port()) + ")");
+        ASSERT_TRUE(server.accept());
+        server.send(frame(3, "marker"));
+        ASSERT_TRUE(drainUntil("recieve 3 marker"));
+        EXPECT_EQ(printedInOrder({"connect 101", "recieve 3 marker"}),
+                  (std::vector<std::string>{"connect 101", "recieve 3 marker"}));
+        EXPECT_EQ(log_.lines().size(), 2u) << "no event follows " << after;
+    }
     std::vector<uint8_t> frame(int32_t number, const std::string& text) {
         ByteBuffer body;
         body.WriteInt(number);
@@ -142,9 +155,7 @@ TEST_F(CNetworkManagerTest, ScriptPostedEvents) {
     EXPECT_EQ(log_.lines().size(), 7u) << "id 7 is dropped without a call or a line";
     EXPECT_FALSE(net().IsConnected());
     EXPECT_TRUE(server.waitForClientClose()) << "105 closed the connection";
-    std::this_thread::sleep_for(50ms);
-    net().Update();
-    EXPECT_EQ(log_.lines().size(), 7u) << "no loss event follows a user disconnect";
+    expectSilentUntilNextConnection("after a user disconnect");
 }
 
 TEST_F(CNetworkManagerTest, EventsPostedWhileDispatchingRunInTheSameCall) {
@@ -207,11 +218,11 @@ TEST_F(CNetworkManagerTest, CloseAndSecondInitAreSilent) {
     connect();
     lua().doString("net:CloseConnect()");
     EXPECT_TRUE(server.waitForClientClose());
-    connect();
+    expectSilentUntilNextConnection("after CloseConnect");
     lua().doString("net:Init()");
     EXPECT_TRUE(server.waitForClientClose()) << "the old client is closed";
     EXPECT_FALSE(net().IsConnected());
-    std::this_thread::sleep_for(50ms);
+    // Init has stopped the old client's socket threads: whatever it posted is queued by now.
     log_.clear();
     net().Update();
     EXPECT_TRUE(log_.lines().empty());

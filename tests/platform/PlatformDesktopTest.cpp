@@ -85,6 +85,13 @@ TEST_F(PlatformDesktopTest, AnswerWithoutAFunctionLogsItsText) {
     EXPECT_TRUE(log_.contains(LogLevel::Info, "got vedioPriceUpLoad v"));
 }
 
+TEST_F(PlatformDesktopTest, ScriptsCallTheInviteCodeAnswersOnTheComponent) {
+    run("local sdk = Engine.GameObject.find('~TarnwickSDK'):getComponent('CTarnwickSDK') "
+        "sdk:GetInviteCodeCall('code1') sdk:CheckInviteCodeCall('data2')");
+    EXPECT_TRUE(log_.contains(LogLevel::Info, "got getInvteCodeCall code1"));
+    EXPECT_TRUE(log_.contains(LogLevel::Info, "got checkInviteCodeCall data2"));
+}
+
 TEST_F(PlatformDesktopTest, HostMessagesToTheApplicationAreRouted) {
     run(R"lua(
         function router:login(p) print("router login [" .. p .. "]") end

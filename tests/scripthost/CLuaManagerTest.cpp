@@ -1,17 +1,61 @@
-#include "app/ShellFixture.h"
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
+#include "engine/lua/BindingRegistry.h"
 #include "engine/lua/LuaState.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "scripthost/CLuaManager.h"
+#include "support/TempDir.h"
 
+#include <gtest/gtest.h>
 #include <lua.hpp>
+
+#include <memory>
 
 namespace quillmoor {
 namespace {
 
 using engine::LogLevel;
 
-class CLuaManagerTest : public testing::ShellFixture {
+// The script host on its own: an engine with a scene, a scratch script directory, and the
+// bridge's own classes as the only bindings. start() and frames() make the calls that the
+// application's entry makes.
+class CLuaManagerTest : public ::testing::Test {
 protected:
+    CLuaManagerTest() : engine_(std::make_unique<engine::Engine>()) {}
+    ~CLuaManagerTest() override {
+        // The scene goes first: the update pump in it points into the Lua state.
+        engine_.reset();
+        CLuaManager::resetForTests();
+    }
+
+    void mainScript(const std::string& code) {
+        testsupport::writeFile(dir_ / "lua/framework/luaMain.lua", code);
+    }
+    // The host's start; true when it returned normally.
+    bool start() {
+        try {
+            CLuaManager::Inst().InitStart(bindings_, (dir_ / "lua").string());
+            return true;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "start failed: " << e.what();
+            return false;
+        }
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine_->runFrame(1.0f / 45.0f);
+            CLuaManager::Inst().Update();
+        }
+    }
+    engine::LuaState& lua() { return *CLuaManager::Inst().GetLuaState(); }
     bool printed(const std::string& text) const { return log_.contains(LogLevel::Info, text); }
+
+    testsupport::TempDir dir_;
+    engine::LogCapture log_;
+    engine::BindingRegistry bindings_;
+    std::unique_ptr<engine::Engine> engine_;
 };
 
 TEST_F(CLuaManagerTest, StartsTheMainTableInOrder) {
@@ -23,8 +67,7 @@ TEST_F(CLuaManagerTest, StartsTheMainTableInOrder) {
         function luaMain:getAudioManager() print("getAudioManager self: " .. tostring(self)); return audio end
         function audio:playSound(name, force) print("playSound " .. name .. " " .. tostring(force)) end
     )");
-    start();
-    ASSERT_TRUE(main_->isInitFramework);
+    ASSERT_TRUE(start());
     auto lines = log_.lines();
     std::vector<std::string> order;
     for (auto& line : lines)
@@ -44,8 +87,7 @@ TEST_F(CLuaManagerTest, AnAudioManagerThatIsNoTableIsLeftUnset) {
         luaMain = {}
         function luaMain.getAudioManager() return 42 end
     )");
-    start();
-    EXPECT_TRUE(main_->isInitFramework);
+    EXPECT_TRUE(start());
     EXPECT_FALSE(CLuaManager::Inst().audioManager().isSet());
     EXPECT_TRUE(log_.contains(LogLevel::Error, "getAudioManager returned a number, not a table: no audio manager"));
 }
@@ -64,9 +106,8 @@ TEST_F(CLuaManagerTest, TheScriptEnvironmentHasItsModules) {
 
 TEST_F(CLuaManagerTest, MissingMainTableIsLoggedAndEveryCallSkipped) {
     mainScript("function helper(args) return {args[1] * 2} end");
-    start();
+    EXPECT_TRUE(start());
     EXPECT_TRUE(log_.contains(LogLevel::Error, "luaMainTable is nil"));
-    EXPECT_TRUE(main_->isInitFramework);
     log_.clear();
     frames(3);
     auto& manager = CLuaManager::Inst();
@@ -118,7 +159,7 @@ TEST_F(CLuaManagerTest, MissingFunctionsAreSkippedSilently) {
     frames(5);
     CLuaManager::Inst().PlaySound("no audio table", false);
     EXPECT_TRUE(log_.lines().empty());
-    engine_->applicationQuit();
+    CLuaManager::Inst().GameQuit();
     EXPECT_TRUE(printed("quit via metatable"));
 }
 

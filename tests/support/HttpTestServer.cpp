@@ -1,5 +1,7 @@
 #include "support/HttpTestServer.h"
 
+#include "engine/base/TextCase.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -8,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
@@ -36,13 +37,6 @@ std::string decodePercent(std::string_view text) {
         }
     }
     return out;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string trim(std::string_view s) {
@@ -94,13 +88,13 @@ bool receiveMore(int fd, std::string& buffer) {
 
 std::string HttpRequest::header(std::string_view name) const {
     for (auto& [key, value] : headers)
-        if (equalsIgnoringCase(key, name)) return value;
+        if (engine::equalsIgnoringCase(key, name)) return value;
     return {};
 }
 
 bool HttpRequest::hasHeader(std::string_view name) const {
     return std::any_of(headers.begin(), headers.end(),
-                       [&](auto& h) { return equalsIgnoringCase(h.first, name); });
+                       [&](auto& h) { return engine::equalsIgnoringCase(h.first, name); });
 }
 
 HttpResponse HttpResponse::text(std::string body, int status) {
@@ -232,7 +226,7 @@ void HttpTestServer::serve(int client) {
             keepAlive = false;
         } else {
             response = respond(request);
-            if (equalsIgnoringCase(request.header("Connection"), "close")) keepAlive = false;
+            if (engine::equalsIgnoringCase(request.header("Connection"), "close")) keepAlive = false;
         }
 
         if (response.delay.count() > 0 && !sleepUnlessStopping(response.delay)) break;

@@ -192,6 +192,29 @@ TEST(UIRichTextParser, ErrorsReplaceTheOutput) {
     EXPECT_EQ(r.text, "abc");
 }
 
+TEST(UIRichTextParser, GeneratorTagsLeftOpenLeaveNoMarkup) {
+    struct Case {
+        const char* source;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"<b>x", "x"},
+        {"<color=#ff0000>a<size=30>b", "ab"},
+        // Only the tags still open lose their markup; closed ones stay where they stand.
+        {"<b>a<i>b</i>c", "a<i>b</i>c"},
+        {"<i>a</i><b>\xC3\xA9", "<i>a</i>\xC3\xA9"},
+        {"<b><outline=1,0,#000>x</outline>y", "xy"},
+        // The scan also ends at a '<' without '>' and at an unknown tag.
+        {"<b>x<", "x<"},
+        {"a<b>c<p>d", "ac<p>d"},
+    };
+    for (const Case& c : cases) {
+        Parsed r = parse(c.source);
+        EXPECT_TRUE(r.leftOpen) << c.source;
+        EXPECT_EQ(r.text, c.text) << c.source;
+    }
+}
+
 TEST(UIRichTextParser, DepthIsKeptModulo256) {
     std::string source;
     for (int k = 0; k < 300; ++k) source += "<image>";

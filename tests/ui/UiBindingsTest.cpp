@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/lua/BindingRegistry.h"
-#include "scripthost/ShellBindings.h"
+#include "app/ShellAssembly.h"
 #include "ui/EventSender.h"
 #include "ui/UIRichText.h"
 

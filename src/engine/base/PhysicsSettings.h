@@ -1,7 +1,6 @@
 #pragma once
 // Process-wide physics settings: which pairs of the 32 layers collide. Every pair collides until
-// told otherwise; the matrix is symmetric. The collision world consults it for every pair of
-// colliders it tests. Main thread only.
+// told otherwise; the matrix is symmetric. Main thread only.
 #include <array>
 #include <cstdint>
 

@@ -3,11 +3,17 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cassert>
 #include <new>
 
 namespace engine::detail {
 
+static_assert(kNoRef == LUA_NOREF);
+
 namespace {
+
+// LuaJIT's type tag of FFI data (boxed 64-bit integers among them); lua.h does not name it.
+constexpr int kLuaJitCdataType = 10;
 
 char kClassSlotKey;
 std::atomic<int> g_nextTypeId{0};
@@ -20,19 +26,6 @@ InstanceBox* boxAt(lua_State* L, int index) { return static_cast<InstanceBox*>(l
 ClassInfo* infoFromUpvalue(lua_State* L, int upvalue) {
     return static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(upvalue)));
 }
-
-std::string keyText(lua_State* L, int index) {
-    if (lua_type(L, index) == LUA_TSTRING) return lua_tostring(L, index);
-    if (lua_type(L, index) == LUA_TNUMBER) {
-        lua_pushvalue(L, index);
-        std::string text = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return text;
-    }
-    return std::string("(") + luaL_typename(L, index) + ")";
-}
-
-void setClosureUpvalues(lua_State* L, lua_CFunction f, int count) { lua_pushcclosure(L, f, count); }
 
 // ---- metamethods ----
 
@@ -74,104 +67,51 @@ int isNull(lua_State* L) {
 }
 
 // The instance at index 1 as the property's owner class; throws for a destroyed object.
-void* propertySelf(lua_State* L, const ClassInfo* cls, const PropertyBinding* property) {
+void* propertySelf(lua_State* L, const PropertyBinding* property) {
     InstanceBox* box = nullptr;
-    if (lua_getmetatable(L, 1)) {  // only our userdata has this metatable
-        if (lua_topointer(L, -1) == cls->metatable) box = boxAt(L, 1);
-        lua_pop(L, 1);
-    }
-    if (!box) throw std::runtime_error(property->fullName + ": self expected, got " + typeNameAt(L, 1));
+    void* object = instanceAt(L, 1, property->owner->typeId, &box);
+    if (!object) throw std::runtime_error(property->fullName + ": self expected, got " + typeNameAt(L, 1));
     if (!box->alive()) throw std::runtime_error(property->fullName + ": the object is destroyed");
-    if (property->owner == cls) return box->object;
-    return cls->upcastTo(property->owner->typeId)->apply(box->object);
+    return object;
 }
 
 void setPropertyTypeError(const PropertyBinding* property, const LuaTypeError& e) {
     t_pendingError = property->fullName + ": " + e.expected() + " expected, got " + e.got();
 }
 
-int runGetter(lua_State* L, const ClassInfo* cls, PropertyBinding* property) {
+// Getters are called as getter(self), static ones as getter().
+int propertyGetter(lua_State* L) {
+    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
     try {
-        void* self = cls ? propertySelf(L, cls, property) : nullptr;
+        void* self = property->isStatic ? nullptr : propertySelf(L, property);
         return property->get(L, property, self);
     } catch (const LuaTypeError& e) {
         setPropertyTypeError(property, e);
     } catch (const std::exception& e) {
         t_pendingError = e.what();
     }
-    return -1;
+    return raisePending(L);
 }
 
-int runSetter(lua_State* L, const ClassInfo* cls, PropertyBinding* property, int valueIndex) {
+// Setters are called as setter(self, value), static ones as setter(value).
+int propertySetter(lua_State* L) {
+    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
     try {
-        void* self = cls ? propertySelf(L, cls, property) : nullptr;
-        property->set(L, property, self, valueIndex);
+        void* self = property->isStatic ? nullptr : propertySelf(L, property);
+        property->set(L, property, self, property->isStatic ? 1 : 2);
         return 0;
     } catch (const LuaTypeError& e) {
         setPropertyTypeError(property, e);
     } catch (const std::exception& e) {
         t_pendingError = e.what();
     }
-    return -1;
+    return raisePending(L);
 }
 
-// __index of classes with properties: methods first, then property getters, else nil.
-int instanceIndex(lua_State* L) {
-    // Values left on the stack below the result are harmless: a C function returns its top.
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (!lua_isnil(L, -1)) return 1;
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(2));
-    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, -1));
-    if (!property) return 1;
-    int results = runGetter(L, infoFromUpvalue(L, 3), property);
-    return results >= 0 ? results : raisePending(L);
-}
-
-int instanceNewIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    const ClassInfo* cls = infoFromUpvalue(L, 2);
-    if (!property) {
-        t_pendingError = cls->name + ": no member '" + keyText(L, 2) + "' to set";
-        return raisePending(L);
-    }
-    if (!property->set) {
-        t_pendingError = property->fullName + " is read-only";
-        return raisePending(L);
-    }
-    return runSetter(L, cls, property, 3) >= 0 ? 0 : raisePending(L);
-}
-
-int staticIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, -1));
-    if (!property) return 1;
-    lua_pop(L, 1);
-    int results = runGetter(L, nullptr, property);
-    return results >= 0 ? results : raisePending(L);
-}
-
-// Static properties are set through their setters; other new fields of a class table are
-// allowed (scripts may extend classes).
-int staticNewIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    if (!property) {
-        lua_rawset(L, 1);
-        return 0;
-    }
-    if (!property->set) {
-        t_pendingError = property->fullName + " is read-only";
-        return raisePending(L);
-    }
-    return runSetter(L, nullptr, property, 3) >= 0 ? 0 : raisePending(L);
+int readOnlySetter(lua_State* L) {
+    auto* property = static_cast<PropertyBinding*>(lua_touserdata(L, lua_upvalueindex(1)));
+    t_pendingError = property->fullName + " is read-only";
+    return raisePending(L);
 }
 
 bool checkSelfNoThrow(lua_State* L, const ClassInfo& cls, const std::string& fullName) {
@@ -293,18 +233,60 @@ ClassRegistry::ClassRegistry(LuaState& s) : state(s) {
 
 ClassRegistry::~ClassRegistry() = default;
 
-ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::string_view name,
-                                      std::string_view modulePath, bool isObject) {
-    if (ClassInfo* existing = find(id)) return *existing;
-    lua_State* L = state.raw();
-    StackGuard guard(L);
+namespace {
+// Calls classes.lua's function `name` with the `nargs` values on top; leaves its one result.
+void callClassesModule(ClassRegistry& registry, const char* name, int nargs) {
+    lua_State* L = registry.state.raw();
+    if (registry.classesModuleRef == kNoRef) {
+        lua_getglobal(L, "require");
+        lua_pushliteral(L, "bridge.classes");
+        LuaState::protectedCall(L, 1, 1);
+        registry.classesModuleRef = newRef(L);
+    }
+    // Stack: arguments..., function
+    pushRef(L, registry.classesModuleRef);
+    lua_getfield(L, -1, name);
+    lua_remove(L, -2);
+    lua_insert(L, -nargs - 1);
+    lua_call(L, nargs, 1);
+}
 
+int refField(lua_State* L, int table, const char* name) {
+    lua_getfield(L, table, name);
+    return newRef(L);
+}
+}  // namespace
+
+ClassInfo& ClassRegistry::slot(int id) {
+    if (ClassInfo* existing = known(id)) return *existing;
+    lua_State* L = state.raw();
     auto owned = std::make_unique<ClassInfo>();
     ClassInfo& cls = *owned;
-    cls.name = std::string(name);
-    cls.qualifiedName = modulePath.empty() ? cls.name : std::string(modulePath) + "." + cls.name;
     cls.typeId = id;
     cls.state = &state;
+    // Stack: record
+    callClassesModule(*this, "newRecord", 0);
+    int record = lua_gettop(L);
+    cls.classTableRef = refField(L, record, "methods");
+    cls.gettersRef = refField(L, record, "getters");
+    cls.settersRef = refField(L, record, "setters");
+    cls.staticGettersRef = refField(L, record, "staticGetters");
+    cls.staticSettersRef = refField(L, record, "staticSetters");
+    cls.recordRef = newRef(L);
+    if (byId.size() <= static_cast<size_t>(id)) byId.resize(id + 1, nullptr);
+    byId[id] = &cls;
+    classes.push_back(std::move(owned));
+    return cls;
+}
+
+ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::string_view name,
+                                      std::string_view modulePath, bool isObject) {
+    ClassInfo& cls = slot(id);
+    if (cls.bound()) return cls;
+    lua_State* L = state.raw();
+    [[maybe_unused]] const int top = lua_gettop(L);
+    cls.name = std::string(name);
+    cls.qualifiedName = modulePath.empty() ? cls.name : std::string(modulePath) + "." + cls.name;
     cls.isObject = isObject;
 
     // The module tables, created as needed (raw access: lazy module tables must not fire).
@@ -313,48 +295,67 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     } catch (const std::logic_error& e) {
         throw std::logic_error("ClassBinder " + cls.name + ": " + e.what());
     }
-    // The class table (a table already there, such as a module made for a nested class, is kept).
+    // Stack: module, class table, what the module held under the name
+    pushRef(L, cls.classTableRef);
     lua_pushlstring(L, name.data(), name.size());
-    lua_rawget(L, -2);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushlstring(L, name.data(), name.size());
-        lua_pushvalue(L, -2);
-        lua_rawset(L, -4);
+    lua_rawget(L, -3);
+    if (lua_istable(L, -1)) {
+        // A table already there (a module made for a nested class) hands its entries over.
+        if (lua_getmetatable(L, -1)) {
+            lua_settop(L, top);
+            throw std::logic_error("ClassBinder " + cls.name + ": the table there has a metatable");
+        }
+        // Stack: module, class table, old table, key, value
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -5);
+        }
     }
-    int classTable = lua_gettop(L);
-    lua_pushvalue(L, classTable);
-    cls.classTableRef = newRef(L);
-    lua_newtable(L);
-    cls.gettersRef = newRef(L);
-    lua_newtable(L);
-    cls.settersRef = newRef(L);
+    lua_pop(L, 1);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
 
+    // Stack: module, class table, class metatable
+    lua_createtable(L, 0, 2);
+    pushRef(L, cls.recordRef);
+    callClassesModule(*this, "staticIndex", 1);
+    lua_setfield(L, -2, "__index");
+    pushRef(L, cls.recordRef);
+    callClassesModule(*this, "staticNewIndex", 1);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 2);
+
+    // Stack: instance metatable
     lua_newtable(L);
     int meta = lua_gettop(L);
     pushClassSlotKey(L);
     lua_pushlightuserdata(L, &cls);
     lua_rawset(L, meta);
-    lua_pushvalue(L, classTable);
+    pushRef(L, cls.recordRef);
+    callClassesModule(*this, "instanceIndex", 1);
     lua_setfield(L, meta, "__index");
-    pushRef(L, cls.settersRef);
-    lua_pushlightuserdata(L, &cls);
-    setClosureUpvalues(L, instanceNewIndex, 2);
+    pushRef(L, cls.recordRef);
+    lua_pushlstring(L, name.data(), name.size());
+    callClassesModule(*this, "instanceNewIndex", 2);
     lua_setfield(L, meta, "__newindex");
     lua_pushlightuserdata(L, &cls);
-    setClosureUpvalues(L, instanceToString, 1);
+    lua_pushcclosure(L, instanceToString, 1);
     lua_setfield(L, meta, "__tostring");
     pushRef(L, gcRef);
     lua_setfield(L, meta, "__gc");
+    if (cls.isComponent) {
+        pushRef(L, eqRef);
+        lua_setfield(L, meta, "__eq");
+    }
     cls.metatable = lua_topointer(L, meta);
-    lua_pushvalue(L, meta);
     cls.metatableRef = newRef(L);
+    assert(lua_gettop(L) == top);
 
-    if (byId.size() <= static_cast<size_t>(id)) byId.resize(id + 1, nullptr);
-    byId[id] = &cls;
     byType[std::type_index(type)] = &cls;
-    classes.push_back(std::move(owned));
     return cls;
 }
 
@@ -372,15 +373,13 @@ void* instanceAt(lua_State* L, int index, int target, InstanceBox** box) {
     if (!cls) return nullptr;
     InstanceBox* b = boxAt(L, index);
     if (box) *box = b;
-    if (cls->typeId == target) return b->object;
-    const Upcast* up = cls->upcastTo(target);
-    return up ? up->apply(b->object) : nullptr;
+    return cls->upcast(b->object, target);
 }
 
 std::string typeNameAt(lua_State* L, int index) {
     index = absoluteIndex(L, index);
     if (const ClassInfo* cls = classAt(L, index)) return cls->qualifiedName;
-    if (lua_type(L, index) == 10) {  // LuaJIT cdata: name the boxed integers
+    if (lua_type(L, index) == kLuaJitCdataType) {  // name the boxed integers
         LuaState* state = LuaState::from(L);
         pushRef(L, state->support().int64ToHalves);
         lua_pushvalue(L, index);
@@ -437,8 +436,7 @@ void* checkSelf(lua_State* L, const ClassInfo& cls, const std::string& fullName)
         } else {
             lua_pop(L, 1);
             const ClassInfo* actual = classAt(L, 1);
-            const Upcast* up = actual ? actual->upcastTo(cls.typeId) : nullptr;
-            if (up) object = up->apply(box->object);
+            if (actual) object = actual->upcast(box->object, cls.typeId);
         }
         if (object) {
             if (!box->alive()) throw std::runtime_error(fullName + ": the object is destroyed");
@@ -460,149 +458,106 @@ void setArityError(const std::string& fullName, int minArgs, int maxArgs, int gi
         t_pendingError = fmt::format("{}: takes {} to {} arguments, got {}", fullName, minArgs, maxArgs, given);
 }
 
+namespace {
+// The overload that `given` script arguments call: the one declaring exactly that many
+// parameters, else the only one that takes them by leaving trailing parameters out (null when
+// none does); std::logic_error when two could.
+const Overload* chooseOverload(const MemberEntry& entry, const std::vector<Overload>& overloads, int given) {
+    const Overload* chosen = nullptr;
+    for (const Overload& o : overloads) {
+        if (o.maxArgs == given) return &o;
+        if (o.minArgs <= given && given <= o.maxArgs) {
+            if (chosen)
+                throw std::logic_error(fmt::format("{}: overloads of {} and {} parameters both take {} arguments",
+                                                   entry.fullName, chosen->maxArgs, o.maxArgs, given));
+            chosen = &o;
+        }
+    }
+    return chosen;
+}
+}  // namespace
+
 void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, BindingBase* binding, bool instance,
                  int minArgs, int maxArgs) {
     lua_State* L = cls.state->raw();
-    StackGuard guard(L);
-    pushRef(L, cls.classTableRef);
-    int classTable = lua_gettop(L);
-    if (binding) {
-        lua_pushlightuserdata(L, binding);
-        lua_pushcclosure(L, thunk, 1);
-    } else {
-        lua_pushcfunction(L, thunk);
-    }
-    int function = lua_gettop(L);
-
+    [[maybe_unused]] const int top = lua_gettop(L);
     auto [it, inserted] = cls.members.try_emplace(std::string(name));
     MemberEntry& entry = it->second;
     if (inserted) {
         entry.fullName = cls.name + "." + std::string(name);
         entry.instance = instance;
         entry.owner = &cls;
-        entry.arities.emplace_back(minArgs, maxArgs);
-        lua_pushvalue(L, function);
-        entry.firstFunction = newRef(L);
+    } else {
+        if (maxArgs < 0 || entry.overloads.front().maxArgs < 0)
+            throw std::logic_error(entry.fullName + ": a raw function cannot be overloaded");
+        if (entry.instance != instance) throw std::logic_error(entry.fullName + ": mixes static and instance overloads");
+        for (const Overload& o : entry.overloads)
+            if (o.maxArgs == maxArgs)
+                throw std::logic_error(fmt::format("{}: two overloads take {} arguments", entry.fullName, maxArgs));
+    }
+    std::vector<Overload> overloads = entry.overloads;
+    overloads.push_back({minArgs, maxArgs, kNoRef});
+    int mostArgs = 0;
+    for (const Overload& o : overloads) mostArgs = std::max(mostArgs, o.maxArgs);
+    for (int n = 0; n <= mostArgs && overloads.size() > 1; ++n) chooseOverload(entry, overloads, n);  // throws first
+
+    if (binding) {
+        lua_pushlightuserdata(L, binding);
+        lua_pushcclosure(L, thunk, 1);
+    } else {
+        lua_pushcfunction(L, thunk);
+    }
+    overloads.back().functionRef = newRef(L);
+    entry.overloads = std::move(overloads);
+    // Stack: class table
+    pushRef(L, cls.classTableRef);
+    if (entry.overloads.size() == 1) {
         lua_pushlstring(L, name.data(), name.size());
-        lua_pushvalue(L, function);
-        lua_rawset(L, classTable);
+        pushRef(L, entry.overloads.front().functionRef);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        assert(lua_gettop(L) == top);
         return;
     }
-    if (maxArgs < 0 || entry.arities.front().second < 0)
-        throw std::logic_error(entry.fullName + ": a raw function cannot be overloaded");
-    if (entry.instance != instance) throw std::logic_error(entry.fullName + ": mixes static and instance overloads");
-    for (auto [lo, hi] : entry.arities)
-        if (minArgs <= hi && lo <= maxArgs)
-            throw std::logic_error(fmt::format("{}: two overloads take {} arguments", entry.fullName, std::max(lo, minArgs)));
-
-    if (entry.dispatcherTable == LUA_NOREF) {
+    if (entry.dispatcherTable == kNoRef) {
         lua_newtable(L);
-        auto [lo, hi] = entry.arities.front();
-        for (int n = lo; n <= hi; ++n) {
-            pushRef(L, entry.firstFunction);
-            lua_rawseti(L, -2, n);
-        }
         lua_pushvalue(L, -1);
         entry.dispatcherTable = newRef(L);
         lua_pushlightuserdata(L, &entry);
         lua_pushcclosure(L, overloadDispatch, 2);
         lua_pushlstring(L, name.data(), name.size());
         lua_insert(L, -2);
-        lua_rawset(L, classTable);
+        lua_rawset(L, -3);
     }
+    // Stack: class table, arity table
     pushRef(L, entry.dispatcherTable);
-    for (int n = minArgs; n <= maxArgs; ++n) {
-        lua_pushvalue(L, function);
+    for (int n = 0; n <= mostArgs; ++n) {
+        const Overload* o = chooseOverload(entry, entry.overloads, n);
+        if (o) pushRef(L, o->functionRef);
+        else lua_pushnil(L);
         lua_rawseti(L, -2, n);
     }
-    entry.arities.emplace_back(minArgs, maxArgs);
+    lua_pop(L, 2);
+    assert(lua_gettop(L) == top);
 }
 
 namespace {
-void enableInstanceIndex(ClassInfo& cls) {
-    if (cls.hasProperties) return;
-    cls.hasProperties = true;
-    lua_State* L = cls.state->raw();
-    pushRef(L, cls.metatableRef);
-    pushRef(L, cls.classTableRef);
-    pushRef(L, cls.gettersRef);
-    lua_pushlightuserdata(L, &cls);
-    lua_pushcclosure(L, instanceIndex, 3);
-    lua_setfield(L, -2, "__index");
-    lua_pop(L, 1);
-}
-
-void enableStaticProperties(ClassInfo& cls) {
-    if (cls.staticGettersRef != LUA_NOREF) return;
-    lua_State* L = cls.state->raw();
-    StackGuard guard(L);
-    pushRef(L, cls.classTableRef);
-    if (lua_getmetatable(L, -1)) {
-        lua_getfield(L, -1, "__index");
-        if (!lua_isnil(L, -1)) throw std::logic_error(cls.name + ": the class table already has an __index");
-        lua_pop(L, 1);
-    } else {
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setmetatable(L, -3);
-    }
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    cls.staticGettersRef = newRef(L);
-    lua_pushlightuserdata(L, &cls);
-    lua_pushcclosure(L, staticIndex, 2);
-    lua_setfield(L, -2, "__index");
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    cls.staticSettersRef = newRef(L);
-    lua_pushlightuserdata(L, &cls);
-    lua_pushcclosure(L, staticNewIndex, 2);
-    lua_setfield(L, -2, "__newindex");
-}
-
-void rawSetField(lua_State* L, int tableRef, std::string_view name, void* value) {
+void setField(lua_State* L, int tableRef, std::string_view name, lua_CFunction f, PropertyBinding& property) {
     pushRef(L, tableRef);
     lua_pushlstring(L, name.data(), name.size());
-    lua_pushlightuserdata(L, value);
+    lua_pushlightuserdata(L, &property);
+    lua_pushcclosure(L, f, 1);
     lua_rawset(L, -3);
     lua_pop(L, 1);
-}
-
-// Copies the entries of one table into another where the target has none. A base's constructor
-// is never inherited: "New" exists only on classes given one.
-void copyMissing(lua_State* L, int fromRef, int toRef) {
-    StackGuard guard(L);
-    pushRef(L, fromRef);
-    pushRef(L, toRef);
-    lua_pushnil(L);
-    while (lua_next(L, -3) != 0) {
-        bool constructor = lua_type(L, -2) == LUA_TSTRING && std::string_view(lua_tostring(L, -2)) == "New";
-        lua_pushvalue(L, -2);
-        lua_rawget(L, -4);
-        bool missing = lua_isnil(L, -1) && !constructor;
-        lua_pop(L, 1);
-        if (missing) {
-            lua_pushvalue(L, -2);
-            lua_insert(L, -2);
-            lua_rawset(L, -4);
-        } else {
-            lua_pop(L, 1);
-        }
-    }
 }
 }  // namespace
 
 void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, bool isStatic) {
     lua_State* L = cls.state->raw();
-    if (isStatic) {
-        enableStaticProperties(cls);
-        rawSetField(L, cls.staticGettersRef, name, &property);
-        rawSetField(L, cls.staticSettersRef, name, &property);
-    } else {
-        enableInstanceIndex(cls);
-        rawSetField(L, cls.gettersRef, name, &property);
-        rawSetField(L, cls.settersRef, name, &property);
-    }
+    property.isStatic = isStatic;
+    setField(L, isStatic ? cls.staticGettersRef : cls.gettersRef, name, propertyGetter, property);
+    setField(L, isStatic ? cls.staticSettersRef : cls.settersRef, name, property.set ? propertySetter : readOnlySetter,
+             property);
 }
 
 void addConstant(ClassInfo& cls, std::string_view name) {
@@ -614,44 +569,30 @@ void addConstant(ClassInfo& cls, std::string_view name) {
     lua_pop(L, 2);
 }
 
-void inherit(ClassInfo& cls, const ClassInfo& base, Caster caster) {
-    if (cls.derivesFrom(base.typeId)) return;
-    Upcast direct;
-    direct.target = base.typeId;
-    direct.steps[0] = caster;
-    direct.count = 1;
-    cls.upcasts.push_back(direct);
-    for (const Upcast& further : base.upcasts) {
-        if (further.count >= Upcast::kMaxDepth) throw std::logic_error(cls.name + ": inheritance too deep");
-        Upcast chained;
-        chained.target = further.target;
-        chained.steps[0] = caster;
-        for (int i = 0; i < further.count; ++i) chained.steps[i + 1] = further.steps[i];
-        chained.count = further.count + 1;
-        cls.upcasts.push_back(chained);
-    }
+void inherit(ClassInfo& cls, ClassInfo& base, Caster caster) {
+    for (const BaseLink& link : cls.bases)
+        if (link.base == &base) return;  // named again: nothing to do
+    cls.bases.push_back({&base, caster});
+    base.derived.push_back(&cls);
     lua_State* L = cls.state->raw();
-    copyMissing(L, base.classTableRef, cls.classTableRef);
-    if (base.hasProperties) {
-        enableInstanceIndex(cls);
-        copyMissing(L, base.gettersRef, cls.gettersRef);
-        copyMissing(L, base.settersRef, cls.settersRef);
-    }
-    if (base.staticGettersRef != LUA_NOREF) {
-        enableStaticProperties(cls);
-        copyMissing(L, base.staticGettersRef, cls.staticGettersRef);
-        copyMissing(L, base.staticSettersRef, cls.staticSettersRef);
-    }
+    pushRef(L, cls.recordRef);
+    pushRef(L, base.recordRef);
+    callClassesModule(cls.state->classes(), "addBase", 2);
+    lua_pop(L, 1);
     if (base.isComponent) markComponent(cls);
 }
 
 void markComponent(ClassInfo& cls) {
+    if (cls.isComponent) return;
     cls.isComponent = true;
-    lua_State* L = cls.state->raw();
-    pushRef(L, cls.metatableRef);
-    pushRef(L, cls.state->classes().eqRef);
-    lua_setfield(L, -2, "__eq");
-    lua_pop(L, 1);
+    if (cls.bound()) {
+        lua_State* L = cls.state->raw();
+        pushRef(L, cls.metatableRef);
+        pushRef(L, cls.state->classes().eqRef);
+        lua_setfield(L, -2, "__eq");
+        lua_pop(L, 1);
+    }
+    for (ClassInfo* derived : cls.derived) markComponent(*derived);
 }
 
 }  // namespace engine::detail

@@ -16,8 +16,9 @@
 // - "New" exists only for classes given a constructor;
 // - plain classes are userdata sharing ownership (shared_ptr); engine objects are userdata with a
 //   weak handle, and using a destroyed one raises "Class.Member: the object is destroyed";
-// - base<B>() copies B's members in (B must be bound first) and lets an instance pass where a B
-//   is expected; componentClass() adds __eq comparing the underlying objects;
+// - base<B>() makes B's members (bound before or after, added at any time) visible through T and
+//   lets an instance pass where a B is expected; naming the same base again does nothing;
+//   componentClass() adds __eq comparing the underlying objects, for T and its derived classes;
 // - errors name the class, member, argument position (after self) and types, e.g.
 //   "ByteBuffer.WriteInt: argument 1: number expected, got string".
 #include "engine/lua/ClassInfo.h"
@@ -42,6 +43,7 @@ namespace detail {
 struct PropertyBinding : BindingBase {
     std::string fullName;  // "Class.name"
     const ClassInfo* owner = nullptr;
+    bool isStatic = false;
     int (*get)(lua_State* L, PropertyBinding* self, void* object) = nullptr;
     void (*set)(lua_State* L, PropertyBinding* self, void* object, int valueIndex) = nullptr;  // null: read-only
 };
@@ -53,7 +55,7 @@ void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, Bin
                  int minArgs, int maxArgs);
 void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, bool isStatic);
 void addConstant(ClassInfo& cls, std::string_view name);  // the value on top of the stack (popped)
-void inherit(ClassInfo& cls, const ClassInfo& base, Caster caster);
+void inherit(ClassInfo& cls, ClassInfo& base, Caster caster);
 void markComponent(ClassInfo& cls);
 
 // The instance at stack index 1 converted to `cls`; throws std::runtime_error with the complete
@@ -355,9 +357,7 @@ public:
     template <class B>
     ClassBinder& base() {
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>);
-        const detail::ClassInfo* baseClass = state_.classes().find(detail::typeId<B>());
-        if (!baseClass) throw std::logic_error("ClassBinder " + cls_.name + ": bind the base class first");
-        detail::inherit(cls_, *baseClass, &detail::upcast<T, B>);
+        detail::inherit(cls_, state_.classes().slot(detail::typeId<B>()), &detail::upcast<T, B>);
         return *this;
     }
 

@@ -34,17 +34,8 @@ void* upcast(void* p) {
     return static_cast<Base*>(static_cast<Derived*>(p));
 }
 
-// Derived pointer → base pointer, through every level between them (multiple inheritance safe).
-struct Upcast {
-    static constexpr int kMaxDepth = 8;
-    int target = -1;
-    Caster steps[kMaxDepth] = {};
-    int count = 0;
-    void* apply(void* p) const {
-        for (int i = 0; i < count; ++i) p = steps[i](p);
-        return p;
-    }
-};
+// Lua's LUA_NOREF, for the reference fields of headers that do not include Lua's.
+inline constexpr int kNoRef = -2;
 
 // Everything the binder allocates for a state (call bindings, property bindings) derives from
 // this and lives as long as the state.
@@ -54,16 +45,31 @@ struct BindingBase {
 
 struct ClassInfo;
 
+// One overload of a function member: the numbers of script arguments it takes.
+struct Overload {
+    int minArgs = 0, maxArgs = 0;  // maxArgs < 0: any number (a raw lua_CFunction)
+    int functionRef = kNoRef;
+};
+
 // A member registered under one name: one function, or several told apart by argument count.
+// An overload declaring exactly as many parameters as there are arguments is chosen; otherwise
+// the one overload that may leave out trailing parameters to take them.
 struct MemberEntry {
     std::string fullName;  // "Class.Member"
     bool instance = false;
-    int dispatcherTable = -2;  // registry ref of the arity → function table once overloaded
-    std::vector<std::pair<int, int>> arities;  // [min, max] of each registered overload
-    int firstFunction = -2;  // registry ref of the only overload until a second one comes
+    int dispatcherTable = kNoRef;  // registry ref of the arity → function table once overloaded
+    std::vector<Overload> overloads;
     const ClassInfo* owner = nullptr;
 };
 
+// A direct base class and the pointer conversion to it.
+struct BaseLink {
+    ClassInfo* base = nullptr;
+    Caster cast = nullptr;
+};
+
+// A class is known from its first mention: binding it, or naming it as a base of another class
+// (bases may be bound in any order). It is bound once its ClassBinder has run (`bound()`).
 struct ClassInfo {
     std::string name;           // the script name, "GameObject"
     std::string qualifiedName;  // with its module, "Engine.GameObject"
@@ -71,21 +77,32 @@ struct ClassInfo {
     LuaState* state = nullptr;
     bool isObject = false;     // derives from engine::Object: instances hold a weak handle
     bool isComponent = false;  // __eq compares the underlying objects
-    int metatableRef = -2, classTableRef = -2, gettersRef = -2, settersRef = -2;
-    int staticGettersRef = -2, staticSettersRef = -2;  // created with the first static property
+    // The class's record of member tables (classes.lua) and the tables in it.
+    int recordRef = kNoRef, classTableRef = kNoRef, gettersRef = kNoRef, settersRef = kNoRef;
+    int staticGettersRef = kNoRef, staticSettersRef = kNoRef;
+    int metatableRef = kNoRef;  // set once bound
     const void* metatable = nullptr;
-    bool hasProperties = false;
-    std::vector<Upcast> upcasts;  // to every registered base, direct or not
+    std::vector<BaseLink> bases;        // direct bases, in declaration order
+    std::vector<ClassInfo*> derived;    // classes naming this one as a direct base
     void* (*fromObject)(Object*) = nullptr;  // engine objects: dynamic_cast to this class
     Object* (*toObject)(void*) = nullptr;
     std::unordered_map<std::string, MemberEntry> members;  // registered on this class itself
 
-    const Upcast* upcastTo(int target) const {
-        for (const auto& u : upcasts)
-            if (u.target == target) return &u;
+    bool bound() const { return metatableRef != kNoRef; }
+    bool derivesFrom(int target) const {
+        if (target == typeId) return true;
+        for (const BaseLink& link : bases)
+            if (link.base->derivesFrom(target)) return true;
+        return false;
+    }
+    // `p` (a pointer to this class) as a pointer to the class `target`; null when this class does
+    // not derive from it. Each step through a base adjusts the pointer (multiple inheritance safe).
+    void* upcast(void* p, int target) const {
+        if (target == typeId) return p;
+        for (const BaseLink& link : bases)
+            if (void* q = link.base->upcast(link.cast(p), target)) return q;
         return nullptr;
     }
-    bool derivesFrom(int target) const { return target == typeId || upcastTo(target) != nullptr; }
 };
 
 // The userdata of an instance.
@@ -104,12 +121,19 @@ struct ClassRegistry {
     explicit ClassRegistry(LuaState& state);
     ~ClassRegistry();
 
-    ClassInfo* find(int id) const { return id >= 0 && id < static_cast<int>(byId.size()) ? byId[id] : nullptr; }
+    // The bound class of a type id, or null.
+    ClassInfo* find(int id) const {
+        ClassInfo* cls = known(id);
+        return cls && cls->bound() ? cls : nullptr;
+    }
+    ClassInfo* known(int id) const { return id >= 0 && id < static_cast<int>(byId.size()) ? byId[id] : nullptr; }
+    // The class of a type id, made (not yet bound) when nothing has named it before.
+    ClassInfo& slot(int id);
     ClassInfo* findRuntime(const std::type_info& type) const {
         auto it = byType.find(std::type_index(type));
         return it == byType.end() ? nullptr : it->second;
     }
-    // The class table at modulePath.name (modules created as needed); reuses an existing class.
+    // Binds the class table at modulePath.name (modules created as needed); reuses a bound class.
     ClassInfo& defineClass(int id, const std::type_info& type, std::string_view name, std::string_view modulePath,
                            bool isObject);
     template <class B>
@@ -124,8 +148,9 @@ struct ClassRegistry {
     std::vector<ClassInfo*> byId;
     std::unordered_map<std::type_index, ClassInfo*> byType;
     std::vector<std::unique_ptr<BindingBase>> bindings;
-    int identityRef = -2;  // weak-valued table: C++ address → userdata
-    int gcRef = -2, eqRef = -2;
+    int identityRef = kNoRef;  // weak-valued table: C++ address → userdata
+    int gcRef = kNoRef, eqRef = kNoRef;
+    int classesModuleRef = kNoRef;  // the lookup functions of classes.lua
 };
 
 // Pushes the key under which a class metatable holds its ClassInfo (light userdata).

@@ -7,7 +7,8 @@
 // Numbers: integers must be integral and in range of the C++ type; int64/uint64 travel as plain
 // numbers while |v| < 10^14 and as LuaJIT boxed 64-bit integers beyond, exactly. Strings and
 // byte vectors are Lua strings (any bytes). Vectors and arrays are 1-based Lua arrays; optional
-// is nil when empty. The math value types are tables with fields and the support library's
+// is nil when empty; nil reads as an empty table or function reference and as a null pointer, and
+// trailing parameters of these types may be left out. The math value types are tables with fields and the support library's
 // metatables. Bound classes (ClassBinder.h) are userdata: a pointer reads nil as null and a
 // destroyed engine object as null; a reference or value parameter needs a live instance.
 #include "engine/base/Math.h"
@@ -67,6 +68,8 @@ bool readValueTable(lua_State* L, int index, const char* const* names, float* va
 
 template <class T>
 concept BoundClass = requires { LuaValue<T>::kBoundClass; };
+// Types that read nil (or a missing argument) as a value: a trailing parameter of such a type
+// may be left out by scripts.
 template <class T>
 concept OptionalParam = requires { LuaValue<T>::kOptional; };
 
@@ -197,6 +200,7 @@ struct LuaValue<std::vector<uint8_t>> {
 
 template <>
 struct LuaValue<LuaTable> {
+    static constexpr bool kOptional = true;
     static void push(lua_State* L, const LuaTable& v) { v.push(L); }
     static LuaTable check(lua_State* L, int i) {
         if (lua_isnoneornil(L, i)) return {};
@@ -208,6 +212,7 @@ struct LuaValue<LuaTable> {
 
 template <>
 struct LuaValue<LuaFunction> {
+    static constexpr bool kOptional = true;
     static void push(lua_State* L, const LuaFunction& v) { v.push(L); }
     static LuaFunction check(lua_State* L, int i) {
         if (lua_isnoneornil(L, i)) return {};
@@ -475,6 +480,7 @@ struct LuaValue {
 
 template <class T>
 struct LuaValue<T*, std::enable_if_t<std::is_class_v<T>>> {
+    static constexpr bool kOptional = true;
     static void push(lua_State* L, T* p) { detail::pushPointer(L, p); }
     static T* check(lua_State* L, int i) { return detail::checkPointer<T>(L, i); }
     static bool test(lua_State* L, int i) {
@@ -485,6 +491,7 @@ struct LuaValue<T*, std::enable_if_t<std::is_class_v<T>>> {
 
 template <class T>
 struct LuaValue<std::shared_ptr<T>> {
+    static constexpr bool kOptional = true;
     using U = std::remove_cv_t<T>;
     static void push(lua_State* L, const std::shared_ptr<T>& p) {
         if (!p) {
@@ -510,6 +517,7 @@ struct LuaValue<std::shared_ptr<T>> {
 
 template <class T>
 struct LuaValue<ObjectRef<T>> {
+    static constexpr bool kOptional = true;
     static void push(lua_State* L, const ObjectRef<T>& r) { detail::pushPointer(L, r.get()); }
     static ObjectRef<T> check(lua_State* L, int i) { return ObjectRef<T>(detail::checkPointer<T>(L, i)); }
     static bool test(lua_State* L, int i) { return LuaValue<T*>::test(L, i); }

@@ -1,6 +1,7 @@
 #include "engine/web/WebClient.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/TextCase.h"
 
 #include <curl/curl.h>
 
@@ -37,13 +38,6 @@ std::string joined(const std::vector<std::string>& schemes, bool redirectsOnly) 
         list += scheme;
     }
     return list;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace

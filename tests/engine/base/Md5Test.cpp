@@ -7,6 +7,9 @@
 
 #include <filesystem>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace engine;
 
 TEST(Md5, MatchesTheReferenceSuite) {
@@ -38,13 +41,32 @@ TEST(Md5, FileDigestEqualsTheDigestOfItsBytesAcrossChunks) {
     }
 }
 
-TEST(Md5, ReadOnlyFileIsDigestedAndMissingFileNamesThePath) {
+// Root reads and writes any file whatever its mode, so the mode alone proves nothing there: the
+// file's inotify events tell how it was opened (a reader's close is IN_CLOSE_NOWRITE).
+TEST(Md5, FileIsOpenedForReadingOnlyAndMissingFileNamesThePath) {
     testsupport::TempDir dir;
     const auto path = (dir / "ro.txt").string();
     testsupport::writeFile(path, "abc");
     std::filesystem::permissions(path, std::filesystem::perms::owner_read,
                                  std::filesystem::perm_options::replace);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+
     EXPECT_EQ(md5HexOfFile(path), "900150983cd24fb0d6963f7d28e17f72");
+
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = read(watch, events, sizeof events);
+    close(watch);
+    ASSERT_GT(n, 0) << "the file was never opened";
+    uint32_t seen = 0;
+    for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        seen |= event->mask;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    EXPECT_TRUE(seen & IN_CLOSE_NOWRITE);
+    EXPECT_FALSE(seen & IN_CLOSE_WRITE) << "the file was opened for writing";
 
     const auto missing = (dir / "none").string();
     try {

@@ -146,6 +146,74 @@ TEST_F(Binder, DerivedInstancesPassWhereTheBaseIsExpected) {
     EXPECT_EQ(widget->label, "changed");
 }
 
+namespace {
+struct Root {
+    int depth() const { return 0; }
+    int rootOnly = 1;
+};
+struct Middle : Root {
+    int middle = 2;
+};
+struct Leaf : Middle {
+    int leaf = 3;
+};
+}  // namespace
+
+TEST(BinderBases, AreFoundWhenLookedUpWhateverTheBindOrder) {
+    LuaState state;
+    // The leaf first, its bases after it; a member added to the root after everything.
+    ClassBinder<Leaf>(state, "Leaf").constructor<>().base<Middle>().property("leaf", &Leaf::leaf);
+    ClassBinder<Middle>(state, "Middle").base<Root>().property("middle", &Middle::middle, &Middle::middle);
+    ClassBinder<Root>(state, "Root").function("depth", &Root::depth);
+    ClassBinder<Root>(state, "Root").property("rootOnly", &Root::rootOnly).staticFunction("kind", [] { return 9; });
+    ClassBinder<Leaf>(state, "Leaf").base<Middle>();  // naming a base again is harmless
+    state.doString("l = Leaf.New() l.middle = 20");
+    EXPECT_EQ(eval<int>(state, "l:depth() + l.rootOnly + l.middle + l.leaf"), 24);
+    EXPECT_EQ(eval<int>(state, "Leaf.kind() + Middle.kind()"), 18);  // statics through the class tables
+    EXPECT_TRUE(eval<bool>(state, "Middle.New == nil and l.nothing == nil"));
+    auto leaf = eval<std::shared_ptr<Leaf>>(state, "l");
+    EXPECT_EQ(leaf->middle, 20);
+    EXPECT_EQ(compile(state, "return ...").call<Root*>(leaf), static_cast<Root*>(leaf.get()));
+    EXPECT_EQ(errorOf(state, "l.rootOnly = 5"), "Root.rootOnly is read-only");
+    EXPECT_EQ(errorOf(state, "l.nothing = 5"), "Leaf: no member 'nothing' to set");
+}
+
+TEST(BinderParameters, TrailingParametersThatAcceptNilMayBeLeftOut) {
+    LuaState state;
+    using engine::LuaFunction;
+    using engine::LuaTable;
+    auto set = [](const auto& ref) { return ref.isSet() ? "set" : "unset"; };
+    ClassBinder<Counter>(state, "Counter")
+        .constructor<>()
+        // A three- and a two-parameter form: two arguments call the two-parameter form.
+        .function("setProxy", [set](Counter&, std::string host, int, LuaTable options) { return host + ":" + set(options); })
+        .function("setProxy", [](Counter&, std::string host, int) { return host + ":two"; })
+        .function("watch", [set](Counter&, LuaFunction f, Counter* other, std::shared_ptr<Counter> kept) {
+            return std::string(set(f)) + (other ? "+other" : "") + (kept ? "+kept" : "");
+        });
+    state.doString("c = Counter.New()");
+    struct Case {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"c:setProxy('h', 1, {})", "h:set"},
+        {"c:setProxy('h', 1, nil)", "h:unset"},
+        {"c:setProxy('h', 1)", "h:two"},
+        {"c:watch()", "unset"},
+        {"c:watch(print)", "set"},
+        {"c:watch(nil, c)", "unset+other"},
+        {"c:watch(print, c, c)", "set+other+kept"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eval<std::string>(state, c.expression), c.result) << c.expression;
+    EXPECT_EQ(errorOf(state, "c:setProxy('h')"), "Counter.setProxy: no overload takes 1 arguments");
+    EXPECT_EQ(errorOf(state, "c:watch(1)"), "Counter.watch: argument 1: function expected, got number");
+    // Two overloads that could both be called with the same number of arguments are refused.
+    EXPECT_THROW(ClassBinder<Counter>(state, "Counter")
+                     .function("pick", [](Counter&, int, LuaTable, LuaTable) {})
+                     .function("pick", [](Counter&, int, int, LuaTable, LuaTable) {}),
+                 std::logic_error);
+}
+
 TEST_F(Binder, EngineObjectsAreWeakAndDestroyedOnesAreDetected) {
     auto probe = std::make_shared<Probe>("Button");
     auto keep = compile(state_, "p = ...");
@@ -248,9 +316,6 @@ TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
 }
 
 TEST_F(Binder, BindingMistakesAreRefusedAtRegistration) {
-    struct Unbound {};
-    struct Late : Unbound {};
-    EXPECT_THROW(ClassBinder<Late>(state_, "Late").base<Unbound>(), std::logic_error);
     EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").function("add", [](Counter&, int a, int b) { return a * b; }),
                  std::logic_error);  // a second overload taking the same count
     EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").staticFunction("bump", [] {}), std::logic_error);

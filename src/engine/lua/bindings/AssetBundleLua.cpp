@@ -45,8 +45,8 @@ void registerAssetTypes(LuaState& lua) {
 
     ClassBinder<TemplateAsset>(lua, "ObjectTemplate", "Engine")
         .base<Object>()
-        .function("instantiate", [](TemplateAsset& t, std::optional<Transform*> parent) {
-            return t.instantiate(bindings::runningEngine().scene(), parent.value_or(nullptr));
+        .function("instantiate", [](TemplateAsset& t, Transform* parent) {
+            return t.instantiate(bindings::runningEngine().scene(), parent);
         });
 }
 

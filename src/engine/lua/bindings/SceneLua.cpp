@@ -23,8 +23,8 @@ void registerSceneTypes(LuaState& lua) {
         .staticFunction("destroy", [](Object* o) { if (o) scene().destroy(o); })
         .staticFunction("destroyImmediate", [](Object* o) { if (o) scene().destroyImmediate(o); })
         .staticFunction("dontDestroyOnLoad", [](GameObject* o) { if (o) scene().dontDestroyOnLoad(o); })
-        .staticFunction("instantiate", [](GameObject& original, std::optional<Transform*> parent) {
-            return scene().instantiate(original, parent.value_or(nullptr));
+        .staticFunction("instantiate", [](GameObject& original, Transform* parent) {
+            return scene().instantiate(original, parent);
         });
 
     ClassBinder<Component>(lua, "Component", "Engine")

@@ -12,9 +12,9 @@ void registerWebRequest(LuaState& lua) {
     ClassBinder<WebRequest>(lua, "WebRequest", "Engine")
         .base<AsyncOperation>()
         .staticFunction("get", [](std::string url) { return WebRequest::get(std::move(url)); })
-        .staticFunction("post", [](std::string url, std::string body, std::optional<TextDictionary*> headers) {
+        .staticFunction("post", [](std::string url, std::string body, TextDictionary* headers) {
             WebHeaders list;
-            if (headers && *headers) list.assign((*headers)->entries().begin(), (*headers)->entries().end());
+            if (headers) list.assign(headers->entries().begin(), headers->entries().end());
             return WebRequest::post(std::move(url), std::move(body), list);
         })
         .function("setHeader", &WebRequest::setHeader)

@@ -1,5 +1,6 @@
 #include "engine/ui/text/TextGenerator.h"
 
+#include "engine/base/HexDigits.h"
 #include "engine/ui/text/Font.h"
 #include "engine/ui/text/Utf8.h"
 
@@ -135,14 +136,6 @@ void TextGenerator::applyStyles(const TextGenerationSettings& s) {
 
 namespace {
 
-bool hexDigit(char c, int& value) {
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    else return false;
-    return true;
-}
-
 // "#rgb", "#rgba", "#rrggbb", "#rrggbbaa", or one of a few names.
 bool readColor(std::string_view v, Color32& out) {
     static constexpr struct {
@@ -173,14 +166,10 @@ bool readColor(std::string_view v, Color32& out) {
     uint8_t channel[4] = {0, 0, 0, 255};
     size_t count = shortForm ? v.size() : v.size() / 2;
     for (size_t c = 0; c < count; ++c) {
-        int hi = 0, lo = 0;
-        if (shortForm) {
-            if (!hexDigit(v[c], hi)) return false;
-            lo = hi;
-        } else if (!hexDigit(v[2 * c], hi) || !hexDigit(v[2 * c + 1], lo)) {
-            return false;
-        }
-        channel[c] = static_cast<uint8_t>(hi * 16 + lo);
+        // A short form's digit stands for both digits of its channel: "f" is FF.
+        auto byte = shortForm ? hexByte(v[c], v[c]) : hexByte(v[2 * c], v[2 * c + 1]);
+        if (!byte) return false;
+        channel[c] = static_cast<uint8_t>(*byte);
     }
     out = {channel[0], channel[1], channel[2], channel[3]};
     return true;

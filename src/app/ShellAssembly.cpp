@@ -1,0 +1,79 @@
+#include "app/ShellAssembly.h"
+
+#include "app/CGameUtilLua.h"
+#include "app/ColorsLua.h"
+#include "app/StoragePaths.h"
+#include "engine/lua/BindingRegistry.h"
+#include "engine/lua/bindings/EngineBindings.h"
+#include "engine/ui/bindings/UiBindings.h"
+#include "net/ByteBufferLua.h"
+#include "net/CNetworkManager.h"
+#include "net/CNetworkManagerLua.h"
+#include "net/NetScriptSink.h"
+#include "platform/PlatformLua.h"
+#include "scripthost/CLuaManager.h"
+#include "scripthost/CSDKMangaerLua.h"
+#include "ui/CUIBase.h"
+#include "ui/CUIBaseLua.h"
+#include "ui/EventSenderLua.h"
+#include "ui/UIRichTextLua.h"
+
+namespace quillmoor {
+namespace {
+
+engine::BindingRegistry makeRegistry() {
+    engine::BindingRegistry registry;  // opens with the bridge's own classes
+    // The shell's own classes; Colors, a static helper like CGameUtil, follows it.
+    registry.add("UIRichText", registerUIRichText);
+    registry.add("CGameUtil", registerCGameUtil);
+    registry.add("Colors", registerColors);
+    registry.add("CUIBase", registerCUIBase);
+    registry.add("ByteBuffer", registerByteBuffer);
+    registry.add("CNetworkManager", registerCNetworkManager);
+    registry.add("EventSender", registerEventSender);
+    registry.add("CSDKMangaer", registerCSDKMangaer);
+    registry.add("CUMengSDK", registerCUMengSDK);
+    registry.add("CTarnwickSDK", registerCTarnwickSDK);
+    registry.add("CAppsFlyerSDK", registerCAppsFlyerSDK);
+    engine::addEngineBindings(registry);
+    engine::addUiBindings(registry);
+    // The shell's components derive from engine types bound only now: their base members join
+    // them here (the classes themselves keep their places above).
+    registry.add("UI widget bases", [](engine::LuaState& lua) {
+        linkUIRichTextBase(lua);
+        linkCUIBaseBase(lua);
+        linkEventSenderBase(lua);
+    });
+    registry.add("platform component bases", [](engine::LuaState& lua) {
+        linkCTarnwickSDKBase(lua);
+        linkCAppsFlyerSDKBase(lua);
+    });
+    return registry;
+}
+
+// The network manager's way to the scripts: the script host's state and main table.
+class ScriptHostNetSink final : public NetScriptSink {
+public:
+    engine::LuaState* luaState() override { return CLuaManager::Inst().GetLuaState(); }
+    void OnConnectServer(int netState) override { CLuaManager::Inst().OnConnectServer(netState); }
+    void OnDisconnectServer(int netState) override { CLuaManager::Inst().OnDisconnectServer(netState); }
+    void OnUserDisconnectServer(int netState) override { CLuaManager::Inst().OnUserDisconnectServer(netState); }
+    void OnReconnectServer(int netState) override { CLuaManager::Inst().OnReconnectServer(netState); }
+    void OnConnectException(const std::string& reason) override { CLuaManager::Inst().OnConnectException(reason); }
+};
+
+}  // namespace
+
+engine::BindingRegistry& shellBindings() {
+    static engine::BindingRegistry registry = makeRegistry();
+    return registry;
+}
+
+void startScriptHost() {
+    static ScriptHostNetSink netSink;
+    CNetworkManager::Inst().setScriptSink(&netSink);
+    CUIBase::setClickSound([](const std::string& name) { CLuaManager::Inst().PlaySound(name, false); });
+    CLuaManager::Inst().InitStart(shellBindings(), StoragePaths::LuaPath());
+}
+
+}  // namespace quillmoor

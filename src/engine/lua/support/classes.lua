@@ -1,0 +1,103 @@
+-- Member lookup of bound classes, written in Lua so that the JIT compiles it.
+--
+-- Each class has a record {methods, getters, setters, staticGetters, staticSetters, bases}:
+-- `methods` is the class table scripts see (functions, statics, constants), the getter and setter
+-- tables map a property name to a function of (self) and (self, value), and `bases` lists the
+-- records of the direct base classes in declaration order. Bases are searched when a key is
+-- looked up, depth first, so members added to a base at any time are seen by every class derived
+-- from it. A base's constructor ("New") is never inherited.
+local rawget, rawset, type, tostring, error = rawget, rawset, type, tostring, error
+
+local M = {}
+
+function M.newRecord()
+    return {methods = {}, getters = {}, setters = {}, staticGetters = {}, staticSetters = {}, bases = {}}
+end
+
+function M.addBase(record, base)
+    local bases = record.bases
+    bases[#bases + 1] = base
+end
+
+-- A value of a base's class table, or a base's getter from the table named `getters`.
+local function inheritedMember(record, key, getters)
+    local bases = record.bases
+    for i = 1, #bases do
+        local base = bases[i]
+        if key ~= "New" then
+            local m = rawget(base.methods, key)
+            if m ~= nil then return m, nil end
+        end
+        local g = rawget(base[getters], key)
+        if g ~= nil then return nil, g end
+        local m2, g2 = inheritedMember(base, key, getters)
+        if m2 ~= nil or g2 ~= nil then return m2, g2 end
+    end
+    return nil, nil
+end
+
+local function inheritedSetter(record, key, setters)
+    local bases = record.bases
+    for i = 1, #bases do
+        local base = bases[i]
+        local s = rawget(base[setters], key) or inheritedSetter(base, key, setters)
+        if s ~= nil then return s end
+    end
+    return nil
+end
+
+local function keyText(key)
+    if type(key) == "string" or type(key) == "number" then return tostring(key) end
+    return "(" .. type(key) .. ")"
+end
+
+-- The instance metatable's __index and __newindex: methods first, then properties.
+function M.instanceIndex(record)
+    local methods, getters = record.methods, record.getters
+    return function(self, key)
+        local m = rawget(methods, key)
+        if m ~= nil then return m end
+        local g = rawget(getters, key)
+        if g ~= nil then return g(self) end
+        m, g = inheritedMember(record, key, "getters")
+        if g ~= nil then return g(self) end
+        return m
+    end
+end
+
+function M.instanceNewIndex(record, className)
+    local setters = record.setters
+    return function(self, key, value)
+        local s = rawget(setters, key) or inheritedSetter(record, key, "setters")
+        if s == nil then error(className .. ": no member '" .. keyText(key) .. "' to set", 0) end
+        s(self, value)
+    end
+end
+
+-- The class table's metatable: static properties and the bases' statics. Other new fields of a
+-- class table are allowed (scripts may extend classes).
+function M.staticIndex(record)
+    local getters = record.staticGetters
+    return function(_, key)
+        local g = rawget(getters, key)
+        if g ~= nil then return g() end
+        local m
+        m, g = inheritedMember(record, key, "staticGetters")
+        if g ~= nil then return g() end
+        return m
+    end
+end
+
+function M.staticNewIndex(record)
+    local setters = record.staticSetters
+    return function(t, key, value)
+        local s = rawget(setters, key) or inheritedSetter(record, key, "staticSetters")
+        if s == nil then
+            rawset(t, key, value)
+        else
+            s(value)
+        end
+    end
+end
+
+return M
