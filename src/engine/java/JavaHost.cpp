@@ -7,9 +7,9 @@
 #include <jni.h>
 
 #include <atomic>
-#include <type_traits>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 
 #ifndef QM_SHELL_JAR

@@ -20,7 +20,7 @@ constexpr const char* kDebianDefaultJava = "/usr/lib/jvm/default-java";
 
 // Loads one file; on failure adds why to `tried` and gives null.
 void* load(const std::string& file, std::string& tried) {
-    // Global, as the Java launcher does: the VM's own libraries resolve against it.
+    // Global: the VM's own libraries, which it opens later, resolve their symbols against it.
     if (void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL)) return handle;
     const char* why = ::dlerror();
     tried += "\n\t" + file + ": " + (why ? why : "cannot be opened");

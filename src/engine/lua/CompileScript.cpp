@@ -29,8 +29,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     lua_State* L = luaL_newstate();
-    if (!L || luaL_loadbuffer(L, source.data(), source.size(), argv[3]) != 0) {
-        std::fprintf(stderr, "%s\n", L ? lua_tostring(L, -1) : "cannot make a Lua state");
+    if (!L) {
+        std::fprintf(stderr, "%s: cannot make a Lua state\n", argv[0]);
+        return 1;
+    }
+    if (luaL_loadbuffer(L, source.data(), source.size(), argv[3]) != 0) {
+        std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+        lua_close(L);
         return 1;
     }
     std::string bytecode;
