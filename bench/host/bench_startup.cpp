@@ -52,8 +52,9 @@ const DataFolders& dataFolders() {
 
 std::vector<std::string> quillmoorRun(bool demo) {
     const DataFolders& data = dataFolders();
-    return {QM_PROGRAM, "run",    "--headless", "--no-pacing", "--frames", "1", "--no-hot-update",
-            "--data",   demo ? data.demo : data.minimal};
+    return {QM_PROGRAM,        "run",      "--headless",
+            "--no-pacing",     "--frames", "1",
+            "--no-hot-update", "--data",   demo ? data.demo : data.minimal};
 }
 
 // Seconds from spawning the program to its exit; its output goes nowhere.
@@ -110,6 +111,12 @@ void StartupSideBySide(benchmark::State& state) {
 BENCHMARK(QuillmoorRun)->ArgName("demo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BareLuaState)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(EmptyLinkedProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(StartupSideBySide)->ArgName("demo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(StartupSideBySide)
+    ->ArgName("demo")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

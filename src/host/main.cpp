@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     run->add_option("--java-classpath", options.javaClassPath,
                     "Start a Java VM over this class path and call the host activity in it");
     run->add_option("--jvm-library", options.jvmLibrary,
-                    "The Java VM's libjvm.so (default: $JAVA_HOME/lib/server/libjvm.so, else the system's default Java)");
+                    "The Java VM's libjvm.so (default: $JAVA_HOME/lib/server/libjvm.so, else the system's "
+                    "default Java)");
     run->add_option("--host-class", options.hostClass, "Java class of the host activity")->capture_default_str();
     run->add_option("--host-simple-name", options.hostSimpleName,
                     "Name of the host activity within the application's package")

@@ -146,8 +146,8 @@ TEST_F(ProgramRun, AnErrorInTheEntryFileOrAtQuitAlsoCounts) {
 
 TEST_F(ProgramRun, TheLogSaysWhenTheFramesRanOutBeforeTheScriptsStarted) {
     // With the hot update, the first frame is still extracting the packaged content.
-    Outcome early = runProgram("run --headless --no-pacing --frames 1 --update-url file:///no/such/control.txt --data " +
-                               quoted(data_.path().string()));
+    Outcome early = runProgram("run --headless --no-pacing --frames 1 --update-url file:///no/such/control.txt "
+                               "--data " + quoted(data_.path().string()));
     EXPECT_EQ(early.status, 0) << early.output;
     EXPECT_NE(early.output.find("the run ended after 1 frames, before the scripts started"), std::string::npos)
         << early.output;
@@ -161,8 +161,8 @@ TEST_F(ProgramRun, TheLogSaysWhenTheFramesRanOutBeforeTheScriptsStarted) {
 TEST_F(ProgramRun, AHeadlessRunLoadsNeitherTheJavaVmNorTheWindowLibrary) {
     script("luaMain = {}");
     Outcome outcome = testsupport::runCommand("LD_DEBUG=files " + std::string(QM_PROGRAM) +
-                                 " run --headless --no-pacing --no-hot-update --frames 1 --data " +
-                                 quoted(data_.path().string()));
+                                              " run --headless --no-pacing --no-hot-update --frames 1 --data " +
+                                              quoted(data_.path().string()));
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     ASSERT_NE(outcome.output.find("libluajit"), std::string::npos) << "the loader's list is missing";
     EXPECT_EQ(outcome.output.find("libjvm"), std::string::npos);

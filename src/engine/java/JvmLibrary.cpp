@@ -31,7 +31,8 @@ void* load(const std::string& file, std::string& tried) {
 
 std::vector<std::string> JvmLibrary::candidates() {
     std::vector<std::string> places;
-    if (const char* home = std::getenv("JAVA_HOME"); home && *home) places.push_back(std::string(home) + kServerLibrary);
+    if (const char* home = std::getenv("JAVA_HOME"); home && *home)
+        places.push_back(std::string(home) + kServerLibrary);
     places.push_back(std::string(kDebianDefaultJava) + kServerLibrary);
     if (std::string built = QM_BUILD_JVM_LIBRARY; !built.empty() && built != places.back()) places.push_back(built);
     return places;

@@ -23,10 +23,10 @@ const SdlLibrary* SdlLibrary::open(std::string& error) {
             const char* why = ::dlerror();
             failure = std::string("cannot load ") + kSdlLibrary + ": " + (why ? why : "unknown error");
         }
-#define QM_SDL_RESOLVE(name)                                                                       \
-    if (handle && failure.empty()) {                                                               \
-        library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, "SDL_" #name));    \
-        if (!library.name) failure = std::string(kSdlLibrary) + " lacks SDL_" #name;               \
+#define QM_SDL_RESOLVE(name)                                                                    \
+    if (handle && failure.empty()) {                                                            \
+        library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, "SDL_" #name)); \
+        if (!library.name) failure = std::string(kSdlLibrary) + " lacks SDL_" #name;            \
     }
         QM_SDL_FUNCTIONS(QM_SDL_RESOLVE)
 #undef QM_SDL_RESOLVE

@@ -8,6 +8,7 @@
 
 namespace engine {
 
+// clang-format off
 #define QM_SDL_FUNCTIONS(X)                                                                          \
     X(GetError) X(InitSubSystem) X(QuitSubSystem) X(CreateWindow) X(DestroyWindow) X(CreateRenderer) \
     X(DestroyRenderer) X(GetRendererOutputSize) X(SetRenderDrawBlendMode) X(SetRenderDrawColor)      \
@@ -15,6 +16,7 @@ namespace engine {
     X(CreateTexture) X(DestroyTexture) X(QueryTexture) X(UpdateTexture) X(SetTextureBlendMode)       \
     X(SetTextureScaleMode) X(StartTextInput) X(PollEvent) X(WaitEventTimeout)                        \
     X(IsScreenSaverEnabled) X(EnableScreenSaver) X(DisableScreenSaver)
+// clang-format on
 
 struct SdlLibrary {
 #define QM_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;

@@ -40,7 +40,9 @@ protected:
 
 TEST_F(WindowEventsTest, ReachTheSinkWithYCountedFromTheBottomUntilTheWindowCloses) {
     WindowEvents::Sink sink;
-    sink.pressed = [&](float x, float y) { seen.push_back("press " + std::to_string(int(x)) + "," + std::to_string(int(y))); };
+    sink.pressed = [&](float x, float y) {
+        seen.push_back("press " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    };
     sink.typed = [&](const char* t) { seen.push_back(std::string("type ") + t); };
     sink.key = [&](Key k) { seen.push_back(k == Key::Backspace ? "backspace" : "other"); };
     sink.resized = [&](int w, int h) { seen.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); };
