@@ -1,4 +1,5 @@
 #include "app/AppConst.h"
+#include "app/CGameUtil.h"
 #include "app/CMain.h"
 #include "engine/base/Application.h"
 #include "engine/base/Files.h"
@@ -8,6 +9,7 @@
 #include "engine/java/JavaHost.h"
 #include "engine/lua/ScriptErrors.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/text/Font.h"
 #include "host/BootScene.h"
 #include "host/RunOptions.h"
 #include "host/ScreenDisplay.h"
@@ -73,6 +75,7 @@ int runShell(const RunOptions& options) {
     app.setDataPath(programFolder());
     app.setStreamingAssetsPath(folderPath(options.contentDir));
     AppConst::setHotUpdateUrl(options.updateUrl);
+    engine::Font::setContentFolders({CGameUtil::DataPath(), CGameUtil::AppContentPath()});
     if (options.language >= 0) overrideSystemLanguage(static_cast<SystemLanguage>(options.language));
     HotUpdateSettings updateSettings;
     updateSettings.parallelDownloads = options.parallelDownloads;
