@@ -656,12 +656,18 @@ void setEntry(lua_State* L, int tableRef, std::string_view name) {
 void installFast(ClassInfo& cls, int tableRef, std::string_view name, const char* maker, const char* shape,
                  FastCall call, void* binding) {
     lua_State* L = cls.state->raw();
+    pushEntry(L, tableRef, name);
+    bool missing = lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (missing) {
+        lua_pop(L, 1);
+        throw std::logic_error(cls.name + "." + std::string(name) + ": no member to give a fast path");
+    }
     // Stack: last → shape, call, binding, slow, raise, last → the fast function
     lua_pushstring(L, shape);
     lua_pushlightuserdata(L, reinterpret_cast<void*>(call));
     lua_pushlightuserdata(L, binding);
     pushEntry(L, tableRef, name);
-    if (lua_isnil(L, -1)) throw std::logic_error(cls.name + "." + std::string(name) + ": no member to give a fast path");
     lua_pushcfunction(L, raiseFastError);
     lua_pushvalue(L, -6);
     lua_remove(L, -7);

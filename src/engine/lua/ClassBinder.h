@@ -2,14 +2,18 @@
 // The class binder: makes a C++ class visible to scripts as a table of its script name.
 //
 //   ClassBinder<ByteBuffer>(state, "ByteBuffer")
-//       .constructor<>()                                  // ByteBuffer.New()
-//       .constructor<std::string>()                       // ByteBuffer.New(bytes), by arity
-//       .function("WriteInt", &ByteBuffer::writeInt, {"v"})  // buffer:WriteInt(7); parameter names
-//                                                          // (optional) are for the reference
-//       .staticFunction("Version", [] { return 3; })      // ByteBuffer.Version()
-//       .property("length", &ByteBuffer::length)          // read-only
+//       .constructor<>()                                     // ByteBuffer.New()
+//       .constructor<std::string>({"bytes"})                 // ByteBuffer.New(bytes), by arity
+//       .function("WriteInt", &ByteBuffer::writeInt, {"v"})  // buffer:WriteInt(7)
+//       .staticFunction("Version", [] { return 3; })         // ByteBuffer.Version()
+//       .property("length", &ByteBuffer::length)             // read-only
 //       .property("mode", &ByteBuffer::mode, &ByteBuffer::setMode)
+//       .fastProperty("size", &ByteBuffer::size)             // compiled by the JIT (see below)
 //       .constant("kMax", 64);
+//
+// Parameter names are optional; they go to the class's reference (ClassInfo::reference), from
+// which the script surface can be listed. A fast member runs through LuaJIT's FFI: only for C++
+// that never runs scripts, with the ordinary binding behind it for errors and conversions.
 //
 // Conventions (see docs/scripting.md):
 // - instance members are called with ':', statics with '.'; registering a name again with

@@ -14,7 +14,6 @@
 
 #include <cassert>
 #include <exception>
-
 #include <memory>
 #include <string_view>
 #include <tuple>

@@ -8,9 +8,10 @@
 // numbers while |v| < 10^14 and as LuaJIT boxed 64-bit integers beyond, exactly. Strings and
 // byte vectors are Lua strings (any bytes). Vectors and arrays are 1-based Lua arrays; optional
 // is nil when empty; nil reads as an empty table or function reference and as a null pointer, and
-// trailing parameters of these types may be left out. The math value types are tables with fields and the support library's
-// metatables. Bound classes (ClassBinder.h) are userdata: a pointer reads nil as null and a
-// destroyed engine object as null; a reference or value parameter needs a live instance.
+// trailing parameters of these types may be left out. The math value types are tables with
+// fields and the support library's metatables. Bound classes (ClassBinder.h) are userdata: a
+// pointer reads nil as null and a destroyed engine object as null; a reference or value
+// parameter needs a live instance.
 #include "engine/base/Math.h"
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaRef.h"

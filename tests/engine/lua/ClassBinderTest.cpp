@@ -462,6 +462,9 @@ TEST_F(Binder, BindingMistakesAreRefusedAtRegistration) {
     EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").function("add", [](Counter&, int a, int b) { return a * b; }),
                  std::logic_error);  // a second overload taking the same count
     EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").staticFunction("bump", [] {}), std::logic_error);
+    // A fast path needs the member it goes in front of.
+    EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").fastShortcut("nothing", [](Counter&, int) { return true; }),
+                 std::logic_error);
     // Pushing a type that has no binding is an error, not a crash.
     struct Stranger {};
     EXPECT_THROW(compile(state_, "return ...").call(std::make_shared<Stranger>()), std::logic_error);
