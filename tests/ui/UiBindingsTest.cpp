@@ -62,8 +62,7 @@ TEST_F(UiBindings, UIRichTextCharsIsReadAndReplacedOnlyByACacheArray) {
     EXPECT_EQ(message("UIRichText.chars = nil"), "UIRichText.chars: a UIRichText.CharInfoArray is required");
     EXPECT_EQ(message("UIRichText.chars:Get(96)"), "CharInfoArray.Get: index 96 outside 0..96");
     EXPECT_EQ(message("UIRichText.CharInfoArray.New(1e9)"),
-              "CharInfoArray.New: 1000000000 entries is more than " +
-                  std::to_string(UIRichText::kMaxCharsCacheLength));
+              "CharInfoArray.New: 1000000000 entries is more than " + std::to_string(UIRichText::kMaxCharsCacheLength));
 
     // A label from a script is a text label too.
     GameObject* go = box("Label");
