@@ -172,6 +172,25 @@ TEST_F(ShellReference, EveryParameterOfTheShellsClassesIsNamed) {
     EXPECT_GT(parameters, 0);
 }
 
+// Errors whose text scripts match reach them as the text stands, without the member's name.
+TEST_F(ShellReference, FixedErrorTextsReachScriptsUnchanged) {
+    mainScript("luaMain = {}");
+    start();
+    ASSERT_TRUE(main_->isInitFramework);
+    const std::string missing = (dir_ / "missing.txt").string();
+    const struct {
+        std::string code, prefix;
+    } cases[] = {
+        {"CGameUtil.Md5file('" + missing + "')", "md5file() fail, error:"},
+        {"ByteBuffer.New():WriteInt('x')", "ByteBuffer.WriteInt: argument 1:"},  // argument errors keep their member
+    };
+    for (const auto& c : cases) {
+        lua().doString("ok, message = pcall(function() " + c.code + " end)");
+        const std::string message = lua().globalTable("_G").get<std::string>("message");
+        EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << c.code << " gave: " << message;
+    }
+}
+
 class ShellUi : public testing::ShellFixture {
 protected:
     testing::UiScreen screen_{*engine_};

@@ -1,5 +1,7 @@
 #include "engine/lua/ClassBinder.h"
 
+#include "engine/base/ExactTextError.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -87,7 +89,7 @@ int propertyGetter(lua_State* L) {
     } catch (const LuaTypeError& e) {
         setPropertyTypeError(property, e);
     } catch (const std::exception& e) {
-        t_pendingError = memberError(property->fullName, property->owner->name, e.what());
+        t_pendingError = memberError(property->fullName, property->owner->name, e);
     }
     return raisePending(L);
 }
@@ -102,7 +104,7 @@ int propertySetter(lua_State* L) {
     } catch (const LuaTypeError& e) {
         setPropertyTypeError(property, e);
     } catch (const std::exception& e) {
-        t_pendingError = memberError(property->fullName, property->owner->name, e.what());
+        t_pendingError = memberError(property->fullName, property->owner->name, e);
     }
     return raisePending(L);
 }
@@ -699,7 +701,7 @@ void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding
 
 int fastError(const std::string& fullName, const ClassInfo& owner, const std::exception& e) noexcept {
     try {
-        t_pendingError = memberError(fullName, owner.name, e.what());
+        t_pendingError = memberError(fullName, owner.name, e);
     } catch (...) {
         t_pendingError.clear();  // out of memory: an empty message beats a crash
     }
@@ -747,8 +749,9 @@ void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, Scrip
     info.readOnly = readOnly;
 }
 
-std::string memberError(const std::string& fullName, std::string_view className, const char* what) {
-    std::string_view message(what);
+std::string memberError(const std::string& fullName, std::string_view className, const std::exception& error) {
+    std::string_view message(error.what());
+    if (dynamic_cast<const ExactTextError*>(&error)) return std::string(message);
     if (message.starts_with(className)) {
         // The class name as a whole word: "ByteBuffer WriteLength, ..." but not "ByteBuffers ...".
         char next = message.size() > className.size() ? message[className.size()] : ' ';
