@@ -33,6 +33,15 @@ const char* kMain = R"(
         local text = buffer:ReadString()
         received = received + 1
     end
+    -- The baseline: the same handler over buffers made beforehand, called from a Lua loop.
+    prepared = {}
+    function prepare(bodies)
+        for i = 1, #bodies do prepared[i] = ByteBuffer.New(bodies[i]) end
+    end
+    function recieveAll()
+        local recieve = ProtocolManager.recieve
+        for i = 1, #prepared do recieve(prepared[i]) end
+    end
     function fields(n)
         for i = 1, n do
             local b = ByteBuffer.New()
@@ -100,6 +109,32 @@ void BM_LoopbackToLua(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The main thread's share of BM_LoopbackToLua: frames already queued (as a read posts them),
+// drained into the script.
+void BM_QueuedFramesToLua(benchmark::State& state) {
+    auto& lua = shellState();
+    std::vector<uint8_t> bodies;
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (int i = 0; i < kBatch; ++i) {
+        auto body = messageBody(i);
+        spans.emplace_back(bodies.size(), body.size());
+        bodies.insert(bodies.end(), body.begin(), body.end());
+    }
+    auto chunk = std::make_shared<const std::vector<uint8_t>>(std::move(bodies));
+    auto& net = CNetworkManager::Inst();
+    std::vector<ByteBuffer> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto [offset, size] : spans) frames.emplace_back(chunk, offset, size);
+        net.events().postFrames(frames);
+        int target = received(lua) + kBatch;
+        state.ResumeTiming();
+        net.Update();
+        if (received(lua) != target) state.SkipWithError("not every frame arrived");
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 void BM_PlainLoopToLua(benchmark::State& state) {
     auto& lua = shellState();
     auto recieve = lua.findFunction("ProtocolManager.recieve");
@@ -107,6 +142,24 @@ void BM_PlainLoopToLua(benchmark::State& state) {
     for (int i = 0; i < kBatch; ++i) bodies.push_back(std::make_shared<const std::vector<uint8_t>>(messageBody(i)));
     for (auto _ : state) {
         for (const auto& body : bodies) recieve.call(std::make_shared<ByteBuffer>(body, 0, body->size()));
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_LuaLoopOverPreparedBuffers(benchmark::State& state) {
+    auto& lua = shellState();
+    auto bodies = engine::LuaTable::create(lua);
+    for (int i = 0; i < kBatch; ++i) {
+        auto body = messageBody(i);
+        bodies.set(i + 1, std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    }
+    auto prepare = lua.findFunction("prepare");
+    auto recieveAll = lua.findFunction("recieveAll");
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare.call(bodies);
+        state.ResumeTiming();
+        recieveAll.call();
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
@@ -140,6 +193,8 @@ void BM_FieldsInCpp(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LoopbackToLua)->UseRealTime();
+BENCHMARK(BM_QueuedFramesToLua);
 BENCHMARK(BM_PlainLoopToLua);
+BENCHMARK(BM_LuaLoopOverPreparedBuffers);
 BENCHMARK(BM_FieldsFromLua);
 BENCHMARK(BM_FieldsInCpp);
