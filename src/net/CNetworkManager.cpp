@@ -79,14 +79,16 @@ void CNetworkManager::AddEvent(int eventId, std::shared_ptr<ByteBuffer> byteBuff
 
 void CNetworkManager::Update() {
     // One event out at a time under the queue's lock; the scripts run after it is released.
-    // Frames in a row reach the receiver from one loop in Lua; what it hands back, and every
-    // other event, go through dispatch.
-    while (true) {
-        if (engine::LuaState* state = scripts_->luaState())
-            if (auto undelivered = drain_.deliver(*state)) callRecieve(recievePath(), std::move(undelivered));
-        auto event = events_.pop();
-        if (!event) return;
-        dispatch(*event);
+    while (auto event = events_.pop()) {
+        engine::LuaState* state = scripts_->luaState();
+        if (event->id() != kDataMessage || !state) {
+            dispatch(*event);
+            continue;
+        }
+        // This frame and those right behind it reach the receiver from one loop in Lua; one that
+        // plain table reads cannot deliver comes back for the general lookup.
+        if (auto undelivered = drain_.deliver(*state, event->takeBuffer()))
+            callRecieve(recievePath(), std::move(undelivered));
     }
 }
 

@@ -66,15 +66,13 @@ const engine::LuaFunction& MessageDrain::loopFor(engine::LuaState& lua) {
     return loop_;
 }
 
-std::shared_ptr<ByteBuffer> MessageDrain::deliver(engine::LuaState& lua) {
+std::shared_ptr<ByteBuffer> MessageDrain::deliver(engine::LuaState& lua, std::shared_ptr<ByteBuffer> first) {
     const engine::LuaFunction& loop = loopFor(lua);
-    auto first = events_.popFrame();
-    if (!first) return nullptr;
     lua_State* L = lua.raw();
     engine::detail::StackGuard guard(L);
     loop.push(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    engine::LuaValue<std::shared_ptr<ByteBuffer>>::push(L, first->takeBuffer());
+    engine::LuaValue<std::shared_ptr<ByteBuffer>>::push(L, std::move(first));
     engine::LuaState::protectedCall(L, 2, 1);
     return lua_isnil(L, -1) ? nullptr : engine::LuaValue<std::shared_ptr<ByteBuffer>>::check(L, -1);
 }

@@ -20,10 +20,11 @@ class MessageDrain {
 public:
     MessageDrain(NetEventQueue& events, std::string moduleName, std::string functionName);
 
-    // Delivers frames while the queue starts with one. Returns a frame the loop took out but could
-    // not deliver by plain reads, or null when the queue no longer starts with a frame. A script
-    // error propagates as LuaError; the frame being delivered is consumed, the rest stay queued.
-    std::shared_ptr<ByteBuffer> deliver(engine::LuaState& lua);
+    // Delivers `first`, a frame just taken out of the queue, then the frames behind it while the
+    // queue starts with one. Returns a frame that plain reads could not deliver (the loop stops
+    // there), or null when the queue no longer starts with a frame. A script error propagates as
+    // LuaError; the frame being delivered is consumed, the rest stay queued.
+    std::shared_ptr<ByteBuffer> deliver(engine::LuaState& lua, std::shared_ptr<ByteBuffer> first);
 
 private:
     // The Lua loop for `lua`, made on first use in each state.
