@@ -37,16 +37,12 @@ engine::BindingRegistry makeRegistry() {
     registry.add("CAppsFlyerSDK", registerCAppsFlyerSDK);
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
-    // The shell's components derive from engine types bound only now: their base members join
-    // them here (the classes themselves keep their places above).
+    // The UI widgets name their engine bases in a step of their own (the classes themselves keep
+    // their places above).
     registry.add("UI widget bases", [](engine::LuaState& lua) {
         linkUIRichTextBase(lua);
         linkCUIBaseBase(lua);
         linkEventSenderBase(lua);
-    });
-    registry.add("platform component bases", [](engine::LuaState& lua) {
-        linkCTarnwickSDKBase(lua);
-        linkCAppsFlyerSDKBase(lua);
     });
     return registry;
 }

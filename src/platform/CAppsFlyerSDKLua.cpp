@@ -10,14 +10,11 @@ namespace quillmoor {
 void registerCAppsFlyerSDK(engine::LuaState& lua) {
     registerPlatformComponentTypes();
     engine::ClassBinder<CAppsFlyerSDK>(lua, "CAppsFlyerSDK")
+        .base<engine::Component>()
         .componentClass()
         .staticFunction("InitSDK", &CAppsFlyerSDK::InitSDK)
         .staticFunction("afCustomEvent", &CAppsFlyerSDK::afCustomEvent)
         .staticFunction("afCustomEvent2", &CAppsFlyerSDK::afCustomEvent2);
-}
-
-void linkCAppsFlyerSDKBase(engine::LuaState& lua) {
-    engine::ClassBinder<CAppsFlyerSDK>(lua, "CAppsFlyerSDK").base<engine::Component>();
 }
 
 }  // namespace quillmoor

@@ -11,6 +11,7 @@ namespace quillmoor {
 void registerCTarnwickSDK(engine::LuaState& lua) {
     registerPlatformComponentTypes();
     engine::ClassBinder<CTarnwickSDK>(lua, "CTarnwickSDK")
+        .base<engine::Component>()
         .componentClass()
         .staticFunction("InitSDK", &CTarnwickSDK::InitSDK)
         .staticFunction("Login", &CTarnwickSDK::Login)
@@ -31,10 +32,6 @@ void registerCTarnwickSDK(engine::LuaState& lua) {
         .staticFunction("ShareInviteCode", &CTarnwickSDK::ShareInviteCode)
         .staticFunction("CheckInviteCode", &CTarnwickSDK::CheckInviteCode)
         .function("CheckInviteCodeCall", &CTarnwickSDK::CheckInviteCodeCall);
-}
-
-void linkCTarnwickSDKBase(engine::LuaState& lua) {
-    engine::ClassBinder<CTarnwickSDK>(lua, "CTarnwickSDK").base<engine::Component>();
 }
 
 }  // namespace quillmoor

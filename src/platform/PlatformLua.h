@@ -8,7 +8,4 @@ namespace quillmoor {
 void registerCUMengSDK(engine::LuaState& lua);
 void registerCTarnwickSDK(engine::LuaState& lua);
 void registerCAppsFlyerSDK(engine::LuaState& lua);
-// The component base of the two components; after the engine's types are bound.
-void linkCTarnwickSDKBase(engine::LuaState& lua);
-void linkCAppsFlyerSDKBase(engine::LuaState& lua);
 }  // namespace quillmoor

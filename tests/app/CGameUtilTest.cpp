@@ -1,7 +1,12 @@
 #include "app/CGameUtil.h"
 
+#include "app/ShellFixture.h"
 #include "engine/base/Application.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/EventSystem.h"
 #include "support/TempDir.h"
+#include "ui/UiScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,49 @@ TEST_F(CGameUtilTest, MissingFilesRaiseTheirErrors) {
 TEST_F(CGameUtilTest, LocalVersionIsReturnedAsStored) {
     testsupport::writeFile(dir_ / "quillmoor/version.txt", "\xEF\xBB\xBF" "1.2.3.4\n");
     EXPECT_EQ(CGameUtil::GetLocalVersion(), "1.2.3.4\n");
+}
+
+// The UI queries, over a booted shell with a UI screen.
+class CGameUtilUiTest : public testing::ShellFixture {
+protected:
+    // A script expression's value as text.
+    std::string eval(const std::string& code) {
+        lua().doString("__evalResult = (function() " + code + " end)()");
+        return lua().globals().get<std::string>("__evalResult");
+    }
+    testing::UiScreen screen_{*engine_};
+};
+
+TEST_F(CGameUtilUiTest, TouchOnUiAndSpritesOverWholeTextures) {
+    engine::GameObject* a = screen_.box("A", {0, 0});
+    engine::GameObject* b = screen_.box("B", {200, 0});
+    mainScript("luaMain = {}");
+    start();
+    screen_.frames();  // lays the screen out
+    EXPECT_FALSE(CGameUtil::IsTouchOnUI());  // no touch
+    screen_.press({400, 300});
+    EXPECT_TRUE(CGameUtil::IsTouchOnUI());
+    screen_.ui().events().setSelectedGameObject(a);
+    EXPECT_TRUE(CGameUtil::IsTouchOnUI(a));
+    EXPECT_FALSE(CGameUtil::IsTouchOnUI(b));
+    EXPECT_EQ(eval("return tostring(CGameUtil.IsTouchOnUI()) .. ' ' .. "
+                   "tostring(CGameUtil.IsTouchOnUI(Engine.GameObject.find('B')))"),
+              "true false");
+    screen_.release({400, 300});
+    screen_.press({10, 10});  // over no graphic
+    EXPECT_FALSE(CGameUtil::IsTouchOnUI());
+    screen_.release({10, 10});
+
+    // The sprite covers the texture with its pivot at the bottom-left, and the script owns it.
+    EXPECT_EQ(eval(R"(
+local s = CGameUtil.TransToSprite(Engine.Texture2D.New(64, 32))
+collectgarbage()
+local r = s.rect
+return table.concat({r.x, r.y, r.width, r.height, s.pivot.x, s.pivot.y, s.texture.width}, ' '))"),
+              "0 0 64 32 0 0 64");
+    auto sprite = CGameUtil::TransToSprite(std::make_shared<engine::Texture2D>(8, 4));
+    EXPECT_EQ(sprite->rect(), (engine::Rect{0, 0, 8, 4}));
+    EXPECT_THROW(CGameUtil::TransToSprite(nullptr), std::invalid_argument);
 }
 
 }  // namespace

@@ -1,37 +1,28 @@
-// The platform services bridge over the desktop host, and the device and scene utilities.
-#include "PlatformShell.h"
+// The platform services bridge over the desktop host, the device facts and the system language.
+#include "PlatformScripts.h"
 
-#include "app/CGameUtil.h"
-#include "app/Colors.h"
-#include "engine/base/PhysicsSettings.h"
-#include "engine/base/TextDictionary.h"
 #include "engine/java/DesktopHost.h"
-#include "engine/web/WebRequest.h"
 #include "platform/DeviceFacts.h"
 #include "platform/SystemLanguage.h"
-#include "support/HttpTestServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
-#include <thread>
 
 namespace quillmoor::testing {
 namespace {
 
 using engine::LogLevel;
-using namespace std::chrono_literals;
 
-class PlatformDesktopTest : public PlatformShell {
+class PlatformDesktopTest : public PlatformScripts {
 protected:
     PlatformDesktopTest()
         : desktop_(engine::DesktopHostAnswers::parse(R"({
               "SDKLogin": {"messages": [{"object": "~TarnwickSDK", "message": "loginCallBack", "payload": "ok"}]},
               "sdkPay": {"messages": [{"object": "~TarnwickSDK", "message": "payCallBack", "payload": "1"},
-                                      {"object": "~TarnwickSDK", "message": "resetPayCallBack", "payload": "2"}]},
-              "getGaId": {"result": "abc"}, "getIPhoneNotchScreenHeight": {"result": 44}})")) {
+                                      {"object": "~TarnwickSDK", "message": "resetPayCallBack", "payload": "2"}]}})")) {
         boot(desktop_, "com.example.Main");
     }
     ~PlatformDesktopTest() override { detach(); }
@@ -46,8 +37,6 @@ TEST_F(PlatformDesktopTest, LoginAndPayAnswerOnTheNextFrame) {
     EXPECT_EQ(log_.count(LogLevel::Info, "got loginEventCall ok"), 1u);
     EXPECT_TRUE(log_.contains(LogLevel::Info, "got payCall 1"));
     EXPECT_TRUE(log_.contains(LogLevel::Info, "got resetPayCall 2"));
-    run("assert(CGameUtil.GetGaId() == 'abc'); assert(CGameUtil.GetIPhoneNotchScreenHeight() == 44)");
-    run("assert(CGameUtil.GetAppsflyerId() == '')");  // no entry: the empty text
 }
 
 TEST_F(PlatformDesktopTest, AnswerWithoutAFunctionLogsItsText) {
@@ -92,110 +81,6 @@ TEST_F(PlatformDesktopTest, ScriptsCallTheInviteCodeAnswersOnTheComponent) {
     EXPECT_TRUE(log_.contains(LogLevel::Info, "got checkInviteCodeCall data2"));
 }
 
-TEST_F(PlatformDesktopTest, HostMessagesToTheApplicationAreRouted) {
-    run(R"lua(
-        function router:login(p) print("router login [" .. p .. "]") end
-        function router:logout(p) print("router logout [" .. p .. "]") end
-        function router:x(p) print("router x [" .. p .. "]") end
-    )lua");
-    for (const char* message : {"login|a|b", "logout", "x|", "missing|1"})
-        engine_->scene().postMessage("App", "AndroidCallLua", message);
-    frames(1);
-    EXPECT_TRUE(log_.contains(LogLevel::Info, "router login [a|b]"));
-    EXPECT_TRUE(log_.contains(LogLevel::Info, "router logout []"));
-    EXPECT_TRUE(log_.contains(LogLevel::Info, "router x []"));
-    EXPECT_TRUE(log_.contains(LogLevel::Error, "Pellam: luaFunction(missing) is null"));
-}
-
-TEST_F(PlatformDesktopTest, CallMethodDropsTheCloneSuffix) {
-    run(R"lua(
-        Panel = {}
-        function Panel.onShow(args) return {args[1] + 1, "shown"} end
-    )lua");
-    run(R"lua(
-        local r = CGameUtil.CallMethod("Panel(Clone)", "onShow", {41})
-        assert(r[1] == 42 and r[2] == "shown")
-        assert(CGameUtil.CallMethod("Pan(Clone)el(Clone)", "onShow", {1})[1] == 2)
-        assert(CGameUtil.CallMethod("Nobody", "here", {}) == nil)
-    )lua");
-}
-
-TEST_F(PlatformDesktopTest, SceneObjectsAndOtherValues) {
-    run(R"lua(
-        local app = Engine.GameObject.find("App")
-        assert(CGameUtil.ObjToGameObject(app) == app)
-        assert(CGameUtil.ObjToGameObject(7) == nil)
-        assert(CGameUtil.ObjToGameObject(nil) == nil)
-        assert(CGameUtil.GetPlatform() == 3)
-        assert(CGameUtil.ToLong(9007199254740993) == 9007199254740993)
-        assert(type(CGameUtil.IsWifi) == "boolean" and type(CGameUtil.NetAvailable) == "boolean")
-        assert(#CGameUtil.DeviceID() == 32)
-    )lua");
-}
-
-TEST(CGameUtilScene, MergeLayerSetsBitNAnd31) {
-    struct Case {
-        std::vector<int32_t> layers;
-        int32_t mask;
-    };
-    const Case cases[] = {{{0, 5, 37}, 0x21}, {{31}, static_cast<int32_t>(0x80000000u)}, {{-1}, static_cast<int32_t>(0x80000000u)},
-                          {{3, 3}, 0x8}};
-    for (const Case& c : cases) EXPECT_EQ(CGameUtil::MergeLayer(c.layers), c.mask);
-    EXPECT_THROW(CGameUtil::MergeLayer({}), std::invalid_argument);
-}
-
-TEST(CGameUtilScene, TimeStampCutsTheFractionOff) {
-    using namespace std::chrono;
-    EXPECT_EQ(CGameUtil::GetTimeStamp(system_clock::time_point(1900ms)), 1);
-    EXPECT_EQ(CGameUtil::GetTimeStamp(system_clock::time_point(seconds(1700000000) + 999ms)), 1700000000);
-    const auto now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-    EXPECT_NEAR(CGameUtil::GetTimeStamp(), now, 1);
-}
-
-TEST(CGameUtilScene, ReflectAndLayerCollisions) {
-    EXPECT_EQ(CGameUtil::Reflect({1, -1, 0}, {0, 1, 0}), engine::Vector3(1, 1, 0));
-    auto& physics = engine::PhysicsSettings::instance();
-    CGameUtil::SetLayerCollision(8, 9, true);
-    EXPECT_TRUE(physics.getIgnoreLayerCollision(9, 8));
-    EXPECT_FALSE(physics.getIgnoreLayerCollision(8, 8));
-    CGameUtil::SetLayerCollision(9, 8, false);
-    EXPECT_FALSE(physics.getIgnoreLayerCollision(8, 9));
-    EXPECT_THROW(CGameUtil::SetLayerCollision(32, 0, true), std::out_of_range);
-}
-
-TEST(Colors, HexToColour) {
-    struct Case {
-        const char* hex;
-        engine::Color color;
-    };
-    const Case cases[] = {
-        {"#FF0000", {1, 0, 0, 1}},
-        {"FF000080", {1, 0, 0, 128 / 255.0f}},
-        {"fff", {0xF0 / 255.0f, 0xF0 / 255.0f, 0xF0 / 255.0f, 1}},
-        {"#abcd", {0xA0 / 255.0f, 0xB0 / 255.0f, 0xC0 / 255.0f, 0xD0 / 255.0f}},
-        {"#12345", {0, 0, 0, 1}},
-        {"1234567", {0, 0, 0, 1}},
-        {"zz0000", {0, 0, 0, 1}},
-        {"", {0, 0, 0, 1}},
-        {"##FF0000", {0, 0, 0, 1}},  // only one "#" is taken off
-    };
-    for (const Case& c : cases) EXPECT_EQ(Colors::hex2color(c.hex), c.color) << c.hex;
-}
-
-TEST(Colors, ColourToHexRoundsHalvesToEven) {
-    struct Case {
-        engine::Color color;
-        const char* hex;
-    };
-    const Case cases[] = {
-        {{1, 1, 1, 1}, "#FFFFFFFF"},
-        {{1, 0.5f, 0, 1}, "#FF8000FF"},          // 127.5 goes to 128
-        {{0.5f / 255 * 5, 0, 0, 0}, "#02000000"},  // 2.5 goes to 2
-        {{2, 0, 0, 1}, "#1FE0000FF"},             // not clamped
-    };
-    for (const Case& c : cases) EXPECT_EQ(Colors::color2hex(c.color), c.hex);
-}
-
 TEST(SystemLanguage, DesktopLocalesMapOntoTheNumbering) {
     struct Case {
         const char* locale;
@@ -223,10 +108,10 @@ TEST(SystemLanguage, ComesFromTheEnvironmentInPosixOrder) {
     }
     setenv("LANG", "de_DE.UTF-8", 1);
     setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
-    EXPECT_EQ(CGameUtil::GetSystemLanguage(), 22);
+    EXPECT_EQ(static_cast<int>(currentSystemLanguage()), 22);
     setenv("LC_ALL", "C", 1);
     setenv("LANGUAGE", "fr_FR:en", 1);
-    EXPECT_EQ(CGameUtil::GetSystemLanguage(), 14);
+    EXPECT_EQ(static_cast<int>(currentSystemLanguage()), 14);
     for (const Saved& s : saved) {
         if (s.value) setenv(s.name, s.value->c_str(), 1);
         else unsetenv(s.name);
@@ -266,27 +151,7 @@ TEST(DeviceFacts, RealSystemFacts) {
     EXPECT_FALSE(DeviceFacts::deviceModel().empty());
     // Loopback counts, so a machine with lo up has an address.
     EXPECT_FALSE(DeviceFacts::interfaceAddresses().empty());
-    EXPECT_FALSE(CGameUtil::GetClientIP().empty());
-}
-
-TEST(CGameUtilWeb, GetWWWSendsAGetWithoutBodyAndAPostWithTheBytes) {
-    testsupport::HttpTestServer server;
-    server.route("GET", "/cfg", [](const testsupport::HttpRequest&) { return testsupport::HttpResponse::text("g"); });
-    server.route("POST", "/cfg", [](const testsupport::HttpRequest&) { return testsupport::HttpResponse::text("p"); });
-    engine::TextDictionary headers;
-    headers.set("X-Game", "1");
-    auto get = CGameUtil::GetWWW(server.url("/cfg"), "", headers);
-    auto post = CGameUtil::GetWWW(server.url("/cfg"), "{\"k\":\"é\"}", headers);
-    for (int i = 0; i < 500 && !(get->isDone() && post->isDone()); ++i) std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(get->isDone() && post->isDone());
-    EXPECT_EQ(get->text(), "g");
-    EXPECT_EQ(post->text(), "p");
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    for (const auto& r : requests) {
-        EXPECT_EQ(r.header("X-Game"), "1");
-        EXPECT_EQ(r.body, r.method == "GET" ? "" : "{\"k\":\"é\"}");
-    }
+    EXPECT_FALSE(DeviceFacts::clientIPv4().empty());
 }
 
 }  // namespace

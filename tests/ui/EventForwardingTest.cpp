@@ -1,9 +1,5 @@
-// Pointer events and control events reaching scripts: EventSender, UIButton, CUIBase, and
-// CGameUtil's UI queries.
+// Pointer events and control events reaching scripts: EventSender, UIButton and CUIBase.
 #include "UiScriptFixture.h"
-#include "app/CGameUtil.h"
-#include "engine/render/Sprite.h"
-#include "engine/render/Texture2D.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
@@ -14,7 +10,6 @@
 #include <gtest/gtest.h>
 
 using engine::GameObject;
-using quillmoor::CGameUtil;
 using quillmoor::CUIBase;
 using quillmoor::EventSender;
 using quillmoor::UIButton;
@@ -37,8 +32,7 @@ function note(...)
   log[#log + 1] = table.concat(parts, ' ')
 end
 function joined() return table.concat(log, ';') end
-audio = { playSound = function(self, name, force) sounds[#sounds + 1] = name .. ':' .. tostring(force) end }
-luaMain = { getAudioManager = function() return audio end }
+function clickSound(name) sounds[#sounds + 1] = name end
 )";
 
 class EventForwarding : public quillmoor::testing::UiScriptFixture {
@@ -65,7 +59,7 @@ end
     sender->luaTab = lua().globals().get<engine::LuaTable>("target");
 
     press({400, 300});
-    ui_->input().pointerMoved({440, 300});
+    ui().input().pointerMoved({440, 300});
     frames();
     release({440, 300});
     EXPECT_EQ(log(),
@@ -80,7 +74,7 @@ end
     EXPECT_EQ(log(), "onPointerDown tab Target 400 300;onPointerUp tab Target 400 300");
     clearLog();
     press({400, 300});
-    ui_->input().pointerMoved({440, 300});
+    ui().input().pointerMoved({440, 300});
     frames();
     EXPECT_EQ(log(), "onPointerDown tab Target 400 300;onBeginDrag tab Target 440 300");
     release({440, 300});
@@ -89,6 +83,28 @@ end
     click({400, 300});
     EXPECT_EQ(log(), "");
     for (const auto& line : log_.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+}
+
+TEST_F(EventForwarding, ScriptsSeeAButtonAsAnEventSender) {
+    GameObject* go = box("Button");
+    auto* button = go->addComponent<UIButton>();
+    boot("target = { name = 'tab', onPointerDown = function(self, go) note('down', self, go) end }");
+    // Under its own name and under its base's, the same component, with the base's members.
+    EXPECT_EQ(eval("local go = Engine.GameObject.find('Button') "
+                   "local b, s = go:getComponent('UIButton'), go:getComponent('EventSender') "
+                   "b.luaTab = target "
+                   "return tostring(b == s) .. ' ' .. tostring(s.luaTab == target)"),
+              "true true");
+    EXPECT_EQ(button->luaTab.isSet(), true);
+    press({400, 300});
+    EXPECT_EQ(log(), "down tab Button");
+    // A base class's name finds the first component of a derived class, in the order they were added.
+    go->addComponent<EventSender>();
+    EXPECT_EQ(eval("local go = Engine.GameObject.find('Button') "
+                   "return tostring(go:getComponent('EventSender') == go:getComponent('UIButton'))"),
+              "true");
+    // A name no component answers to finds nothing.
+    EXPECT_EQ(eval("return tostring(Engine.GameObject.find('Button'):getComponent('CUIBase'))"), "nil");
 }
 
 TEST_F(EventForwarding, AScriptErrorInAForwardedEventIsLoggedAndEndsOnlyThatCall) {
@@ -273,11 +289,10 @@ TEST_F(PanelBindings, AClickPlaysItsSoundFirstUnlessItIsMinusOne) {
         const char* sounds;  // after two clicks
     };
     const Case cases[] = {
-        {"panel:AddClick(btn, function() note('click', #sounds) end, nil, 'coin')", "coin:false;coin:false"},
+        {"panel:AddClick(btn, function() note('click', #sounds) end, nil, 'coin')", "coin;coin"},
         {"panel:AddClick(btn, function() note('click', #sounds) end, nil, '')",
-         "buttonClickCommon:false;buttonClickCommon:false"},
-        {"panel:AddClick(btn, function() note('click', #sounds) end)",
-         "buttonClickCommon:false;buttonClickCommon:false"},
+         "buttonClickCommon;buttonClickCommon"},
+        {"panel:AddClick(btn, function() note('click', #sounds) end)", "buttonClickCommon;buttonClickCommon"},
         {"panel:AddClick(btn, function() note('click', #sounds) end, nil, '-1')", ""},
     };
     for (const Case& c : cases) {
@@ -290,36 +305,6 @@ TEST_F(PanelBindings, AClickPlaysItsSoundFirstUnlessItIsMinusOne) {
         // The sound is played before the function runs.
         EXPECT_EQ(log(), std::string(c.sounds).empty() ? "click 0;click 0" : "click 1;click 2") << c.bind;
     }
-}
-
-TEST_F(EventForwarding, TouchOnUiAndSpritesOverWholeTextures) {
-    GameObject* a = box("A", {0, 0});
-    GameObject* b = box("B", {200, 0});
-    boot();
-    EXPECT_FALSE(CGameUtil::IsTouchOnUI());  // no touch
-    press({400, 300});
-    EXPECT_TRUE(CGameUtil::IsTouchOnUI());
-    ui_->events().setSelectedGameObject(a);
-    EXPECT_TRUE(CGameUtil::IsTouchOnUI(a));
-    EXPECT_FALSE(CGameUtil::IsTouchOnUI(b));
-    EXPECT_EQ(eval("return tostring(CGameUtil.IsTouchOnUI()) .. ' ' .. "
-                   "tostring(CGameUtil.IsTouchOnUI(Engine.GameObject.find('B')))"),
-              "true false");
-    release({400, 300});
-    press({10, 10});  // over no graphic
-    EXPECT_FALSE(CGameUtil::IsTouchOnUI());
-    release({10, 10});
-
-    // The sprite covers the texture with its pivot at the bottom-left, and the script owns it.
-    EXPECT_EQ(eval(R"(
-local s = CGameUtil.TransToSprite(Engine.Texture2D.New(64, 32))
-collectgarbage()
-local r = s.rect
-return table.concat({r.x, r.y, r.width, r.height, s.pivot.x, s.pivot.y, s.texture.width}, ' '))"),
-              "0 0 64 32 0 0 64");
-    auto sprite = CGameUtil::TransToSprite(std::make_shared<engine::Texture2D>(8, 4));
-    EXPECT_EQ(sprite->rect(), (engine::Rect{0, 0, 8, 4}));
-    EXPECT_THROW(CGameUtil::TransToSprite(nullptr), std::invalid_argument);
 }
 
 }  // namespace

@@ -8,14 +8,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "engine/lua/BindingRegistry.h"
-#include "app/ShellAssembly.h"
 #include "ui/EventSender.h"
 #include "ui/UIRichText.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 using engine::GameObject;
 using quillmoor::UIRichText;
@@ -39,18 +36,6 @@ protected:
         return "";
     }
 };
-
-TEST_F(UiBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
-    auto names = quillmoor::shellBindings().names();
-    auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
-    EXPECT_LT(at("UIRichText"), at("CGameUtil"));
-    EXPECT_LT(at("Colors"), at("CUIBase"));
-    EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
-    EXPECT_LT(at("CNetworkManager"), at("EventSender"));
-    EXPECT_LT(at("EventSender"), at("CSDKMangaer"));
-    EXPECT_LT(at("CAppsFlyerSDK"), at("Engine.UI graphics"));
-    EXPECT_LT(at("Engine.UI controls"), static_cast<long>(names.size()));
-}
 
 TEST_F(UiBindings, UIRichTextCharsIsReadAndReplacedOnlyByACacheArray) {
     UIRichText::setChars(std::make_shared<UIRichText::CharInfoArray>(32));

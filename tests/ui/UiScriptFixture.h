@@ -1,60 +1,89 @@
 #pragma once
-// A booted shell with a UI: the shell fixture's engine gets a UI system at 800 x 600 and a root
-// canvas, so that scripts and the pointer can reach controls made by the test.
-#include "app/ShellFixture.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
+// The shell's UI widgets driven from scripts, without the rest of the shell: an engine with a UI
+// screen, and a Lua state holding the widgets' classes and the engine's types. The entry script
+// (mainScript, run by start) defines the globals the test uses; a panel's click sound calls its
+// global function clickSound(name) when there is one.
+#include "UiScreen.h"
+#include "engine/base/Log.h"
+#include "engine/lua/BindingRegistry.h"
+#include "engine/lua/LuaRef.h"
+#include "engine/lua/LuaState.h"
+#include "engine/lua/bindings/EngineBindings.h"
+#include "engine/ui/bindings/UiBindings.h"
+#include "ui/CUIBase.h"
+#include "ui/CUIBaseLua.h"
+#include "ui/EventSenderLua.h"
+#include "ui/UIRichTextLua.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 namespace quillmoor::testing {
 
-class UiScriptFixture : public ShellFixture {
+class UiScriptFixture : public ::testing::Test {
 protected:
-    UiScriptFixture() {
-        ui_ = std::make_unique<engine::UiSystem>(*engine_);
-        canvas_ = engine::GameObject::create<engine::RectTransform>(engine_->scene(), "Canvas");
-        canvas_->addComponent<engine::Canvas>();
-    }
+    UiScriptFixture() : engine_(std::make_unique<engine::Engine>()), screen_(std::make_unique<UiScreen>(*engine_)) {}
     ~UiScriptFixture() override {
-        engine_->scene().destroyImmediate(canvas_);
-        ui_.reset();
+        CUIBase::setClickSound(nullptr);
+        // The scene goes before the state: its components hold references into it.
+        screen_.reset();
+        engine_.reset();
     }
 
-    // A hit-testable box centred at `position` (screen centre (400, 300) is (0, 0)).
-    engine::GameObject* box(const std::string& name, engine::Vector2 position = {0, 0},
-                            engine::Vector2 size = {100, 40}) {
-        auto* go = engine::GameObject::create<engine::RectTransform>(engine_->scene(), name);
-        go->transform()->setParent(canvas_->transform(), false);
-        engine::rectTransformOf(go)->setSizeDelta(size);
-        engine::rectTransformOf(go)->setAnchoredPosition(position);
-        go->addComponent<engine::Image>();
-        return go;
+    void mainScript(const std::string& code) { mainScript_ = code; }
+    void start() {
+        lua_ = std::make_unique<engine::LuaState>();
+        widgetBindings().registerAll(*lua_);
+        lua_->start();
+        lua_->doString(mainScript_);
+        CUIBase::setClickSound([this](const std::string& name) {
+            if (auto play = lua_->findFunction("clickSound"); play.isSet()) play.call(name);
+        });
     }
-    void press(engine::Vector2 p) {
-        ui_->input().pointerPressed(p);
-        frames();
-    }
-    void release(engine::Vector2 p) {
-        ui_->input().pointerReleased(p);
-        frames();
-    }
-    void click(engine::Vector2 p) {
-        ui_->input().pointerPressed(p);
-        ui_->input().pointerReleased(p);
-        frames();
-    }
+    engine::LuaState& lua() { return *lua_; }
     // A script expression's value as text, e.g. eval("return tostring(log)").
     std::string eval(const std::string& code) {
         lua().doString("__evalResult = (function() " + code + " end)()");
         return lua().globals().get<std::string>("__evalResult");
     }
 
-    std::unique_ptr<engine::UiSystem> ui_;
-    engine::GameObject* canvas_ = nullptr;
+    engine::GameObject* box(const std::string& name, engine::Vector2 position = {0, 0},
+                            engine::Vector2 size = {100, 40}) {
+        return screen_->box(name, position, size);
+    }
+    void frames(int count = 1) { screen_->frames(count); }
+    void press(engine::Vector2 p) { screen_->press(p); }
+    void release(engine::Vector2 p) { screen_->release(p); }
+    void click(engine::Vector2 p) { screen_->click(p); }
+    engine::UiSystem& ui() { return screen_->ui(); }
+
+    engine::LogCapture log_;
+    std::unique_ptr<engine::LuaState> lua_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<UiScreen> screen_;
+
+private:
+    // The widgets' classes, then the engine's and the toolkit's types, then the widgets' bases.
+    static engine::BindingRegistry& widgetBindings() {
+        static engine::BindingRegistry registry = [] {
+            engine::BindingRegistry r;
+            r.add("UIRichText", registerUIRichText);
+            r.add("CUIBase", registerCUIBase);
+            r.add("EventSender", registerEventSender);
+            engine::addEngineBindings(r);
+            engine::addUiBindings(r);
+            r.add("UI widget bases", [](engine::LuaState& lua) {
+                linkUIRichTextBase(lua);
+                linkCUIBaseBase(lua);
+                linkEventSenderBase(lua);
+            });
+            return r;
+        }();
+        return registry;
+    }
+    std::string mainScript_;
 };
 
 }  // namespace quillmoor::testing

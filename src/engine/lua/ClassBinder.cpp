@@ -290,6 +290,7 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
                                       std::string_view modulePath, bool isObject) {
     ClassInfo& cls = slot(id);
     if (cls.bound()) return cls;
+    nearestByType.clear();
     lua_State* L = state.raw();
     [[maybe_unused]] const int top = lua_gettop(L);
     cls.name = std::string(name);
@@ -404,13 +405,28 @@ void pushShared(lua_State* L, const ClassInfo& cls, void* object, std::shared_pt
 
 void pushUnowned(lua_State* L, const ClassInfo& cls, void* object) { pushBox(L, cls, object, nullptr, nullptr, {}, object); }
 
+const ClassInfo* ClassRegistry::nearestBound(Object* object) {
+    auto [slot, isNew] = nearestByType.try_emplace(std::type_index(typeid(*object)), nullptr);
+    if (!isNew) return slot->second;
+    // The classes the object is an instance of form one line of bases: the one deriving from
+    // all the others is the nearest.
+    const ClassInfo* nearest = nullptr;
+    for (const auto& cls : classes)
+        if (cls->bound() && cls->isObject && cls->fromObject(object) && (!nearest || cls->derivesFrom(nearest->typeId)))
+            nearest = cls.get();
+    slot->second = nearest;
+    return nearest;
+}
+
 void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object) {
     std::weak_ptr<Object> weak = object->weak_from_this();
     if (weak.expired()) {  // not owned by anyone: nothing a script could safely hold
         lua_pushnil(L);
         return;
     }
-    const ClassInfo* cls = staticClass.state->classes().findRuntime(typeid(*object));
+    ClassRegistry& registry = staticClass.state->classes();
+    const ClassInfo* cls = registry.findRuntime(typeid(*object));
+    if (!cls) cls = registry.nearestBound(object);
     void* pointer = nullptr;
     if (cls && cls != &staticClass && cls->derivesFrom(staticClass.typeId)) pointer = cls->fromObject(object);
     if (!pointer) {
@@ -581,6 +597,7 @@ void inherit(ClassInfo& cls, ClassInfo& base, Caster caster) {
         if (link.base == &base) return;  // named again: nothing to do
     cls.bases.push_back({&base, caster});
     base.derived.push_back(&cls);
+    cls.state->classes().nearestByType.clear();
     lua_State* L = cls.state->raw();
     pushRef(L, cls.recordRef);
     pushRef(L, base.recordRef);

@@ -133,6 +133,10 @@ struct ClassRegistry {
         auto it = byType.find(std::type_index(type));
         return it == byType.end() ? nullptr : it->second;
     }
+    // What an engine object whose own type has no class is pushed as: the deepest bound class
+    // that it is an instance of (null for none), remembered per runtime type until another
+    // class or base is bound.
+    const ClassInfo* nearestBound(Object* object);
     // Binds the class table at modulePath.name (modules created as needed); reuses a bound class.
     ClassInfo& defineClass(int id, const std::type_info& type, std::string_view name, std::string_view modulePath,
                            bool isObject);
@@ -147,6 +151,7 @@ struct ClassRegistry {
     std::vector<std::unique_ptr<ClassInfo>> classes;
     std::vector<ClassInfo*> byId;
     std::unordered_map<std::type_index, ClassInfo*> byType;
+    std::unordered_map<std::type_index, const ClassInfo*> nearestByType;
     std::vector<std::unique_ptr<BindingBase>> bindings;
     int identityRef = kNoRef;  // weak-valued table: C++ address → userdata
     int gcRef = kNoRef, eqRef = kNoRef;

@@ -67,6 +67,8 @@ public:
     const std::string& name() const { return name_; }
     bool isTransform() const { return isTransform_; }
     std::shared_ptr<Component> create() const { return factory_(); }
+    // Whether `component` is of this type or of a type derived from it.
+    bool isInstance(const Component& component) const { return isInstance_(component); }
     const std::vector<FieldInfo>& fields() const { return fields_; }
     const FieldInfo* field(std::string_view name) const;
 
@@ -77,6 +79,7 @@ private:
     std::string name_;
     bool isTransform_ = false;
     std::function<std::shared_ptr<Component>()> factory_;
+    bool (*isInstance_)(const Component&) = nullptr;
     std::vector<FieldInfo> fields_;
 };
 
@@ -253,6 +256,7 @@ public:
         ComponentType& type = entry(std::move(name));
         type.isTransform_ = std::is_base_of_v<Transform, C>;
         type.factory_ = [] { return std::shared_ptr<Component>(std::make_shared<C>()); };
+        type.isInstance_ = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
         type.fields_.clear();
         return ComponentTypeBuilder<C>(type);
     }

@@ -1,6 +1,7 @@
 #include "engine/scene/GameObject.h"
 
 #include "engine/base/Log.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 
@@ -150,8 +151,9 @@ Component* GameObject::attach(std::shared_ptr<Component> component) {
 }
 
 Component* GameObject::getComponent(std::string_view typeName) const {
+    const ComponentType* type = ComponentRegistry::instance().find(typeName);
     for (auto& c : components_)
-        if (!c->isDestroyed() && c->typeName() == typeName) return c.get();
+        if (!c->isDestroyed() && (c->typeName() == typeName || (type && type->isInstance(*c)))) return c.get();
     return nullptr;
 }
 

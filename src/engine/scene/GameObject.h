@@ -73,6 +73,8 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !t->isDestroyed()) return t;
         return nullptr;
     }
+    // The first component whose registered type is typeName or derives from the type registered
+    // under that name (a base class's name finds a derived component, as getComponent<T> does).
     Component* getComponent(std::string_view typeName) const;
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
 

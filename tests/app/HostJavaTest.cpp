@@ -1,6 +1,7 @@
-// The platform services bridge against a real Java VM running the test host activity: every
-// request reaches its Java method with its text, and the host's answers reach the scripts.
-#include "PlatformShell.h"
+// The shell against a real Java VM running the test host activity: every request of the platform
+// bridge and of CGameUtil reaches its Java method with its text, and the host's answers reach the
+// scripts through both objects.
+#include "app/HostShell.h"
 
 #include "app/AppConst.h"
 #include "app/CGameUtil.h"
@@ -28,19 +29,19 @@ engine::JavaHost& vm() {
     return engine::JavaHost::start(options);
 }
 
-class PlatformJavaTest : public PlatformShell {
+class HostJavaTest : public HostShell {
 protected:
-    PlatformJavaTest() {
+    HostJavaTest() {
         engine::Application::instance().setIdentifier("com.quillmoor.testhost");
         HostActivity::setSimpleName("HostActivity");
         boot(vm(), kHost);
         takeCalls();
     }
-    ~PlatformJavaTest() override { HostActivity::setSimpleName(HostActivity::DefaultSimpleName); }
+    ~HostJavaTest() override { HostActivity::setSimpleName(HostActivity::DefaultSimpleName); }
     std::string takeCalls() { return vm().callStaticString(kHost, "takeCalls", ""); }
 };
 
-TEST_F(PlatformJavaTest, EveryRequestReachesItsJavaMethodWithItsText) {
+TEST_F(HostJavaTest, EveryRequestReachesItsJavaMethodWithItsText) {
     struct Case {
         const char* script;
         const char* call;
@@ -83,7 +84,7 @@ TEST_F(PlatformJavaTest, EveryRequestReachesItsJavaMethodWithItsText) {
     EXPECT_TRUE(log_.contains(engine::LogLevel::Error, "Pellam CheckInviteCode: C2"));
 }
 
-TEST_F(PlatformJavaTest, ResultsComeBackToTheScript) {
+TEST_F(HostJavaTest, ResultsComeBackToTheScript) {
     run(R"lua(
         assert(CGameUtil.GetIPhoneNotchScreenHeight() == 44)
         assert(CGameUtil.GetGaId() == "ga-7f3e")
@@ -94,13 +95,13 @@ TEST_F(PlatformJavaTest, ResultsComeBackToTheScript) {
     EXPECT_TRUE(log_.contains(engine::LogLevel::Info, "GetIPhoneNotchScreenHeight"));
 }
 
-TEST_F(PlatformJavaTest, VibrationGoesToTheUtilitiesClassAsDecimalText) {
+TEST_F(HostJavaTest, VibrationGoesToTheUtilitiesClassAsDecimalText) {
     run("CGameUtil.NativeShake(30); CGameUtil.NativeShake(0)");
     EXPECT_EQ(vm().callStaticString("com.example.zemandroidutils.ZemAndroidUtils", "takeCalls", ""),
               "SetVibrator(30)\nSetVibrator(0)\n");
 }
 
-TEST_F(PlatformJavaTest, ProjectDigestAsksTheApplicationsOwnClass) {
+TEST_F(HostJavaTest, ProjectDigestAsksTheApplicationsOwnClass) {
     const std::string digest = CGameUtil::GetProjectParamsMD5("lua-1");
     EXPECT_EQ(takeCalls(), "GetProjectParamsStr()");
     const std::string shellParams = "True|" + AppConst::HotUpdateUrl() + "|com.quillmoor.testhost";
@@ -109,7 +110,7 @@ TEST_F(PlatformJavaTest, ProjectDigestAsksTheApplicationsOwnClass) {
     EXPECT_TRUE(log_.containsSubstring(shellParams));
 }
 
-TEST_F(PlatformJavaTest, AnswersReachTheScriptsThroughBothObjects) {
+TEST_F(HostJavaTest, AnswersReachTheScriptsThroughBothObjects) {
     run("CTarnwickSDK.Login('u1'); CTarnwickSDK.Pay('p1'); CTarnwickSDK.GetInviteCode(); CTarnwickSDK.bindAccount('b')");
     EXPECT_FALSE(log_.containsSubstring("got loginEventCall"));  // not before the next frame
     frames(1);
@@ -120,7 +121,7 @@ TEST_F(PlatformJavaTest, AnswersReachTheScriptsThroughBothObjects) {
     EXPECT_TRUE(log_.contains(engine::LogLevel::Info, "got onLogout b"));
 }
 
-TEST_F(PlatformJavaTest, HostFailuresAreScriptErrorsAndTheGameGoesOn) {
+TEST_F(HostJavaTest, HostFailuresAreScriptErrorsAndTheGameGoesOn) {
     struct Case {
         const char* script;
         const char* error;

@@ -1,17 +1,74 @@
-// Every component class bound for scripts reaches them as itself, however it is handed over.
+// The shell put together: the order of the script bindings, every component class reaching
+// scripts as itself, and the subsystems' way to the scripts.
+#include "app/ShellAssembly.h"
 #include "app/ShellFixture.h"
+#include "engine/lua/BindingRegistry.h"
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "ui/CUIBase.h"
+#include "ui/UiScreen.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
-#include <typeindex>
 
 namespace quillmoor {
 namespace {
+
+// The folders of the shell form a stack: each includes only the folders below it, the engine
+// none of them.
+TEST(ShellStack, EachFolderIncludesOnlyTheFoldersBelowIt) {
+    const std::map<std::string, std::set<std::string>> below = {
+        {"engine", {}},
+        {"scripthost", {"engine"}},
+        {"net", {"engine"}},
+        {"platform", {"engine"}},
+        {"ui", {"engine"}},
+        {"app", {"engine", "scripthost", "net", "platform", "ui"}},
+        {"hotupdate", {"engine", "app", "scripthost", "net", "platform", "ui"}},
+        {"host", {"engine", "hotupdate", "app", "scripthost", "net", "platform", "ui"}},
+    };
+    const std::filesystem::path src = std::filesystem::path(QM_SOURCE_DIR) / "src";
+    const std::regex include(R"re(^\s*#\s*include\s*"([a-z]+)/)re");
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+        const std::filesystem::path relative = entry.path().lexically_relative(src);
+        if (!entry.is_regular_file() || relative.parent_path().empty()) continue;
+        const std::string folder = relative.begin()->string();
+        ASSERT_TRUE(below.contains(folder)) << "a folder the stack does not place: " << folder;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch match;
+        while (std::getline(in, line)) {
+            if (!std::regex_search(line, match, include)) continue;
+            const std::string used = match[1];
+            if (used == folder || !below.contains(used)) continue;  // its own, or nothing of ours
+            EXPECT_TRUE(below.at(folder).contains(used)) << entry.path().string() << ": " << line;
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
+    auto names = shellBindings().names();
+    auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_LT(at("UIRichText"), at("CGameUtil"));
+    EXPECT_LT(at("Colors"), at("CUIBase"));
+    EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
+    EXPECT_LT(at("CNetworkManager"), at("EventSender"));
+    EXPECT_LT(at("EventSender"), at("CSDKMangaer"));
+    EXPECT_LT(at("CAppsFlyerSDK"), at("Engine.UI graphics"));
+    EXPECT_LT(at("Engine.UI controls"), static_cast<long>(names.size()));
+}
 
 class ComponentClasses : public testing::ShellFixture {
 protected:
@@ -92,6 +149,28 @@ TEST_F(ComponentClasses, EveryBoundComponentClassComesBackAsItself) {
         for (const auto* derived : reached) isBase = isBase || (derived != cls.get() && derived->derivesFrom(cls->typeId));
         EXPECT_TRUE(isBase || reached.contains(cls.get())) << cls->qualifiedName << " has no component type";
     }
+}
+
+class ShellUi : public testing::ShellFixture {
+protected:
+    testing::UiScreen screen_{*engine_};
+};
+
+TEST_F(ShellUi, APanelsClickSoundIsPlayedByTheAudioManagerWithoutForce) {
+    engine::GameObject* button = screen_.box("Btn");
+    button->addComponent<engine::Button>();
+    auto* panel = engine::GameObject::create(engine_->scene(), "Panel")->addComponent<CUIBase>();
+    mainScript(R"(
+        audio = { playSound = function(self, name, force) print("sound " .. name .. " " .. tostring(force)) end }
+        luaMain = { getAudioManager = function() return audio end }
+    )");
+    start();
+    screen_.frames();  // lays the screen out
+    lua().doString("Engine.GameObject.find('Panel'):getComponent('CUIBase'):AddClick("
+                   "Engine.GameObject.find('Btn'), function() end, nil, 'coin')");
+    screen_.click({400, 300});
+    EXPECT_TRUE(log_.contains(engine::LogLevel::Info, "sound coin false"));
+    EXPECT_TRUE(panel->isClickBound(button));
 }
 
 }  // namespace

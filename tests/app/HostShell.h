@@ -30,7 +30,7 @@ inline constexpr const char* kAnswerScripts = R"(
     end
 )";
 
-class PlatformShell : public ShellFixture {
+class HostShell : public ShellFixture {
 protected:
     void boot(engine::HostBridge& host, std::string hostClass) {
         engine::HostBridge::install(&host);
@@ -46,7 +46,7 @@ protected:
         host_ = nullptr;
         engine::HostBridge::install(nullptr);
     }
-    ~PlatformShell() override {
+    ~HostShell() override {
         detach();
         HostActivity::setClassName(HostActivity::DefaultClassName);
     }
