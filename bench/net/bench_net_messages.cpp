@@ -1,7 +1,8 @@
 // Messages from a loopback server through the socket threads, the queue and the drain into a Lua
-// ProtocolManager.recieve that reads one int and one string, beside the same Lua function called
-// from a plain C++ loop with prepared buffers. And ByteBuffer field writes and reads from Lua,
-// beside the same fields written and read in C++.
+// ProtocolManager.recieve that reads one int and one string, beside the same handler called from
+// a Lua loop over buffers made beforehand (the baseline: at most 3x it from socket to handler),
+// from a plain C++ loop, and from the drain alone over frames already queued. And ByteBuffer field
+// writes and reads from Lua, beside the same fields written and read in C++.
 #include "LoopbackServer.h"
 #include "app/ShellAssembly.h"
 #include "engine/base/Application.h"

@@ -20,9 +20,10 @@ return function(globals, buffer)
         -- one is the caller's to resolve (an __index, or a missing receiver to report).
         local module = rawget(globals, moduleName)
         if type(module) ~= "table" then return buffer end
-        local receive = rawget(module, functionName)
-        if type(receive) ~= "function" then return buffer end
-        receive(buffer)
+        -- Named as scripts know the receiver, for the tracebacks of its errors.
+        local recieve = rawget(module, functionName)
+        if type(recieve) ~= "function" then return buffer end
+        recieve(buffer)
         buffer = nextFrame()
     until buffer == nil
 end
