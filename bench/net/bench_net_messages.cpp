@@ -83,8 +83,15 @@ std::vector<uint8_t> messageBody(int i) {
 
 int received(engine::LuaState& lua) { return lua.globals().get<int>("received"); }
 
-void BM_LoopbackToLua(benchmark::State& state) {
+// Every benchmark starts from a collected heap: the garbage of the one before is not its cost.
+engine::LuaState& collectedState() {
     auto& lua = shellState();
+    lua.doString("collectgarbage()");
+    return lua;
+}
+
+void BM_LoopbackToLua(benchmark::State& state) {
+    auto& lua = collectedState();
     std::vector<uint8_t> block;
     for (int i = 0; i < kBatch; ++i) {
         auto body = messageBody(i);
@@ -113,7 +120,7 @@ void BM_LoopbackToLua(benchmark::State& state) {
 // The main thread's share of BM_LoopbackToLua: frames already queued (as a read posts them),
 // drained into the script.
 void BM_QueuedFramesToLua(benchmark::State& state) {
-    auto& lua = shellState();
+    auto& lua = collectedState();
     std::vector<uint8_t> bodies;
     std::vector<std::pair<size_t, size_t>> spans;
     for (int i = 0; i < kBatch; ++i) {
@@ -137,7 +144,7 @@ void BM_QueuedFramesToLua(benchmark::State& state) {
 }
 
 void BM_PlainLoopToLua(benchmark::State& state) {
-    auto& lua = shellState();
+    auto& lua = collectedState();
     auto recieve = lua.findFunction("ProtocolManager.recieve");
     std::vector<std::shared_ptr<const std::vector<uint8_t>>> bodies;
     for (int i = 0; i < kBatch; ++i) bodies.push_back(std::make_shared<const std::vector<uint8_t>>(messageBody(i)));
@@ -148,7 +155,7 @@ void BM_PlainLoopToLua(benchmark::State& state) {
 }
 
 void BM_LuaLoopOverPreparedBuffers(benchmark::State& state) {
-    auto& lua = shellState();
+    auto& lua = collectedState();
     auto bodies = engine::LuaTable::create(lua);
     for (int i = 0; i < kBatch; ++i) {
         auto body = messageBody(i);
@@ -167,7 +174,7 @@ void BM_LuaLoopOverPreparedBuffers(benchmark::State& state) {
 
 // Per field: four writes and four reads make eight field operations per message.
 void BM_FieldsFromLua(benchmark::State& state) {
-    auto& lua = shellState();
+    auto& lua = collectedState();
     auto fields = lua.findFunction("fields");
     for (auto _ : state) fields.call(1000);
     state.SetItemsProcessed(state.iterations() * 1000 * 8);
