@@ -30,14 +30,17 @@ end
 )";
 
 // nextFrame(): the next frame taken out of the queue (upvalue 1), or nil when the queue does not
-// start with one.
+// start with one. Upvalue 2 is the ByteBuffer class, found once instead of for every message.
 int nextFrame(lua_State* L) {
     auto* events = static_cast<NetEventQueue*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const auto* byteBuffer = static_cast<const engine::detail::ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
     std::string failure;
     try {
         auto event = events->popFrame();
         if (!event) return 0;
-        engine::LuaValue<std::shared_ptr<ByteBuffer>>::push(L, event->takeBuffer());
+        std::shared_ptr<ByteBuffer> buffer = event->takeBuffer();
+        ByteBuffer* object = buffer.get();
+        engine::detail::pushShared(L, *byteBuffer, object, std::move(buffer));
         return 1;
     } catch (const std::exception& e) {
         failure = e.what();
@@ -59,7 +62,8 @@ const engine::LuaFunction& MessageDrain::loopFor(engine::LuaState& lua) {
     if (luaL_loadbuffer(L, kLoopSource.data(), kLoopSource.size(), "=network message drain") != 0)
         throw std::logic_error(std::string("network message drain: ") + lua_tostring(L, -1));
     lua_pushlightuserdata(L, &events_);
-    lua_pushcclosure(L, nextFrame, 1);
+    lua_pushlightuserdata(L, const_cast<engine::detail::ClassInfo*>(&engine::detail::classOf<ByteBuffer>(L)));
+    lua_pushcclosure(L, nextFrame, 2);
     lua_pushlstring(L, moduleName_.data(), moduleName_.size());
     lua_pushlstring(L, functionName_.data(), functionName_.size());
     engine::LuaState::protectedCall(L, 3, 1);
