@@ -67,7 +67,7 @@ fuzz-replay: deps $(FUZZ_BUILD)/build.ninja
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) -L fuzz
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@for b in $$(find $(BUILD)/bench -name 'bench_*' -type f -perm -u+x | sort); do echo "== $$b"; $$b; done
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

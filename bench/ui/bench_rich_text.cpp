@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFont = "DejaVuSans.ttf";
 
 // About 1,000 characters once the markup is out; a third outlined, a third under a gradient.
 const std::string& markup() {

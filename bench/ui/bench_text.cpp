@@ -18,7 +18,7 @@ namespace {
 
 engine::Font& font() {
     static engine::Font f;
-    if (!f.loaded()) f.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!f.loaded()) f.load("DejaVuSans.ttf");
     return f;
 }
 

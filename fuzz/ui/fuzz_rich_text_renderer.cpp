@@ -30,7 +30,7 @@ struct Screen {
         go->transform()->setParent(canvas->transform(), false);
         engine::rectTransformOf(go)->setSizeDelta({300, 120});
         label = go->addComponent<UIRichText>();
-        label->setFontPath("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        label->setFontPath("DejaVuSans.ttf");
         label->setFontSize(16);
         if (!label->font()) std::abort();
     }

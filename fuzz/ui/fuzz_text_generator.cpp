@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static engine::Font font;
     static engine::TextGenerator generator;
-    if (!font.loaded() && !font.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) std::abort();
+    if (!font.loaded() && !font.load("DejaVuSans.ttf")) std::abort();
     if (size < 2) return 0;
     // The first two bytes choose the layout; the rest is the text.
     engine::TextGenerationSettings s;

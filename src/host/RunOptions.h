@@ -20,15 +20,22 @@ struct RunOptions {
     std::string screenshot;  // PNG file for the last frame, window or not; empty: none
     int frames = 0;  // <= 0: until the scripts or the window quit
     bool pacing = true;
+    float fixedDelta = 0;  // > 0: every frame advances game time by exactly this many seconds
+    // A script error anywhere quits at the end of that frame, with kScriptErrorStatus.
+    bool exitOnScriptError = false;
 
     // The host activity: a Java VM over this class path, or else the desktop host answering
     // from hostAnswers (a JSON file; empty: no answers).
     std::string javaClassPath;
+    std::string jvmLibrary;  // the VM's libjvm.so; empty: looked for where Java is installed
     std::string hostAnswers;
     std::string hostClass;       // the setting "host activity class name"
     std::string hostSimpleName;  // the setting "host activity simple name"
     std::string appId;           // the application identifier
 };
+
+// The exit status of a run that --exit-on-script-error ended.
+inline constexpr int kScriptErrorStatus = 3;
 
 // Runs the shell until it quits; returns the process exit status.
 int runShell(const RunOptions& options);

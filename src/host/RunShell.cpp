@@ -1,11 +1,15 @@
 #include "app/AppConst.h"
+#include "app/CGameUtil.h"
+#include "app/CMain.h"
 #include "engine/base/Application.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/Preferences.h"
 #include "engine/java/DesktopHost.h"
 #include "engine/java/JavaHost.h"
+#include "engine/lua/ScriptErrors.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/text/Font.h"
 #include "host/BootScene.h"
 #include "host/RunOptions.h"
 #include "host/ScreenDisplay.h"
@@ -47,6 +51,7 @@ engine::HostBridge* startHost(const RunOptions& options, std::unique_ptr<engine:
         if (!options.javaClassPath.empty()) {
             engine::JavaHost::Options java;
             java.classPath = options.javaClassPath;
+            java.jvmLibrary = options.jvmLibrary;
             return &engine::JavaHost::start(java);
         }
         desktop = std::make_unique<engine::DesktopHost>(
@@ -70,6 +75,7 @@ int runShell(const RunOptions& options) {
     app.setDataPath(programFolder());
     app.setStreamingAssetsPath(folderPath(options.contentDir));
     AppConst::setHotUpdateUrl(options.updateUrl);
+    engine::Font::setContentFolders({CGameUtil::DataPath(), CGameUtil::AppContentPath()});
     if (options.language >= 0) overrideSystemLanguage(static_cast<SystemLanguage>(options.language));
     HotUpdateSettings updateSettings;
     updateSettings.parallelDownloads = options.parallelDownloads;
@@ -107,6 +113,10 @@ int runShell(const RunOptions& options) {
     int status = 0;
     {
         engine::Engine engine;
+        engine.time().setFixedFrameDelta(options.fixedDelta);
+        // From before the boot scene: the scripts may start, and fail, while it is built.
+        if (options.exitOnScriptError)
+            engine::ScriptErrors::setListener([&engine] { engine.requestQuit(kScriptErrorStatus); });
         // Before any screen is made: canvases join the UI system of their engine when enabled.
         ScreenDisplay display(engine, options.headless, options.screenshot);
         host->setMessageTarget(&engine.scene());
@@ -120,8 +130,12 @@ int runShell(const RunOptions& options) {
             // The content is used as it is in the data directory: the application object starts at once.
             boot.application->setActive(true);
         }
-        engine.run(options.frames, options.pacing);
-        if (!display.writeScreenshot()) status = 1;
+        const int frames = engine.run(options.frames, options.pacing);
+        engine::ScriptErrors::setListener(nullptr);
+        if (!engine.quitRequested() && !CMain::Inst())
+            engine::log::info("the run ended after {} frames, before the scripts started", frames);
+        status = engine.exitStatus();
+        if (!display.writeScreenshot() && status == 0) status = 1;
         host->setMessageTarget(nullptr);  // answers arriving from now on have nowhere to go
     }
     engine::HostBridge::install(nullptr);

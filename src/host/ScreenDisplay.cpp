@@ -13,7 +13,7 @@ ScreenDisplay::ScreenDisplay(engine::Engine& engine, bool headless, std::string 
     if (!headless) window_ = engine::WindowDrawer::open("quillmoor", kWidth, kHeight);
     engine::Application::instance().setHeadless(window_ == nullptr);
     if (window_) {
-        events_ = std::make_unique<engine::WindowEvents>([this] {
+        events_ = std::make_unique<engine::WindowEvents>(window_->sdl(), [this] {
             window_->updateSize();
             return engine::WindowEvents::ScreenSize{window_->width(), window_->height()};
         });

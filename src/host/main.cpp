@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     run->add_option("--java-classpath", options.javaClassPath,
                     "Start a Java VM over this class path and call the host activity in it");
+    run->add_option("--jvm-library", options.jvmLibrary,
+                    "The Java VM's libjvm.so (default: $JAVA_HOME/lib/server/libjvm.so, else the system's "
+                    "default Java)");
     run->add_option("--host-class", options.hostClass, "Java class of the host activity")->capture_default_str();
     run->add_option("--host-simple-name", options.hostSimpleName,
                     "Name of the host activity within the application's package")
@@ -63,6 +66,12 @@ int main(int argc, char** argv) {
     run->add_option("--host-answers", options.hostAnswers,
                     "Without a Java VM: JSON file of the desktop host's answers, keyed by method name")
         ->check(CLI::ExistingFile);
+    run->add_option("--fixed-delta", options.fixedDelta,
+                    "Every frame advances game time by exactly SECONDS, whatever the clock (repeatable runs)")
+        ->check(CLI::PositiveNumber)
+        ->type_name("SECONDS");
+    run->add_flag("--exit-on-script-error", options.exitOnScriptError,
+                  "A script error quits at the end of its frame, through the normal quit path, with exit status 3");
     bool noPacing = false;
     run->add_flag("--no-pacing", noPacing, "Do not wait for the frame time of the target frame rate");
     run->add_option("--app-version", options.appVersion,

@@ -10,6 +10,7 @@
 #include "app/AppConst.h"
 #include "app/CGameUtil.h"
 #include "engine/base/Application.h"
+#include "engine/base/FileCopies.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/Md5.h"
@@ -41,6 +42,10 @@ namespace {
 
 constexpr const char* kExtractedMarker = "shouldCopyPersistent";
 constexpr const char* kLanguageKey = "curLanguage_hw";
+// Downloads handed to the web layer before their results are collected: enough to keep its queue
+// busy between two frames even for fast local files, few enough that a long list of changed files
+// never holds more than this many requests and responses at once.
+constexpr size_t kDownloadsAhead = 256;
 
 // "Read all lines": "\n" or "\r\n" ends a line, and a final line end adds no empty line.
 std::vector<std::string> readLines(const std::string& text) {
@@ -65,10 +70,11 @@ int64_t nowMilliseconds() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A staged download: written to a temporary name and renamed, but not flushed to disk; after a
-// crash a torn file fails its digest check at the next start and is fetched again, so the cost of
-// a flush per file (which dominates many small downloads) buys nothing here.
-void writeStagedFile(const std::string& path, const std::string& bytes) {
+// A staged download or an extracted file: written to a temporary name and renamed, but not flushed
+// to disk. After a crash a torn download fails its digest check at the next start and is fetched
+// again, and an extraction that did not finish is done again (its marker is written last), so
+// the cost of a flush per file (which dominates many small files) buys nothing here.
+void writeUnflushed(const std::string& path, const std::string& bytes) {
     const std::string folder = parentFolder(path);
     if (!folder.empty()) engine::files::createDirectories(folder);
     const std::string temporary = path + ".part";
@@ -101,11 +107,13 @@ void CHotUpdate::reportEvent(const std::string& name) {
     }
 }
 
-std::shared_ptr<engine::WebRequest> CHotUpdate::startRequest(const std::string& url) {
+std::shared_ptr<engine::WebRequest> CHotUpdate::startRequest(const std::string& url,
+                                                         const engine::WebRequestQueue* queue) {
     auto request = engine::WebRequest::get(url);
     request->setConnectTimeout(settings.connectTimeoutSeconds);
     request->setLowSpeedLimit(settings.lowSpeedBytesPerSecond, settings.lowSpeedSeconds);
     request->setAllowedSchemes(allowedSchemesFor(url));
+    if (queue) request->setQueue(*queue);
     request->send();
     return request;
 }
@@ -376,75 +384,83 @@ void CHotUpdate::InitCopyData(int32_t copyNum) {
 void CHotUpdate::CopyMultipleFiles() {
     const std::string content = CGameUtil::AppContentPath();
     const std::string data = CGameUtil::DataPath();
-    const int32_t end = std::min<int32_t>(curCopyNum + copyStep, static_cast<int32_t>(filesNeedToCopy.size()));
-    for (int32_t i = curCopyNum; i < end; ++i) {
+    // Every copy starts at once: files on disk go to the background worker, and packaged content
+    // behind a URL to the web layer, which reads copyStep files at a time and starts the next
+    // read as soon as one ends. The routines count the copies as they finish.
+    std::vector<engine::FileCopies::Copy> copies;
+    const engine::WebRequestQueue reads(copyStep);
+    int32_t refusedLines = 0;
+    for (size_t i = 0; i < filesNeedToCopy.size(); ++i) {
         const std::string relative = pathPart(filesNeedToCopy[i]);
         if (auto refused = refuseContentPath(relative)) {
             engine::log::error("packaged manifest line {}: {} ({})", i + 1, *refused, relative);
             copyFailed_ = true;
-            startRoutine([](CHotUpdate* self) -> engine::Routine {
-                co_await engine::EndOfFrame{};
-                self->CopyFileFinished();
-            }(this));
+            ++refusedLines;
             continue;
         }
         const std::string outfile = data + relative;
-        try {
-            engine::files::createDirectories(parentFolder(outfile));
-        } catch (const std::exception& e) {
-            engine::log::error("{}", e.what());  // the copy itself then fails and counts
+        if (!contentIsUrl_) {
+            copies.push_back({content + relative, outfile});
+            continue;
         }
-        startRoutine(Copy1File(contentIsUrl_ ? content + percentEncodePath(relative) : content + relative, outfile));
+        startRoutine(Copy1File(content + percentEncodePath(relative), outfile, reads));
     }
+    if (!copies.empty() || refusedLines > 0) startRoutine(ReportFileCopies(std::move(copies), refusedLines));
 }
 
-engine::Routine CHotUpdate::Copy1File(std::string infile, std::string outfile) {
-    if (contentIsUrl_) {
-        auto request = engine::WebRequest::get(infile);
-        request->send();
-        co_await request;
-        co_await engine::EndOfFrame{};
-        if (!request->error().empty()) {
-            engine::log::error("cannot read the packaged file {}: {}", infile, request->error());
-            copyFailed_ = true;
-        } else {
-            try {
-                engine::files::writeAtomic(outfile, request->bytes());
-            } catch (const std::exception& e) {
-                engine::log::error("cannot extract {}: {}", infile, e.what());
-                copyFailed_ = true;
-            }
-        }
-        co_await engine::EndOfFrame{};
-        request.reset();
+engine::Routine CHotUpdate::Copy1File(std::string infile, std::string outfile, engine::WebRequestQueue reads) {
+    auto request = engine::WebRequest::get(infile);
+    request->setQueue(reads);
+    request->send();
+    co_await request;
+    co_await engine::EndOfFrame{};
+    if (!request->error().empty()) {
+        engine::log::error("cannot read the packaged file {}: {}", infile, request->error());
+        copyFailed_ = true;
     } else {
         try {
-            engine::files::copyFile(infile, outfile);
+            writeUnflushed(outfile, request->bytes());
         } catch (const std::exception& e) {
             engine::log::error("cannot extract {}: {}", infile, e.what());
             copyFailed_ = true;
         }
-        co_await engine::EndOfFrame{};
     }
+    co_await engine::EndOfFrame{};
+    request.reset();
     CopyFileFinished();
+}
+
+engine::Routine CHotUpdate::ReportFileCopies(std::vector<engine::FileCopies::Copy> copies, int32_t refusedLines) {
+    // Refused lines count as failed copies; they are counted with the first copies.
+    engine::FileCopies copying(std::move(copies));
+    size_t reported = 0;
+    while (refusedLines > 0 || reported < copying.copies().size()) {
+        co_await engine::NextFrame{};
+        for (; refusedLines > 0; --refusedLines) CopyFileFinished();
+        for (const auto& outcome : copying.takeFinished()) {
+            ++reported;
+            if (!outcome.error.empty()) {
+                engine::log::error("cannot extract {}: {}", copying.copies()[outcome.index].from, outcome.error);
+                copyFailed_ = true;
+            }
+            CopyFileFinished();
+        }
+    }
 }
 
 void CHotUpdate::CopyFileFinished() {
     if (maxCopyNum > 0) ++curCopyNum;
-    if (curCopyNum >= maxCopyNum) {
-        if (auto* prefs = preferences()) {
-            if (!copyFailed_)
-                prefs->setString(kExtractedMarker, engine::Application::instance().version());
-            else
-                engine::log::error("the extraction was incomplete; it is done again at the next start");
-        }
-        // The last copies may finish within one frame, and the screen never sees the full count.
-        reportCopyProgress();
-        reportEvent("dot_2");
-        CopyFinished();
-        return;
+    if (curCopyNum < maxCopyNum) return;
+    if (auto* prefs = preferences()) {
+        if (!copyFailed_)
+            prefs->setString(kExtractedMarker, engine::Application::instance().version());
+        else
+            engine::log::error("the extraction was incomplete; it is done again at the next start");
     }
-    if (curCopyNum % copyStep == 0) CopyMultipleFiles();
+    // The last copies may finish within one frame, and the screen never sees the full count.
+    reportCopyProgress();
+    reportEvent("dot_2");
+    CopyFinished();
 }
 
 void CHotUpdate::CopyFinished() {
@@ -663,12 +679,14 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
     for (size_t i = 0; i < first; ++i)
         if (!fileWritten_[i]) order.push_back(i);
 
-    struct Running {
+    // The web layer keeps `parallelDownloads` transfers running and starts the next one the moment
+    // one ends; this routine only collects, verifies, stages and counts, once a frame.
+    struct Sent {
         size_t index;
         std::shared_ptr<engine::WebRequest> request;
     };
-    std::vector<Running> running;
-    const size_t width = static_cast<size_t>(std::max(1, settings.parallelDownloads));
+    std::vector<Sent> sent;
+    const engine::WebRequestQueue queue(settings.parallelDownloads);
     size_t next = 0;
     bool failed = false;
     auto written = [this](size_t i) {
@@ -676,7 +694,7 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
         ++curHotUpdateNum;
     };
     while (true) {
-        while (!failed && running.size() < width && next < order.size()) {
+        while (!failed && sent.size() < kDownloadsAhead && next < order.size()) {
             const size_t i = order[next++];
             const std::string& path = needUpdateList[i];
             if (fileStaged_[i]) {
@@ -690,17 +708,17 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
             }
             engine::log::info("{}", path);
             const std::string url = hotResUrl + "/" + percentEncodePath(path) + "?" + std::to_string(nowMilliseconds());
-            running.push_back({i, startRequest(url)});
+            sent.push_back({i, startRequest(url, &queue)});
         }
-        if (running.empty()) break;
+        if (sent.empty()) break;
         co_await engine::NextFrame{};
-        for (size_t r = 0; r < running.size();) {
-            if (!running[r].request->isDone()) {
+        for (size_t r = 0; r < sent.size();) {
+            if (!sent[r].request->isDone()) {
                 ++r;
                 continue;
             }
-            Running done = std::move(running[r]);
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(r));
+            Sent done = std::move(sent[r]);
+            sent.erase(sent.begin() + static_cast<std::ptrdiff_t>(r));
             const std::string& path = needUpdateList[done.index];
             const auto& request = *done.request;
             if (!request.error().empty()) {
@@ -716,7 +734,7 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
                 continue;
             }
             try {
-                writeStagedFile(staging + path, request.bytes());
+                writeUnflushed(staging + path, request.bytes());
             } catch (const std::exception& e) {
                 engine::log::error("cannot stage {}: {}", path, e.what());
                 failed = true;
@@ -724,6 +742,9 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
             }
             written(done.index);
         }
+        // After a failure the downloads still waiting for a place are dropped (the retry fetches
+        // them with the failed one); those already running are collected as they finish.
+        if (failed) std::erase_if(sent, [](const Sent& s) { return !s.request->isStarted(); });
     }
     if (failed) {
         OpenPopPanel(static_cast<int32_t>(PopPanelType::DownloadError));

@@ -13,8 +13,10 @@
 #include "hotupdate/HotUpdateSettings.h"
 #include "hotupdate/HotUpdateView.h"
 
+#include "engine/base/FileCopies.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/web/WebRequest.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +30,6 @@ class Image;
 class Slider;
 class Text;
 class Texture2D;
-class WebRequest;
 }  // namespace engine
 
 namespace quillmoor {
@@ -70,7 +71,7 @@ public:
     std::vector<std::string> filesNeedToCopy;
     int32_t curCopyNum = 0;
     int32_t maxCopyNum = 0;
-    int32_t copyStep = 15;
+    int32_t copyStep = 15;  // packaged files read through web requests at the same time
 
     // Update check and download.
     std::string serverVersionCode;
@@ -86,8 +87,13 @@ public:
     engine::Routine OnExtractResource();
     void CopyInfoFileFinished();
     void InitCopyData(int32_t copyNum);
+    // Starts every copy: files on disk on the background worker, packaged content that is
+    // reachable only as a URL through web requests, copyStep of them at a time.
     void CopyMultipleFiles();
-    engine::Routine Copy1File(std::string infile, std::string outfile);
+    // Reads one packaged file through a web request of the queue and writes it.
+    engine::Routine Copy1File(std::string infile, std::string outfile, engine::WebRequestQueue reads);
+    // Counts the worker's copies as they finish, once a frame.
+    engine::Routine ReportFileCopies(std::vector<engine::FileCopies::Copy> copies, int32_t refusedLines);
     void CopyFileFinished();
     void CopyFinished();
 
@@ -117,7 +123,9 @@ protected:
 
 private:
     // A GET on the update channel: its time limits and the schemes its URL may use.
-    std::shared_ptr<engine::WebRequest> startRequest(const std::string& url);
+    // With a queue, the request waits there for a free place.
+    std::shared_ptr<engine::WebRequest> startRequest(const std::string& url,
+                                                     const engine::WebRequestQueue* queue = nullptr);
     void reportEvent(const std::string& name);
     // Sends the extraction's percentage events that the copied share has reached.
     void reportCopyProgress();

@@ -12,8 +12,9 @@ namespace quillmoor {
 
 class CHotUpdate;
 
-// The font of the screen's texts.
-inline constexpr const char* kHotUpdateScreenFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The font of the screen's texts, relative to the content folders (the system's copy when the
+// content ships none).
+inline constexpr const char* kHotUpdateScreenFont = "fonts/DejaVuSans.ttf";
 
 void buildHotUpdateScreen(engine::GameObject& root, CHotUpdate& hotUpdate);
 

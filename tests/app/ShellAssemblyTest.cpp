@@ -151,6 +151,27 @@ TEST_F(ComponentClasses, EveryBoundComponentClassComesBackAsItself) {
     }
 }
 
+class ShellReference : public testing::ShellFixture {};
+
+// The reference of the script surface names every parameter of the shell's own classes (the
+// engine's live under "Engine").
+TEST_F(ShellReference, EveryParameterOfTheShellsClassesIsNamed) {
+    mainScript("luaMain = {}");
+    start();
+    ASSERT_TRUE(main_->isInitFramework);
+    int parameters = 0;
+    for (const auto* cls : engine::detail::boundClasses(lua().classes())) {
+        if (cls->qualifiedName.starts_with("Engine.")) continue;
+        for (const auto& member : cls->reference)
+            for (const auto& overload : member.overloads)
+                for (const auto& parameter : overload) {
+                    EXPECT_FALSE(parameter.name.empty()) << cls->qualifiedName << "." << member.name;
+                    ++parameters;
+                }
+    }
+    EXPECT_GT(parameters, 0);
+}
+
 class ShellUi : public testing::ShellFixture {
 protected:
     testing::UiScreen screen_{*engine_};

@@ -36,12 +36,14 @@ TEST(QuillmoorProgram, HelpListsTheOptions) {
     EXPECT_NE(top.output.find("run"), std::string::npos);
     Outcome run = runProgram("run --help");
     EXPECT_EQ(run.status, 0);
-    for (const char* option : {"--data", "--content", "--update-url", "--headless", "--frames", "--no-pacing"})
+    for (const char* option : {"--data", "--content", "--update-url", "--headless", "--frames", "--no-pacing",
+                               "--fixed-delta", "--exit-on-script-error"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 
 TEST(QuillmoorProgram, BadOptionsExitWithStatus2) {
-    for (const char* arguments : {"", "fly", "run --frames many", "run --frames -3", "run --no-such-option"}) {
+    for (const char* arguments : {"", "fly", "run --frames many", "run --frames -3", "run --no-such-option",
+                                  "run --fixed-delta 0", "run --fixed-delta -1", "run --fixed-delta soon"}) {
         Outcome outcome = runProgram(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments << "\n" << outcome.output;
     }
@@ -80,6 +82,101 @@ TEST_F(ProgramRun, AScriptCanQuit) {
     Outcome outcome = run("--frames 100");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_EQ(occurrences(outcome.output, "quit after 3"), 1u) << outcome.output;
+}
+
+TEST_F(ProgramRun, QuitGivesTheProcessItsExitStatus) {
+    script(R"(
+        luaMain = {}
+        function luaMain:update() Engine.Application.quit(7) end
+        function luaMain:onApplicationQuit() print("quitting") end
+    )");
+    Outcome outcome = run("--frames 100");
+    EXPECT_EQ(outcome.status, 7) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "quitting"), 1u) << outcome.output;
+}
+
+TEST_F(ProgramRun, AFixedDeltaMakesEveryFrameAdvanceTimeByExactlyThatMuch) {
+    script(R"(
+        luaMain = {}
+        function luaMain:update()
+            local t = Engine.Time
+            print(string.format("frame %d: %.6f %.6f %.6f %.6f", t.frameCount, t.time, t.deltaTime,
+                                t.unscaledTime, t.unscaledDeltaTime))
+        end
+    )");
+    // Half a second a frame is more than a measured frame may take; the time scale still applies.
+    Outcome outcome = run("--frames 3 --fixed-delta 0.5");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("frame 0: 0.500000 0.500000 0.500000 0.500000"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("frame 2: 1.500000 0.500000 1.500000 0.500000"), std::string::npos) << outcome.output;
+}
+
+TEST_F(ProgramRun, AScriptErrorEndsTheRunAtTheEndOfItsFrameWithStatus3) {
+    script(R"(
+        luaMain = { n = 0 }
+        function luaMain:update()
+            self.n = self.n + 1
+            print("frame " .. self.n)
+            if self.n == 2 then error("broken on purpose") end
+        end
+        function luaMain:onApplicationQuit() print("quit after " .. self.n) end
+    )");
+    Outcome stopped = run("--frames 10 --exit-on-script-error");
+    EXPECT_EQ(stopped.status, 3) << stopped.output;
+    EXPECT_NE(stopped.output.find("broken on purpose"), std::string::npos) << stopped.output;
+    EXPECT_EQ(stopped.output.find("frame 3"), std::string::npos) << stopped.output;
+    EXPECT_EQ(occurrences(stopped.output, "quit after 2"), 1u) << stopped.output;
+
+    Outcome carriedOn = run("--frames 10");
+    EXPECT_EQ(carriedOn.status, 0) << carriedOn.output;
+    EXPECT_EQ(occurrences(carriedOn.output, "quit after 10"), 1u) << carriedOn.output;
+}
+
+TEST_F(ProgramRun, AnErrorInTheEntryFileOrAtQuitAlsoCounts) {
+    script("luaMain = {} error('no good')");
+    EXPECT_EQ(run("--frames 5 --exit-on-script-error").status, 3);
+    script(R"(
+        luaMain = {}
+        function luaMain:onApplicationQuit() error("no good at quit") end
+    )");
+    Outcome outcome = run("--frames 2 --exit-on-script-error");
+    EXPECT_EQ(outcome.status, 3) << outcome.output;
+    EXPECT_NE(outcome.output.find("no good at quit"), std::string::npos) << outcome.output;
+}
+
+TEST_F(ProgramRun, TheLogSaysWhenTheFramesRanOutBeforeTheScriptsStarted) {
+    // With the hot update, the first frame is still extracting the packaged content.
+    Outcome early = runProgram("run --headless --no-pacing --frames 1 --update-url file:///no/such/control.txt "
+                               "--data " + quoted(data_.path().string()));
+    EXPECT_EQ(early.status, 0) << early.output;
+    EXPECT_NE(early.output.find("the run ended after 1 frames, before the scripts started"), std::string::npos)
+        << early.output;
+
+    script("luaMain = {}");
+    Outcome started = run("--frames 1");
+    EXPECT_EQ(started.output.find("before the scripts started"), std::string::npos) << started.output;
+}
+
+// The libraries the dynamic loader opened for a run (glibc's loader lists them under LD_DEBUG).
+TEST_F(ProgramRun, AHeadlessRunLoadsNeitherTheJavaVmNorTheWindowLibrary) {
+    script("luaMain = {}");
+    Outcome outcome = testsupport::runCommand("LD_DEBUG=files " + std::string(QM_PROGRAM) +
+                                              " run --headless --no-pacing --no-hot-update --frames 1 --data " +
+                                              quoted(data_.path().string()));
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    ASSERT_NE(outcome.output.find("libluajit"), std::string::npos) << "the loader's list is missing";
+    EXPECT_EQ(outcome.output.find("libjvm"), std::string::npos);
+    EXPECT_EQ(outcome.output.find("libSDL2"), std::string::npos);
+}
+
+TEST_F(ProgramRun, AJavaVmLibraryThatCannotBeOpenedFailsTheStart) {
+    script("luaMain = {}");
+    const std::string missing = (data_ / "no/such/libjvm.so").string();
+    Outcome outcome = run("--frames 1 --java-classpath " + quoted(data_.path().string()) + " --jvm-library " +
+                          quoted(missing));
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("cannot find the Java VM's library"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find(missing), std::string::npos) << outcome.output;
 }
 
 TEST_F(ProgramRun, AMissingEntryFileLeavesEmptyFramesUntilTheEnd) {

@@ -1,9 +1,10 @@
 // First start of an application version: the packaged content is copied into the content folder,
-// fifteen files at a time, by file copies or, where the content is reachable only as a URL, by
-// web requests.
+// by file copies on the background worker or, where the content is reachable only as a URL, by
+// web requests fifteen at a time.
 #include "HotUpdateFixture.h"
 
 #include "hotupdate/HotUpdateView.h"
+#include "support/HttpTestServer.h"
 
 #include <gmock/gmock.h>
 
@@ -12,6 +13,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using LL = engine::LogLevel;
+using namespace std::chrono_literals;
 
 Files numberedFiles(int count) {
     Files files;
@@ -21,39 +23,79 @@ Files numberedFiles(int count) {
 
 class Extraction : public HotUpdateFixture {};
 
-TEST_F(Extraction, CopiesInBatchesOfFifteenAndFinishesAfterTheLastCopy) {
-    struct Case {
-        int files;
-        std::vector<int32_t> countAfterEachFrame;  // the last entry is the finished count
-    } cases[] = {
-        {31, {15, 30, 31}},
-        {15, {15}},
-        {1, {1}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.files);
+// Files on disk are copied on the background worker; the count only grows, frame by frame, and the
+// version check follows the last copy.
+TEST_F(Extraction, CopiesEveryFileAndFinishesAfterTheLastCopy) {
+    for (int files : {31, 15, 1}) {
+        SCOPED_TRACE(files);
         std::filesystem::remove_all(dir_ / "packaged");
         std::filesystem::remove_all(dir_ / "data");
         prefs_->deleteAll();
         log_.clear();
-        writePackaged(numberedFiles(c.files));
+        writePackaged(numberedFiles(files));
         auto& hot = boot();
-        std::vector<int32_t> seen;
-        for (size_t f = 0; f < c.countAfterEachFrame.size(); ++f) {
-            frames();
+        std::vector<int32_t> seen{0};
+        ASSERT_TRUE(framesUntil([&] {
+            if (hot.curState == CHotUpdate::HUS_解压资源) {
+                EXPECT_GE(hot.curCopyNum, seen.back());
+            }
             seen.push_back(hot.curCopyNum);
-        }
-        EXPECT_EQ(seen, c.countAfterEachFrame);
-        EXPECT_EQ(hot.maxCopyNum, c.files);
+            return hot.curState == CHotUpdate::HUS_检测热更新 || hot.curState == CHotUpdate::HUS_热更完毕;
+        }));
+        EXPECT_EQ(hot.curCopyNum, files);
+        EXPECT_EQ(hot.maxCopyNum, files);
         EXPECT_TRUE(log_.contains(LL::Info, "本地版本号: 1.0.0.1"));  // the version check followed
         EXPECT_EQ(events().front(), "dot_1");
         EXPECT_EQ(events().back(), "dot_2");
         EXPECT_EQ(dataFile("lua/f0.lua"), "-- 0");
+        EXPECT_EQ(dataFile("lua/f" + std::to_string(files - 1) + ".lua"), "-- " + std::to_string(files - 1));
         EXPECT_EQ(dataFile("version.txt"), "1.0.0.1");
         EXPECT_EQ(prefs_->getString("shouldCopyPersistent"), "1.0.0");
         EXPECT_FALSE(hot.view().tipsVisible);
         ASSERT_TRUE(runToGame());
     }
+}
+
+// The copying does not wait for frames: the worker copies every file while the frame loop waits,
+// and the next frame counts them all.
+TEST_F(Extraction, CopiesGoOnBetweenFrames) {
+    writePackaged(numberedFiles(100));
+    auto& hot = boot();
+    frames();
+    ASSERT_EQ(hot.curState, CHotUpdate::HUS_解压资源);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!dataHas("lua/f99.lua") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(dataHas("lua/f99.lua"));
+    // The last copy reports a moment after its file appears.
+    for (int frame = 0; frame < 3 && hot.curState == CHotUpdate::HUS_解压资源; ++frame) {
+        std::this_thread::sleep_for(1ms);
+        frames();
+    }
+    EXPECT_EQ(hot.curCopyNum, 100);
+    EXPECT_EQ(events().back(), "dot_2");
+}
+
+// Packaged content behind a URL is read fifteen files at a time, and the next read starts as soon
+// as one ends, while the frame loop waits.
+TEST_F(Extraction, UrlReadsGoOnBetweenFrames) {
+    writePackaged(numberedFiles(40));
+    testsupport::HttpTestServer server;
+    server.serveDirectory("/packaged/", packaged());
+    engine::Application::instance().setStreamingAssetsPath(server.url("/packaged"));
+    auto& hot = boot();
+    ASSERT_TRUE(framesUntil([&] { return hot.curState == CHotUpdate::HUS_解压资源; }));
+    auto fileReads = [&] {
+        size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path.starts_with("/packaged/lua/");
+        return n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (fileReads() < 40 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(fileReads(), 40u);  // no frame ran since the first fifteen went out
+    ASSERT_TRUE(runToGame());
+    EXPECT_EQ(hot.curCopyNum, 40);
+    EXPECT_EQ(dataFile("lua/f39.lua"), "-- 39");
 }
 
 TEST_F(Extraction, SendsEachPercentEventOnceInOrder) {

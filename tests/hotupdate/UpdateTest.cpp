@@ -93,6 +93,24 @@ TEST_F(Update, DownloadsExactlyTheChangedFilesAndStoresTheServerManifest) {
     EXPECT_EQ(server_.requests().size(), before + 1);  // the control file only
 }
 
+// A finished download makes room for the next one at once: the files keep going out between two
+// frames, however long the frame loop waits.
+TEST_F(Update, DownloadsGoOnBetweenFrames) {
+    auto& hot = boot([](CHotUpdate& h) { h.settings.parallelDownloads = 2; });
+    ASSERT_TRUE(framesUntil([&] { return hot.curState == CHotUpdate::HUS_正在热更新; }));
+    auto fileRequests = [&] {
+        size_t n = 0;
+        for (const auto& r : server_.requests()) n += r.path.starts_with("/content/lua/") || r.path.starts_with("/content/new");
+        return n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (fileRequests() < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(fileRequests(), 4u);  // no frame ran since the first two were sent
+    ASSERT_TRUE(runToGame());
+    EXPECT_EQ(hot.curHotUpdateNum, 4);
+    EXPECT_EQ(dataFile("new dir/e f#1.lua"), "new");
+}
+
 TEST_F(Update, VersionRuleDecidesBetweenGameStoreAndUpdate) {
     setControl("1.0.0.0");
     {
@@ -225,6 +243,27 @@ TEST_F(Update, AFailedDownloadPromptsAndTheRetryResumesWithoutRefetching) {
             EXPECT_EQ(bRequests, 2u);
         }
     }
+}
+
+// A download that is running when another fails is kept, so the retry does not fetch it again.
+TEST_F(Update, ADownloadRunningWhenAnotherFailsIsKept) {
+    server_.route("GET", "/content/lua/a.lua", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("A2");
+        r.delay = 300ms;
+        return r;
+    });
+    int calls = 0;
+    server_.route("GET", "/content/lua/b.lua", [&](const HttpRequest&) {
+        return HttpResponse::text(calls++ == 0 ? "tampered" : "B2");
+    });
+    auto& hot = boot([](CHotUpdate& h) { h.settings.parallelDownloads = 4; });
+    ASSERT_TRUE(waitForPrompt(hot));
+    EXPECT_EQ(hot.view().popType, PopPanelType::DownloadError);
+    hot.OnRetryClick();
+    ASSERT_TRUE(runToGame());
+    EXPECT_EQ(dataFile("lua/a.lua"), "A2");
+    EXPECT_EQ(requestsFor("/content/lua/a.lua"), 1u);
+    EXPECT_EQ(requestsFor("/content/lua/b.lua"), 2u);
 }
 
 TEST_F(Update, ARefusedServerPathIsAFailedDownloadAndWritesNothing) {

@@ -20,7 +20,7 @@ using Tags = UIRichText::Tags;
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFont = "DejaVuSans.ttf";
 
 // A label on a screen whose canvas has one pixel per unit, so mesh positions are generator
 // positions.

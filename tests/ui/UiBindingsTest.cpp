@@ -54,8 +54,15 @@ TEST_F(UiBindings, UIRichTextCharsIsReadAndReplacedOnlyByACacheArray) {
         EXPECT_NE(error.find("UIRichText.chars"), std::string::npos) << bad << ": " << error;
     }
     EXPECT_EQ(UIRichText::chars()->entries.size(), 96u);
-    EXPECT_NE(errorOf("UIRichText.chars:Get(96)").find("outside"), std::string::npos);
-    EXPECT_NE(errorOf("UIRichText.CharInfoArray.New(1e9)").find("more than"), std::string::npos);
+    // Each names the member once.
+    auto message = [&](const char* code) {
+        std::string error = errorOf(code);
+        return error.substr(0, error.find('\n'));  // without the traceback
+    };
+    EXPECT_EQ(message("UIRichText.chars = nil"), "UIRichText.chars: a UIRichText.CharInfoArray is required");
+    EXPECT_EQ(message("UIRichText.chars:Get(96)"), "CharInfoArray.Get: index 96 outside 0..96");
+    EXPECT_EQ(message("UIRichText.CharInfoArray.New(1e9)"),
+              "CharInfoArray.New: 1000000000 entries is more than " + std::to_string(UIRichText::kMaxCharsCacheLength));
 
     // A label from a script is a text label too.
     GameObject* go = box("Label");
@@ -147,6 +154,21 @@ return hits[1].gameObject.name .. ' ' .. tostring(ok) .. ' ' .. p.x .. ' ' .. p.
     lua().doString("heldClick = comp('Btn', 'Button').onClick");
     engine_->scene().destroyImmediate(buttonObject);
     EXPECT_NE(errorOf("heldClick:invoke()").find("destroyed"), std::string::npos);
+}
+
+TEST_F(UiBindings, ErrorsOfUiMembersNameTheMemberThatWasCalled) {
+    box("Slider")->addComponent<engine::Slider>();
+    boot();
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"Engine.GameObject.find('Slider'):getComponent('Slider').onValueChanged:addListener(nil)",
+         "UIEventFloat.addListener: a function is required"},
+        {"Engine.GameObject.find('Slider').transform:setSizeWithCurrentAnchors(2, 10)",
+         "RectTransform.setSizeWithCurrentAnchors: axis 0 or 1"},
+    };
+    for (const auto& c : cases) EXPECT_NE(errorOf(c.code).find(c.message), std::string::npos) << errorOf(c.code);
 }
 
 TEST_F(UiBindings, PointerEventDataReachesAnEventSenderScript) {

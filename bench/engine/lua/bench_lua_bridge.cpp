@@ -1,7 +1,9 @@
 // Bridge costs beside hand-written baselines in the same run:
 // - a method call through our references vs lua_getfield + lua_pcall on a table on the stack;
 // - a bound static function, a bound instance method with two arguments and a bound property
-//   read, each vs a hand-written lua_CFunction doing the same, called from a Lua loop.
+//   read, each vs a hand-written lua_CFunction doing the same, called from a Lua loop; the
+//   hand-written method is looked up both through a C __index that also serves the property and
+//   through an __index that is the methods table itself (the fastest lookup Lua has).
 // Each Lua-loop benchmark runs `kLoop` calls per iteration; ns per call = time / kLoop.
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/LuaRef.h"
@@ -28,9 +30,15 @@ int rawStatic(lua_State* L) {
     lua_pushinteger(L, staticAdd(static_cast<int>(luaL_checkinteger(L, 1)), static_cast<int>(luaL_checkinteger(L, 2))));
     return 1;
 }
-Point* rawSelf(lua_State* L) { return *static_cast<Point**>(luaL_checkudata(L, 1, "RawPoint")); }
+template <const char* Metatable>
+Point* rawSelf(lua_State* L) {
+    return *static_cast<Point**>(luaL_checkudata(L, 1, Metatable));
+}
+constexpr char kRawPoint[] = "RawPoint";
+constexpr char kRawPointMethods[] = "RawPointMethods";
+template <const char* Metatable>
 int rawAdd(lua_State* L) {
-    Point* p = rawSelf(L);
+    Point* p = rawSelf<Metatable>(L);
     lua_pushinteger(L, p->add(static_cast<int>(luaL_checkinteger(L, 2)), static_cast<int>(luaL_checkinteger(L, 3))));
     return 1;
 }
@@ -41,7 +49,7 @@ int rawIndex(lua_State* L) {  // methods table first, then the property, as a bo
     lua_pop(L, 1);
     const char* key = lua_tostring(L, 2);
     if (key && key[0] == 'x' && key[1] == 0) {
-        lua_pushinteger(L, rawSelf(L)->getX());
+        lua_pushinteger(L, rawSelf<kRawPoint>(L)->getX());
         return 1;
     }
     return 0;
@@ -55,9 +63,9 @@ struct Fixture {
             .property("x", &Point::getX);
         lua_State* L = state.raw();
         // The same class by hand: a userdata holding a pointer, a metatable with methods.
-        luaL_newmetatable(L, "RawPoint");
+        luaL_newmetatable(L, kRawPoint);
         lua_newtable(L);
-        lua_pushcfunction(L, rawAdd);
+        lua_pushcfunction(L, rawAdd<kRawPoint>);
         lua_setfield(L, -2, "add");
         lua_pushcclosure(L, rawIndex, 1);
         lua_setfield(L, -2, "__index");
@@ -66,14 +74,26 @@ struct Fixture {
         lua_pushcfunction(L, rawStatic);
         lua_setfield(L, -2, "staticAdd");
         lua_setglobal(L, "RawPoint");
-        auto** box = static_cast<Point**>(lua_newuserdata(L, sizeof(Point*)));
-        *box = &rawPoint;
-        luaL_getmetatable(L, "RawPoint");
-        lua_setmetatable(L, -2);
+        pushRawPoint(L, kRawPoint);
         lua_setglobal(L, "raw");
+        // The same method with the methods table as __index (which cannot serve a property).
+        luaL_newmetatable(L, kRawPointMethods);
+        lua_newtable(L);
+        lua_pushcfunction(L, rawAdd<kRawPointMethods>);
+        lua_setfield(L, -2, "add");
+        lua_setfield(L, -2, "__index");
+        lua_pop(L, 1);
+        pushRawPoint(L, kRawPointMethods);
+        lua_setglobal(L, "rawMethods");
         compile("bound = ...").call(std::make_shared<Point>());
         state.doString("t = {} function t:update() end");
         table = state.globalTable("t");
+    }
+    void pushRawPoint(lua_State* L, const char* metatable) {
+        auto** box = static_cast<Point**>(lua_newuserdata(L, sizeof(Point*)));
+        *box = &rawPoint;
+        luaL_getmetatable(L, metatable);
+        lua_setmetatable(L, -2);
     }
     engine::LuaFunction compile(const std::string& code) {
         luaL_loadbuffer(state.raw(), code.data(), code.size(), "=bench");
@@ -114,6 +134,7 @@ void BM_StaticFunction_Ours(benchmark::State& s) { luaLoop(s, "Point.staticAdd(i
 void BM_StaticFunction_Baseline(benchmark::State& s) { luaLoop(s, "RawPoint.staticAdd(i, 1)"); }
 void BM_Method2Args_Ours(benchmark::State& s) { luaLoop(s, "bound:add(1, 2)"); }
 void BM_Method2Args_Baseline(benchmark::State& s) { luaLoop(s, "raw:add(1, 2)"); }
+void BM_Method2Args_MethodsTableBaseline(benchmark::State& s) { luaLoop(s, "rawMethods:add(1, 2)"); }
 void BM_PropertyRead_Ours(benchmark::State& s) { luaLoop(s, "local x = bound.x"); }
 void BM_PropertyRead_Baseline(benchmark::State& s) { luaLoop(s, "local x = raw.x"); }
 
@@ -125,5 +146,6 @@ BENCHMARK(BM_StaticFunction_Ours);
 BENCHMARK(BM_StaticFunction_Baseline);
 BENCHMARK(BM_Method2Args_Ours);
 BENCHMARK(BM_Method2Args_Baseline);
+BENCHMARK(BM_Method2Args_MethodsTableBaseline);
 BENCHMARK(BM_PropertyRead_Ours);
 BENCHMARK(BM_PropertyRead_Baseline);

@@ -1,10 +1,11 @@
 #include "engine/input/WindowEvents.h"
 
-#include <SDL.h>
+#include "engine/render/SdlLibrary.h"
 
 namespace engine {
 
-WindowEvents::WindowEvents(std::function<ScreenSize()> screenSize) : screenSize_(std::move(screenSize)) {}
+WindowEvents::WindowEvents(const SdlLibrary& sdl, std::function<ScreenSize()> screenSize)
+    : sdl_(sdl), screenSize_(std::move(screenSize)) {}
 
 std::optional<Key> WindowEvents::keyFor(int sdlKeyCode) {
     switch (sdlKeyCode) {
@@ -25,14 +26,14 @@ std::optional<Key> WindowEvents::keyFor(int sdlKeyCode) {
 bool WindowEvents::pump(const Sink& sink) {
     bool open = true;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) open = handle(e, sink) && open;
+    while (sdl_.PollEvent(&e)) open = handle(e, sink) && open;
     return open;
 }
 
 bool WindowEvents::wait(int milliseconds, const Sink& sink) {
     SDL_Event e;
     bool open = true;
-    if (SDL_WaitEventTimeout(&e, milliseconds) == 1) open = handle(e, sink);
+    if (sdl_.WaitEventTimeout(&e, milliseconds) == 1) open = handle(e, sink);
     return pump(sink) && open;
 }
 

@@ -11,6 +11,8 @@ union SDL_Event;
 
 namespace engine {
 
+struct SdlLibrary;
+
 class WindowEvents {
 public:
     struct ScreenSize {
@@ -27,8 +29,9 @@ public:
     };
 
     // screenSize: the size the pointer's positions are measured in (the drawable size of the
-    // window), asked for when an event needs it. The events subsystem must be started.
-    explicit WindowEvents(std::function<ScreenSize()> screenSize);
+    // window), asked for when an event needs it. SDL's events subsystem must be started (opening
+    // a window starts it).
+    WindowEvents(const SdlLibrary& sdl, std::function<ScreenSize()> screenSize);
 
     // Handles the pending events; false once the window was asked to close.
     bool pump(const Sink& sink);
@@ -41,6 +44,7 @@ public:
 private:
     // One event to the sink; false for a request to close.
     bool handle(const SDL_Event& e, const Sink& sink);
+    const SdlLibrary& sdl_;
     std::function<ScreenSize()> screenSize_;
 };
 

@@ -2,12 +2,14 @@
 
 #include "engine/base/Log.h"
 #include "engine/java/JavaStrings.h"
+#include "engine/java/JvmLibrary.h"
 
 #include <jni.h>
 
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 
 #ifndef QM_SHELL_JAR
@@ -18,6 +20,7 @@ namespace engine {
 namespace {
 
 constexpr jint kJniVersion = JNI_VERSION_1_8;
+static_assert(std::is_same_v<jint, int> && std::is_same_v<jsize, int>, "JvmLibrary's entry points take ints");
 
 std::atomic<JavaHost*> g_running{nullptr};
 
@@ -164,13 +167,15 @@ JavaHost& JavaHost::start(const Options& options) {
     std::lock_guard lock(startMutex);
     if (JavaHost* host = g_running.load()) {
         if (host->options_.classPath == options.classPath && host->options_.shellJar == options.shellJar &&
-            host->options_.vmOptions == options.vmOptions)
+            host->options_.vmOptions == options.vmOptions &&
+            (options.jvmLibrary.empty() || options.jvmLibrary == host->options_.jvmLibrary))
             return *host;
         throw HostCallError("the Java VM runs already, with other options; a process has one VM");
     }
+    const JvmLibrary& jvm = JvmLibrary::open(options.jvmLibrary);
     JavaVM* vm = nullptr;
     jsize created = 0;
-    if (JNI_GetCreatedJavaVMs(&vm, 1, &created) == JNI_OK && created > 0)
+    if (jvm.getCreatedJavaVms(&vm, 1, &created) == JNI_OK && created > 0)
         throw HostCallError("a Java VM runs already in this process; a process has one VM");
 
     std::vector<std::string> texts;
@@ -186,7 +191,7 @@ JavaHost& JavaHost::start(const Options& options) {
     args.ignoreUnrecognized = JNI_FALSE;
 
     JNIEnv* env = nullptr;
-    const jint status = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+    const jint status = jvm.createJavaVm(&vm, reinterpret_cast<void**>(&env), &args);
     if (status != JNI_OK)
         throw HostCallError("cannot start the Java VM (JNI status " + std::to_string(status) + ") with class path " +
                             texts[0].substr(texts[0].find('=') + 1));
@@ -210,7 +215,7 @@ JavaHost& JavaHost::start(const Options& options) {
         const std::string why = host->impl_->takeException(env);
         throw HostCallError("cannot bind quillmoor.Shell.sendMessage: " + why);
     }
-    log::info("Java VM started; class path {}", texts[0].substr(texts[0].find('=') + 1));
+    log::info("Java VM started from {}; class path {}", jvm.path, texts[0].substr(texts[0].find('=') + 1));
     // The VM lives until the process ends, and so does its host.
     JavaHost* started = host.release();
     g_running.store(started);

@@ -25,11 +25,13 @@ public:
         std::string classPath;              // the host's classes, ':'-separated
         std::string shellJar = builtShellJar();  // holds quillmoor.Shell; put first on the class path
         std::vector<std::string> vmOptions;  // further VM options, e.g. "-Xmx64m"
+        std::string jvmLibrary;  // the VM's libjvm.so; empty: found as JvmLibrary::candidates() say
     };
 
-    // Starts the VM and binds quillmoor.Shell's native method; a second start with the same
-    // options gives the running host. HostCallError when the VM cannot start, when it runs with
-    // other options, or when quillmoor.Shell is not on the class path.
+    // Opens the VM's library, starts the VM and binds quillmoor.Shell's native method; a second
+    // start with the same options gives the running host. HostCallError when the library cannot
+    // be found, when the VM cannot start, when it runs with other options, or when
+    // quillmoor.Shell is not on the class path.
     static JavaHost& start(const Options& options);
     // The started host; null before start().
     static JavaHost* running();

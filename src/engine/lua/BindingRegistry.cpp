@@ -82,6 +82,7 @@ void BindingRegistry::registerAll(LuaState& state) const {
     std::map<std::string, std::vector<const LazyEntry*>> byModule;
     for (const auto& entry : lazy_) byModule[entry.modulePath].push_back(&entry);
     for (const auto& [modulePath, entries] : byModule) {
+        // Stack: module, pending bindings, module metatable (the guard drops them)
         detail::StackGuard guard(L);
         detail::pushModuleTable(L, modulePath);
         int module = lua_gettop(L);
@@ -128,10 +129,10 @@ void registerBridgeClasses(LuaState& state) {
 
     LuaProfiler* profiler = &state.profiler();
     ClassBinder<BridgeProfiler>(state, "Profiler", "Bridge")
-        .staticFunction("beginSample", [profiler](std::string_view name) { profiler->beginSample(name); })
+        .staticFunction("beginSample", [profiler](std::string_view name) { profiler->beginSample(name); }, {"name"})
         .staticFunction("endSample",
                         [profiler] {
-                            if (!profiler->endSample()) throw std::runtime_error("Profiler.endSample: no sample is open");
+                            if (!profiler->endSample()) throw std::runtime_error("no sample is open");
                         })
         .staticFunction("report", [profiler] { return profiler->report(); })
         .staticFunction("reset", [profiler] { profiler->reset(); });

@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cassert>
+#include <cctype>
 #include <new>
 
 namespace engine::detail {
@@ -12,8 +13,6 @@ static_assert(kNoRef == LUA_NOREF);
 
 namespace {
 
-// LuaJIT's type tag of FFI data (boxed 64-bit integers among them); lua.h does not name it.
-constexpr int kLuaJitCdataType = 10;
 
 char kClassSlotKey;
 std::atomic<int> g_nextTypeId{0};
@@ -88,7 +87,7 @@ int propertyGetter(lua_State* L) {
     } catch (const LuaTypeError& e) {
         setPropertyTypeError(property, e);
     } catch (const std::exception& e) {
-        t_pendingError = e.what();
+        t_pendingError = memberError(property->fullName, property->owner->name, e.what());
     }
     return raisePending(L);
 }
@@ -103,7 +102,7 @@ int propertySetter(lua_State* L) {
     } catch (const LuaTypeError& e) {
         setPropertyTypeError(property, e);
     } catch (const std::exception& e) {
-        t_pendingError = e.what();
+        t_pendingError = memberError(property->fullName, property->owner->name, e.what());
     }
     return raisePending(L);
 }
@@ -134,6 +133,7 @@ int overloadDispatch(lua_State* L) {
         t_pendingError = fmt::format("{}: no overload takes {} arguments", entry->fullName, given);
         return raisePending(L);
     }
+    // Stack: overload, arguments... (the overload moved under them); every result is returned.
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
     return lua_gettop(L);
@@ -146,6 +146,7 @@ int newRef(lua_State* L) { return luaL_ref(L, LUA_REGISTRYINDEX); }
 void pushBox(lua_State* L, const ClassInfo& cls, void* object, Object* engineObject, std::shared_ptr<void> strong,
              std::weak_ptr<Object> weak, const void* key) {
     ClassRegistry& registry = cls.state->classes();
+    // Stack: identity table, cached userdata (or nil)
     pushRef(L, registry.identityRef);
     // Stack: identity table. A push holding the only owner of its object has nothing to find
     // there (every box that stands for a shared object owns it too), so it makes a box at once.
@@ -168,6 +169,7 @@ void pushBox(lua_State* L, const ClassInfo& cls, void* object, Object* engineObj
             return;
         }
     }
+    // Stack: identity table, new userdata
     lua_pop(L, 1);
     void* memory = lua_newuserdata(L, sizeof(InstanceBox));
     auto* box = new (memory) InstanceBox;
@@ -181,7 +183,7 @@ void pushBox(lua_State* L, const ClassInfo& cls, void* object, Object* engineObj
     lua_pushlightuserdata(L, const_cast<void*>(key));
     lua_pushvalue(L, -2);
     lua_rawset(L, -4);
-    lua_remove(L, -2);
+    lua_remove(L, -2);  // Stack: new userdata
 }
 
 }  // namespace
@@ -241,21 +243,26 @@ ClassRegistry::ClassRegistry(LuaState& s) : state(s) {
 ClassRegistry::~ClassRegistry() = default;
 
 namespace {
-// Calls classes.lua's function `name` with the `nargs` values on top; leaves its one result.
-void callClassesModule(ClassRegistry& registry, const char* name, int nargs) {
-    lua_State* L = registry.state.raw();
-    if (registry.classesModuleRef == kNoRef) {
+// Calls the support module's function `name` with the `nargs` values on top; leaves its one
+// result. The module is required on first use and its reference kept in `moduleRef`.
+void callSupport(lua_State* L, int& moduleRef, const char* module, const char* name, int nargs) {
+    if (moduleRef == kNoRef) {
         lua_getglobal(L, "require");
-        lua_pushliteral(L, "bridge.classes");
+        lua_pushstring(L, module);
         LuaState::protectedCall(L, 1, 1);
-        registry.classesModuleRef = newRef(L);
+        moduleRef = newRef(L);
     }
     // Stack: arguments..., function
-    pushRef(L, registry.classesModuleRef);
+    pushRef(L, moduleRef);
     lua_getfield(L, -1, name);
     lua_remove(L, -2);
     lua_insert(L, -nargs - 1);
     lua_call(L, nargs, 1);
+}
+
+// classes.lua's function `name`, as callSupport.
+void callClassesModule(ClassRegistry& registry, const char* name, int nargs) {
+    callSupport(registry.state.raw(), registry.classesModuleRef, "bridge.classes", name, nargs);
 }
 
 int refField(lua_State* L, int table, const char* name) {
@@ -267,6 +274,7 @@ int refField(lua_State* L, int table, const char* name) {
 ClassInfo& ClassRegistry::slot(int id) {
     if (ClassInfo* existing = known(id)) return *existing;
     lua_State* L = state.raw();
+    StackBalance balance(L);
     auto owned = std::make_unique<ClassInfo>();
     ClassInfo& cls = *owned;
     cls.typeId = id;
@@ -292,7 +300,8 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     if (cls.bound()) return cls;
     nearestByType.clear();
     lua_State* L = state.raw();
-    [[maybe_unused]] const int top = lua_gettop(L);
+    StackBalance balance(L);
+    const int top = lua_gettop(L);
     cls.name = std::string(name);
     cls.qualifiedName = modulePath.empty() ? cls.name : std::string(modulePath) + "." + cls.name;
     cls.isObject = isObject;
@@ -329,7 +338,8 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     // Stack: module, class table, class metatable
     lua_createtable(L, 0, 2);
     pushRef(L, cls.recordRef);
-    callClassesModule(*this, "staticIndex", 1);
+    lua_pushvalue(L, -2);
+    callClassesModule(*this, "staticIndex", 2);
     lua_setfield(L, -2, "__index");
     pushRef(L, cls.recordRef);
     callClassesModule(*this, "staticNewIndex", 1);
@@ -344,11 +354,13 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     lua_pushlightuserdata(L, &cls);
     lua_rawset(L, meta);
     pushRef(L, cls.recordRef);
-    callClassesModule(*this, "instanceIndex", 1);
+    lua_pushvalue(L, meta);
+    callClassesModule(*this, "instanceIndex", 2);
     lua_setfield(L, meta, "__index");
     pushRef(L, cls.recordRef);
     lua_pushlstring(L, name.data(), name.size());
-    callClassesModule(*this, "instanceNewIndex", 2);
+    lua_pushvalue(L, meta);
+    callClassesModule(*this, "instanceNewIndex", 3);
     lua_setfield(L, meta, "__newindex");
     lua_pushlightuserdata(L, &cls);
     lua_pushcclosure(L, instanceToString, 1);
@@ -361,7 +373,6 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     }
     cls.metatable = lua_topointer(L, meta);
     cls.metatableRef = newRef(L);
-    assert(lua_gettop(L) == top);
 
     byType[std::type_index(type)] = &cls;
     return cls;
@@ -369,6 +380,7 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
 
 const ClassInfo* classAt(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    // Stack: metatable, its class slot
     pushClassSlotKey(L);
     lua_rawget(L, -2);
     auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
@@ -503,7 +515,7 @@ const Overload* chooseOverload(const MemberEntry& entry, const std::vector<Overl
 void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, BindingBase* binding, bool instance,
                  int minArgs, int maxArgs) {
     lua_State* L = cls.state->raw();
-    [[maybe_unused]] const int top = lua_gettop(L);
+    StackBalance balance(L);
     auto [it, inserted] = cls.members.try_emplace(std::string(name));
     MemberEntry& entry = it->second;
     if (inserted) {
@@ -539,7 +551,6 @@ void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, Bin
         pushRef(L, entry.overloads.front().functionRef);
         lua_rawset(L, -3);
         lua_pop(L, 1);
-        assert(lua_gettop(L) == top);
         return;
     }
     if (entry.dispatcherTable == kNoRef) {
@@ -561,7 +572,6 @@ void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, Bin
         lua_rawseti(L, -2, n);
     }
     lua_pop(L, 2);
-    assert(lua_gettop(L) == top);
 }
 
 namespace {
@@ -577,6 +587,7 @@ void setField(lua_State* L, int tableRef, std::string_view name, lua_CFunction f
 
 void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, bool isStatic) {
     lua_State* L = cls.state->raw();
+    StackBalance balance(L);
     property.isStatic = isStatic;
     setField(L, isStatic ? cls.staticGettersRef : cls.gettersRef, name, propertyGetter, property);
     setField(L, isStatic ? cls.staticSettersRef : cls.settersRef, name, property.set ? propertySetter : readOnlySetter,
@@ -585,6 +596,7 @@ void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& propert
 
 void addConstant(ClassInfo& cls, std::string_view name) {
     lua_State* L = cls.state->raw();
+    // Stack: value, class table
     pushRef(L, cls.classTableRef);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushvalue(L, -3);
@@ -599,6 +611,7 @@ void inherit(ClassInfo& cls, ClassInfo& base, Caster caster) {
     base.derived.push_back(&cls);
     cls.state->classes().nearestByType.clear();
     lua_State* L = cls.state->raw();
+    StackBalance balance(L);
     pushRef(L, cls.recordRef);
     pushRef(L, base.recordRef);
     callClassesModule(cls.state->classes(), "addBase", 2);
@@ -617,6 +630,158 @@ void markComponent(ClassInfo& cls) {
         lua_pop(L, 1);
     }
     for (ClassInfo* derived : cls.derived) markComponent(*derived);
+}
+
+namespace {
+int raiseFastError(lua_State* L) { return raisePending(L); }
+
+// Whether argument 1 is an instance of the class of upvalue 1 (or of a class derived from it).
+int admitsInstance(lua_State* L) {
+    const ClassInfo* cls = infoFromUpvalue(L, 1);
+    lua_pushboolean(L, instanceAt(L, 1, cls->typeId, nullptr) != nullptr);
+    return 1;
+}
+
+// Stack: (nothing) → the ordinary function under `name` in the table `tableRef`
+void pushEntry(lua_State* L, int tableRef, std::string_view name) {
+    pushRef(L, tableRef);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+void setEntry(lua_State* L, int tableRef, std::string_view name) {
+    pushRef(L, tableRef);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+// fastpath.lua's maker `maker`(shape, call, binding, slow, raise, last) for the ordinary function
+// under `name` in `tableRef`, put there in its place; `last` is on top of the stack (popped).
+void installFast(ClassInfo& cls, int tableRef, std::string_view name, const char* maker, const char* shape,
+                 FastCall call, void* binding) {
+    lua_State* L = cls.state->raw();
+    pushEntry(L, tableRef, name);
+    bool missing = lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (missing) {
+        lua_pop(L, 1);
+        throw std::logic_error(cls.name + "." + std::string(name) + ": no member to give a fast path");
+    }
+    // Stack: last → shape, call, binding, slow, raise, last → the fast function
+    lua_pushstring(L, shape);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(call));
+    lua_pushlightuserdata(L, binding);
+    pushEntry(L, tableRef, name);
+    lua_pushcfunction(L, raiseFastError);
+    lua_pushvalue(L, -6);
+    lua_remove(L, -7);
+    callSupport(L, cls.state->classes().fastPathModuleRef, "bridge.fastpath", maker, 6);
+    setEntry(L, tableRef, name);
+}
+}  // namespace
+
+void addFastProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, const char* shape, FastCall get,
+                     FastCall set) {
+    lua_State* L = cls.state->raw();
+    StackBalance balance(L);
+    lua_pushboolean(L, property.isStatic);
+    installFast(cls, property.isStatic ? cls.staticGettersRef : cls.gettersRef, name, "getter", shape, get, &property);
+    if (set) {
+        lua_pushboolean(L, property.isStatic);
+        installFast(cls, property.isStatic ? cls.staticSettersRef : cls.settersRef, name, "setter", shape, set,
+                    &property);
+    }
+}
+
+void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding, const char* shape, FastCall call) {
+    lua_State* L = cls.state->raw();
+    StackBalance balance(L);
+    lua_pushlightuserdata(L, &cls);
+    lua_pushcclosure(L, admitsInstance, 1);
+    installFast(cls, cls.classTableRef, name, "shortcut", shape, call, &binding);
+}
+
+int fastError(const std::string& fullName, const ClassInfo& owner, const std::exception& e) noexcept {
+    try {
+        t_pendingError = memberError(fullName, owner.name, e.what());
+    } catch (...) {
+        t_pendingError.clear();  // out of memory: an empty message beats a crash
+    }
+    return -1;
+}
+
+const char* memberKindName(MemberKind kind) {
+    switch (kind) {
+        case MemberKind::Function: return "function";
+        case MemberKind::StaticFunction: return "static function";
+        case MemberKind::Constructor: return "constructor";
+        case MemberKind::RawFunction: return "raw function";
+        case MemberKind::Property: return "property";
+        case MemberKind::StaticProperty: return "static property";
+        case MemberKind::Constant: return "constant";
+    }
+    return "member";
+}
+
+MemberInfo& ClassInfo::describe(std::string_view memberName, MemberKind kind) {
+    for (MemberInfo& info : reference)
+        if (info.name == memberName) return info;
+    MemberInfo& info = reference.emplace_back();
+    info.name = std::string(memberName);
+    info.kind = kind;
+    return info;
+}
+
+void describeFunction(ClassInfo& cls, std::string_view name, MemberKind kind, const std::vector<ScriptType>& types,
+                      std::initializer_list<std::string_view> names) {
+    if (names.size() != 0 && names.size() != types.size())
+        throw std::logic_error(fmt::format("{}.{}: {} parameter names for {} parameters", cls.name, name, names.size(),
+                                           types.size()));
+    std::vector<ParameterInfo> parameters;
+    auto nameIt = names.begin();
+    for (const ScriptType& type : types) {
+        parameters.push_back({nameIt != names.end() ? std::string(*nameIt++) : std::string(), type});
+    }
+    cls.describe(name, kind).overloads.push_back(std::move(parameters));
+}
+
+void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, ScriptType type, bool readOnly) {
+    MemberInfo& info = cls.describe(name, kind);
+    info.type = std::move(type);
+    info.readOnly = readOnly;
+}
+
+std::string memberError(const std::string& fullName, std::string_view className, const char* what) {
+    std::string_view message(what);
+    if (message.starts_with(className)) {
+        // The class name as a whole word: "ByteBuffer WriteLength, ..." but not "ByteBuffers ...".
+        char next = message.size() > className.size() ? message[className.size()] : ' ';
+        if (!std::isalnum(static_cast<unsigned char>(next)) && next != '_') return std::string(message);
+    }
+    return fullName + ": " + std::string(message);
+}
+
+std::vector<const ClassInfo*> boundClasses(const ClassRegistry& registry) {
+    std::vector<const ClassInfo*> out;
+    for (const auto& cls : registry.classes)
+        if (cls->bound()) out.push_back(cls.get());
+    std::sort(out.begin(), out.end(),
+              [](const ClassInfo* a, const ClassInfo* b) { return a->qualifiedName < b->qualifiedName; });
+    return out;
+}
+
+std::string scriptTypeText(const ClassRegistry& registry, const ScriptType& type) {
+    std::string text = type.label;
+    if (type.classId >= 0) {
+        const ClassInfo* cls = registry.find(type.classId);
+        text = cls ? cls->qualifiedName : "object";
+    }
+    if (type.array) text += "[]";
+    if (type.optional) text += "?";
+    return text;
 }
 
 }  // namespace engine::detail

@@ -2,6 +2,7 @@
 // The runtime side of bound classes, shared by the conversion templates (LuaStack.h) and the
 // class binder (ClassBinder.h): one ClassInfo per bound class and state, the userdata layout of
 // instances, and the non-template helpers that push and read instances.
+#include "engine/lua/LuaState.h"
 #include "engine/scene/Object.h"
 
 #include <memory>
@@ -34,9 +35,6 @@ void* upcast(void* p) {
     return static_cast<Base*>(static_cast<Derived*>(p));
 }
 
-// Lua's LUA_NOREF, for the reference fields of headers that do not include Lua's.
-inline constexpr int kNoRef = -2;
-
 // Everything the binder allocates for a state (call bindings, property bindings) derives from
 // this and lives as long as the state.
 struct BindingBase {
@@ -44,6 +42,33 @@ struct BindingBase {
 };
 
 struct ClassInfo;
+
+// What the surface of a bound class looks like, for generated references: every member with its
+// kind and, for functions, each overload's parameters (script name and type).
+enum class MemberKind { Function, StaticFunction, Constructor, RawFunction, Property, StaticProperty, Constant };
+const char* memberKindName(MemberKind kind);  // "function", "static function", ...
+
+// A script type: a fixed label ("number", "string", "Vector3", "table", ...) or a bound class,
+// named once its binding is known; `optional` when nil is accepted.
+struct ScriptType {
+    std::string label;
+    int classId = -1;
+    bool optional = false;
+    bool array = false;  // a Lua array of such values
+};
+
+struct ParameterInfo {
+    std::string name;  // "" when the binding gave none
+    ScriptType type;
+};
+
+struct MemberInfo {
+    std::string name;
+    MemberKind kind = MemberKind::Function;
+    std::vector<std::vector<ParameterInfo>> overloads;  // functions: the parameters of each overload
+    ScriptType type;                                    // properties and constants
+    bool readOnly = false;                              // properties
+};
 
 // One overload of a function member: the numbers of script arguments it takes.
 struct Overload {
@@ -86,7 +111,11 @@ struct ClassInfo {
     std::vector<ClassInfo*> derived;    // classes naming this one as a direct base
     void* (*fromObject)(Object*) = nullptr;  // engine objects: dynamic_cast to this class
     Object* (*toObject)(void*) = nullptr;
-    std::unordered_map<std::string, MemberEntry> members;  // registered on this class itself
+    std::unordered_map<std::string, MemberEntry> members;  // functions registered on this class itself
+    std::vector<MemberInfo> reference;  // every member registered on this class, in order
+
+    // The entry of `name` in `reference`, added with `kind` when missing.
+    MemberInfo& describe(std::string_view memberName, MemberKind kind);
 
     bool bound() const { return metatableRef != kNoRef; }
     bool derivesFrom(int target) const {
@@ -155,8 +184,15 @@ struct ClassRegistry {
     std::vector<std::unique_ptr<BindingBase>> bindings;
     int identityRef = kNoRef;  // weak-valued table: C++ address → userdata
     int gcRef = kNoRef, eqRef = kNoRef;
-    int classesModuleRef = kNoRef;  // the lookup functions of classes.lua
+    int classesModuleRef = kNoRef;   // the lookup functions of classes.lua
+    int fastPathModuleRef = kNoRef;  // the fast path makers of fastpath.lua
 };
+
+// The bound classes of a state, sorted by qualified name.
+std::vector<const ClassInfo*> boundClasses(const ClassRegistry& registry);
+// The text of a script type: its label or the bound class's qualified name, "?" appended when
+// nil is accepted.
+std::string scriptTypeText(const ClassRegistry& registry, const ScriptType& type);
 
 // Pushes the key under which a class metatable holds its ClassInfo (light userdata).
 void pushClassSlotKey(lua_State* L);

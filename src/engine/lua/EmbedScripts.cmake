@@ -1,5 +1,15 @@
-# Writes a C++ source that embeds Lua scripts as byte arrays (run with cmake -P).
-#   -DOUTPUT=<file.cpp> -DSCRIPTS=<a.lua;b.lua>
+# Writes a C++ source that embeds Lua scripts, and their bytecode, as byte arrays (run with cmake -P).
+#   -DOUTPUT=<file.cpp> -DSCRIPTS=<a.lua;b.lua> -DBYTECODES=<a.lua.bc;b.lua.bc> (in the same order)
+function(embed path name out)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
+  set(${out} "const unsigned char ${name}[] = {\n    ${bytes}0};\n" PARENT_SCOPE)
+  set(${out}_size ${size} PARENT_SCOPE)
+endfunction()
+
 set(body "")
 set(table "")
 set(index 0)
@@ -11,13 +21,12 @@ foreach(script IN LISTS SCRIPTS)
   else()
     set(module "bridge.${stem}")
   endif()
-  file(READ "${script}" hex HEX)
-  string(LENGTH "${hex}" hexLength)
-  math(EXPR size "${hexLength} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(REGEX REPLACE "((0x..,){24})" "\\1\n    " bytes "${bytes}")
-  string(APPEND body "const char kScript${index}[] = {\n    ${bytes}0};\n")
-  string(APPEND table "        {\"${module}\", \"bridge/${file}\", std::string_view(kScript${index}, ${size})},\n")
+  list(GET BYTECODES ${index} bytecode)
+  embed("${script}" kScript${index} source)
+  embed("${bytecode}" kBytecode${index} compiled)
+  string(APPEND body "${source}${compiled}")
+  string(APPEND table "        {\"${module}\", \"bridge/${file}\", bytes(kScript${index}, ${source_size}),\n"
+                      "         bytes(kBytecode${index}, ${compiled_size})},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "// Generated from src/engine/lua/support by EmbedScripts.cmake; do not edit.
@@ -26,6 +35,8 @@ file(WRITE "${OUTPUT}.tmp" "// Generated from src/engine/lua/support by EmbedScr
 namespace engine::detail {
 
 namespace {
+std::string_view bytes(const unsigned char* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
+
 ${body}}  // namespace
 
 const std::vector<SupportScript>& supportScripts() {

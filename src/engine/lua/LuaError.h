@@ -1,6 +1,8 @@
 #pragma once
 // A script error that crossed into C++: the script's message and the Lua stack traceback taken
 // where it was raised. what() gives both, so a plain log of the exception shows where it failed.
+#include "engine/lua/ScriptErrors.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -11,7 +13,10 @@ public:
     LuaError(std::string message, std::string traceback)
         : std::runtime_error(traceback.empty() ? message : message + "\n" + traceback),
           message_(std::move(message)),
-          traceback_(std::move(traceback)) {}
+          traceback_(std::move(traceback)) {
+        // Every script error that reaches C++ is made here: the one place that sees them all.
+        ScriptErrors::noticed();
+    }
 
     const std::string& message() const { return message_; }
     const std::string& traceback() const { return traceback_; }

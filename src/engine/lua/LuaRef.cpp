@@ -89,6 +89,21 @@ void assignField(lua_State* L, int index) {
     LuaState::protectedCall(L, 3, 0);
 }
 
+LuaError badResult(const LuaTypeError& error, std::string_view source) {
+    std::string where = source.empty() ? std::string() : " from " + std::string(source);
+    return LuaError("bad result" + where + ": " + error.expected() + " expected, got " + error.got(), "");
+}
+
+std::string describeFunction(lua_State* L, int index) {
+    lua_Debug ar;
+    lua_pushvalue(L, index);
+    if (!lua_getinfo(L, ">S", &ar)) return "function";
+    std::string_view what = ar.what ? ar.what : "";
+    if (what == "C") return "C function";
+    if (what == "main") return std::string("main chunk of ") + ar.short_src;
+    return std::string("function <") + ar.short_src + ":" + std::to_string(ar.linedefined) + ">";
+}
+
 }  // namespace detail
 
 LuaRef::LuaRef(lua_State* L, int index) {

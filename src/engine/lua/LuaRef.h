@@ -12,6 +12,8 @@
 
 #include <lua.hpp>
 
+#include <cassert>
+#include <exception>
 #include <memory>
 #include <string_view>
 #include <tuple>
@@ -42,6 +44,24 @@ private:
     int top_;
 };
 
+// Checks in debug builds that a scope leaves the stack as it found it, for code that balances its
+// own pushes and pops (where restoring the top would hide a leak). Not checked while an
+// exception unwinds: the code that catches it owns the stack then.
+class StackBalance {
+public:
+    explicit StackBalance(lua_State* L) : L_(L), top_(lua_gettop(L)), exceptions_(std::uncaught_exceptions()) {}
+    ~StackBalance() {
+        if (std::uncaught_exceptions() == exceptions_) assert(lua_gettop(L_) == top_ && "Lua stack left unbalanced");
+    }
+    StackBalance(const StackBalance&) = delete;
+    StackBalance& operator=(const StackBalance&) = delete;
+
+private:
+    [[maybe_unused]] lua_State* L_;
+    [[maybe_unused]] int top_;
+    [[maybe_unused]] int exceptions_;
+};
+
 // A table, or any value whose metatable has __index.
 bool isIndexable(lua_State* L, int index);
 // Pushes value[key]: a raw read for a table without metatable, else a protected indexed read
@@ -51,9 +71,14 @@ void indexField(lua_State* L, int index, lua_Integer key);
 // value[key] = top of stack (popped), with metamethods, protected.
 void assignField(lua_State* L, int index);
 
-// Reads a call result: nil gives T{}, any other value must convert.
+// Reads a call result: nil gives T{}, any other value must convert (LuaTypeError otherwise).
 template <class T>
 T readResult(lua_State* L, int index);
+// The error of a result that does not convert: "bad result from <source>: ..." ("bad result: ..."
+// when `source` is empty).
+LuaError badResult(const LuaTypeError& error, std::string_view source);
+// How tracebacks name the function at index: "function <file:12>", "main chunk of file", ...
+std::string describeFunction(lua_State* L, int index);
 
 template <class... R>
 struct Results {
@@ -182,7 +207,11 @@ typename detail::Results<R...>::type callMethod(const LuaTable& table, std::stri
     lua_pushvalue(L, self);
     (detail::pushArgument(L, std::forward<A>(args)), ...);
     LuaState::callWithHandler(L, 1 + static_cast<int>(sizeof...(A)), static_cast<int>(sizeof...(R)), handler);
-    return Res::read(L, self + 1);
+    try {
+        return Res::read(L, self + 1);
+    } catch (const LuaTypeError& e) {
+        throw detail::badResult(e, "method '" + std::string(name) + "'");
+    }
 }
 
 // Plain call of the function at a dotted path, looked up afresh (as LuaState::findFunction does)
@@ -212,7 +241,12 @@ typename detail::Results<R...>::type LuaFunction::call(A&&... args) const {
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
     (detail::pushArgument(L, std::forward<A>(args)), ...);
     LuaState::protectedCall(L, static_cast<int>(sizeof...(A)), static_cast<int>(sizeof...(R)));
-    return Res::read(L, base + 1);
+    try {
+        return Res::read(L, base + 1);
+    } catch (const LuaTypeError& e) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+        throw detail::badResult(e, detail::describeFunction(L, -1));
+    }
 }
 
 template <class... A>
@@ -257,7 +291,11 @@ T LuaTable::get(const K& key) const {
         pushKey(L, key);
         lua_gettable(L, self);
     }
-    return detail::readResult<T>(L, -1);
+    try {
+        return detail::readResult<T>(L, -1);
+    } catch (const LuaTypeError& e) {
+        throw detail::badResult(e, "");
+    }
 }
 
 template <class K, class V>
@@ -303,11 +341,7 @@ namespace engine::detail {
 template <class T>
 T readResult(lua_State* L, int index) {
     if (lua_isnil(L, index)) return T{};
-    try {
-        return LuaValue<T>::check(L, index);
-    } catch (const LuaTypeError& e) {
-        throw LuaError("bad result: " + e.expected() + " expected, got " + e.got(), "");
-    }
+    return LuaValue<T>::check(L, index);
 }
 
 }  // namespace engine::detail

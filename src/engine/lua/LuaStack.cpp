@@ -3,7 +3,6 @@
 namespace engine::detail {
 
 namespace {
-constexpr int kLuaTypeCdata = 10;  // LuaJIT's type tag of FFI values
 constexpr double kPlainLimit = 1e14;  // below this magnitude 64-bit integers are plain numbers
 constexpr double kTwo63 = 9223372036854775808.0;
 constexpr double kTwo64 = 18446744073709551616.0;
@@ -58,7 +57,7 @@ IntegerRead readInteger(lua_State* L, int index, WideInteger& out) {
         }
         return IntegerRead::Ok;
     }
-    if (type != kLuaTypeCdata) return IntegerRead::NotNumber;
+    if (type != kLuaJitCdataType) return IntegerRead::NotNumber;
     // kind (1 int64, 2 uint64, nil other), high and low 32 bits, from the support library.
     LuaState* state = LuaState::from(L);
     int absolute = index < 0 ? lua_gettop(L) + index + 1 : index;

@@ -8,9 +8,10 @@
 // numbers while |v| < 10^14 and as LuaJIT boxed 64-bit integers beyond, exactly. Strings and
 // byte vectors are Lua strings (any bytes). Vectors and arrays are 1-based Lua arrays; optional
 // is nil when empty; nil reads as an empty table or function reference and as a null pointer, and
-// trailing parameters of these types may be left out. The math value types are tables with fields and the support library's
-// metatables. Bound classes (ClassBinder.h) are userdata: a pointer reads nil as null and a
-// destroyed engine object as null; a reference or value parameter needs a live instance.
+// trailing parameters of these types may be left out. The math value types are tables with
+// fields and the support library's metatables. Bound classes (ClassBinder.h) are userdata: a
+// pointer reads nil as null and a destroyed engine object as null; a reference or value
+// parameter needs a live instance.
 #include "engine/base/Math.h"
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaRef.h"
@@ -33,6 +34,9 @@
 namespace engine {
 
 namespace detail {
+
+// LuaJIT's type tag of FFI data (boxed 64-bit integers among them); lua.h does not name it.
+inline constexpr int kLuaJitCdataType = 10;
 
 [[noreturn]] void throwTypeError(lua_State* L, int index, std::string_view expected);
 // Like throwTypeError, showing the number that does not fit ("got number 1.5").
@@ -310,6 +314,8 @@ namespace detail {
 // The math value types as tables: field names, how many must be present, the metatable.
 template <class D>
 struct ValueTypeTraits {
+    using Fields = D;
+    static constexpr const char* kLabel = D::kLabel;
     static constexpr int N = sizeof(D::kNames) / sizeof(D::kNames[0]);
     static void push(lua_State* L, const typename D::Type& v) {
         float values[N];

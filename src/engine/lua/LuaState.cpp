@@ -296,6 +296,11 @@ void LuaState::loadSupportModules() {
     lua_getfield(L_, -1, "preload");
     for (const auto& script : detail::supportScripts()) {
         std::string chunkName = "@" + std::string(script.chunkName);
+        if (luaL_loadbuffer(L_, script.bytecode.data(), script.bytecode.size(), chunkName.c_str()) == 0) {
+            lua_setfield(L_, -2, std::string(script.module).c_str());
+            continue;
+        }
+        lua_pop(L_, 1);
         if (luaL_loadbuffer(L_, script.source.data(), script.source.size(), chunkName.c_str()) != 0) {
             std::string message = popMessage(L_);
             lua_pop(L_, 2);

@@ -21,6 +21,8 @@ class LuaProfiler;
 
 namespace detail {
 struct ClassRegistry;
+// Lua's LUA_NOREF, for the reference fields of headers that do not include Lua's.
+inline constexpr int kNoRef = -2;
 // Pushes the arguments 1..top through tostring joined by tabs.
 void joinWithTostring(lua_State* L);
 // lua_CFunctions writing their tostring'd, tab-joined arguments to the log; also the module
@@ -34,14 +36,14 @@ int logError(lua_State* L);
 struct StateAnchor {
     lua_State* L = nullptr;
     std::thread::id thread;
-    int tracebackRef = -2;  // registry reference of the protected calls' message handler
+    int tracebackRef = kNoRef;  // registry reference of the protected calls' message handler
 };
 
 // Registry references the conversions and the pump need, filled by start().
 struct SupportRefs {
-    int int64FromHalves = -2, int64ToHalves = -2;  // -2 is LUA_NOREF
-    int vector2 = -2, vector3 = -2, vector4 = -2, quaternion = -2, color = -2, rect = -2;
-    int frameEvent = -2, lateFrameEvent = -2, physicsEvent = -2;
+    int int64FromHalves = kNoRef, int64ToHalves = kNoRef;
+    int vector2 = kNoRef, vector3 = kNoRef, vector4 = kNoRef, quaternion = kNoRef, color = kNoRef, rect = kNoRef;
+    int frameEvent = kNoRef, lateFrameEvent = kNoRef, physicsEvent = kNoRef;
 };
 }  // namespace detail
 

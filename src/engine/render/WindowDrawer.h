@@ -16,9 +16,11 @@ struct SDL_Vertex;
 
 namespace engine {
 
+struct SdlLibrary;
+
 class WindowDrawer : public Drawer {
 public:
-    // Null, with an error line, when no window can be opened (no display).
+    // Null, with an error line, when no window can be opened (no display, or no SDL2 to load).
     static std::unique_ptr<WindowDrawer> open(const std::string& title, int width, int height);
     ~WindowDrawer() override;
 
@@ -34,9 +36,11 @@ public:
     void updateSize();
     // Whether the display may dim and sleep while the window is shown.
     void setScreenSaverAllowed(bool allowed);
+    // The window library, loaded when the window was opened.
+    const SdlLibrary& sdl() const { return *sdl_; }
 
 private:
-    WindowDrawer() = default;
+    explicit WindowDrawer(const SdlLibrary& sdl);
     SDL_Texture* textureFor(const std::shared_ptr<Texture2D>& texture);
 
     struct Uploaded {
@@ -44,6 +48,7 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t version = 0;
     };
+    const SdlLibrary* sdl_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     int width_ = 0, height_ = 0;

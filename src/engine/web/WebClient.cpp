@@ -121,7 +121,9 @@ WebClient::~WebClient() {
 
 void WebClient::wakeShared() {
     std::lock_guard lock(sharedMutex);
-    if (sharedClient) curl_multi_wakeup(static_cast<CURLM*>(sharedClient->multi_));
+    if (!sharedClient) return;
+    sharedClient->cancelled_.store(true);
+    curl_multi_wakeup(static_cast<CURLM*>(sharedClient->multi_));
 }
 
 void WebClient::start(std::shared_ptr<detail::WebTransfer> transfer) {
@@ -140,14 +142,13 @@ void WebClient::start(std::shared_ptr<detail::WebTransfer> transfer) {
 void WebClient::run() {
     auto* multi = static_cast<CURLM*>(multi_);
     std::map<CURL*, std::unique_ptr<Running>> running;
+    // Queues with transfers waiting for a free place.
+    std::vector<std::shared_ptr<detail::WebQueueState>> queues;
 
-    auto remove = [&](CURL* easy) {
-        curl_multi_remove_handle(multi, easy);
-        running.erase(easy);
-        active_.fetch_sub(1);
-    };
-
+    size_t begun = 0;
     auto begin = [&](std::shared_ptr<detail::WebTransfer> transfer) {
+        ++begun;
+        transfer->started.store(true);
         auto job = std::make_unique<Running>();
         job->transfer = std::move(transfer);
         auto& t = *job->transfer;
@@ -195,6 +196,54 @@ void WebClient::run() {
         running.emplace(easy, std::move(job));
     };
 
+    // Begins a transfer now, or parks it behind its queue's running ones; the count of active
+    // transfers already holds it.
+    auto admit = [&](std::shared_ptr<detail::WebTransfer> transfer) {
+        auto& queue = transfer->queue;
+        if (!queue) return begin(std::move(transfer));
+        if (queue->running < queue->maxRunning) {
+            ++queue->running;
+            return begin(std::move(transfer));
+        }
+        if (queue->waiting.empty()) queues.push_back(queue);
+        queue->waiting.push_back(std::move(transfer));
+    };
+
+    auto startWaiting = [&](detail::WebQueueState& queue) {
+        while (queue.running < queue.maxRunning && !queue.waiting.empty()) {
+            auto transfer = std::move(queue.waiting.front());
+            queue.waiting.pop_front();
+            if (transfer->cancelled.load()) {
+                active_.fetch_sub(1);
+                continue;
+            }
+            ++queue.running;
+            begin(std::move(transfer));
+        }
+        if (queue.waiting.empty())
+            std::erase_if(queues, [&](const auto& q) { return q.get() == &queue; });
+    };
+
+    auto remove = [&](CURL* easy) {
+        curl_multi_remove_handle(multi, easy);
+        auto queue = running.at(easy)->transfer->queue;
+        running.erase(easy);
+        active_.fetch_sub(1);
+        if (queue) {
+            --queue->running;
+            startWaiting(*queue);
+        }
+    };
+
+    auto dropCancelledWaiting = [&] {
+        for (auto& queue : queues) {
+            const size_t before = queue->waiting.size();
+            std::erase_if(queue->waiting, [](const auto& t) { return t->cancelled.load(); });
+            active_.fetch_sub(before - queue->waiting.size());
+        }
+        std::erase_if(queues, [](const auto& q) { return q->waiting.empty(); });
+    };
+
     for (;;) {
         std::vector<std::shared_ptr<detail::WebTransfer>> starting;
         bool stopping;
@@ -205,6 +254,8 @@ void WebClient::run() {
         }
         if (stopping) {
             for (auto& transfer : starting) transfer->finish(0, "web client stopped", {});
+            for (auto& queue : queues)
+                for (auto& transfer : queue->waiting) transfer->finish(0, "web client stopped", {});
             for (auto& [easy, job] : running) {
                 job->transfer->finish(0, "web client stopped", {});
                 curl_multi_remove_handle(multi, easy);
@@ -216,8 +267,9 @@ void WebClient::run() {
             if (transfer->cancelled.load())
                 active_.fetch_sub(1);
             else
-                begin(std::move(transfer));
+                admit(std::move(transfer));
         }
+        if (cancelled_.exchange(false)) dropCancelledWaiting();
         std::vector<CURL*> cancelled;
         for (auto& [easy, job] : running)
             if (job->transfer->cancelled.load()) cancelled.push_back(easy);
@@ -225,6 +277,7 @@ void WebClient::run() {
 
         int stillRunning = 0;
         curl_multi_perform(multi, &stillRunning);
+        const size_t begunBefore = begun;
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
@@ -242,6 +295,8 @@ void WebClient::run() {
             job.transfer->finish(code, std::move(errorText), std::move(job.received));
             remove(easy);
         }
+        // A transfer that took a finished one's place in its queue is driven at once.
+        if (begun != begunBefore) continue;
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
 }

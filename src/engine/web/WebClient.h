@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,6 +14,17 @@
 
 namespace engine {
 namespace detail {
+
+struct WebTransfer;
+
+// A WebRequestQueue as the worker sees it; only maxRunning is read on another thread.
+struct WebQueueState {
+    explicit WebQueueState(int limit) : maxRunning(limit) {}
+    const int maxRunning;
+    // Worker only.
+    int running = 0;
+    std::deque<std::shared_ptr<WebTransfer>> waiting;
+};
 
 // Everything a transfer shares between the main thread and the worker.
 struct WebTransfer {
@@ -27,8 +39,10 @@ struct WebTransfer {
     long lowSpeedSeconds = 0;
     std::vector<std::string> allowedSchemes{"http", "https", "file"};
     bool verifyCertificates = true;
+    std::shared_ptr<WebQueueState> queue;  // null: starts at once
 
     // Written by the worker while running, read by anyone.
+    std::atomic<bool> started{false};
     std::atomic<std::uint64_t> downloaded{0};
     std::atomic<std::int64_t> expected{-1};
     std::atomic<bool> cancelled{false};
@@ -60,7 +74,7 @@ public:
     void start(std::shared_ptr<detail::WebTransfer> transfer);
     // Tells the process-wide worker, if it runs, to look at cancelled transfers now.
     static void wakeShared();
-    // Transfers started and not yet finished or cancelled.
+    // Transfers started (or waiting in a queue) and not yet finished or cancelled.
     size_t activeTransfers() const { return active_.load(); }
 
 private:
@@ -72,6 +86,8 @@ private:
     std::vector<std::shared_ptr<detail::WebTransfer>> pending_;
     bool stopping_ = false;
     std::atomic<size_t> active_{0};
+    // Set when a transfer was cancelled, so that the worker also looks through the waiting ones.
+    std::atomic<bool> cancelled_{false};
     void* multi_ = nullptr;  // CURLM*, kept out of this header
     std::thread worker_;
 };

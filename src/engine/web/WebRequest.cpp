@@ -14,6 +14,11 @@ const std::string kEmpty;
 
 }  // namespace
 
+WebRequestQueue::WebRequestQueue(int maxRunning)
+    : state_(std::make_shared<detail::WebQueueState>(std::max(1, maxRunning))) {}
+
+int WebRequestQueue::maxRunning() const { return state_->maxRunning; }
+
 WebRequest::WebRequest(Token, std::string url, Method method)
     : transfer_(std::make_shared<detail::WebTransfer>()) {
     transfer_->url = std::move(url);
@@ -71,6 +76,10 @@ void WebRequest::setVerifyCertificates(bool verify) {
     transfer_->verifyCertificates = verify;
 }
 
+void WebRequest::setQueue(const WebRequestQueue& queue) {
+    if (!sent_) transfer_->queue = queue.state_;
+}
+
 void WebRequest::send() {
     if (sent_) {
         log::warn("web request {} sent twice; the second send is ignored", transfer_->url);
@@ -90,6 +99,8 @@ void WebRequest::abort() {
 const std::string& WebRequest::url() const { return transfer_->url; }
 WebRequest::Method WebRequest::method() const { return transfer_->method; }
 const WebHeaders& WebRequest::headers() const { return transfer_->headers; }
+
+bool WebRequest::isStarted() const { return transfer_->started.load(); }
 
 bool WebRequest::isDone() const { return transfer_->done.load(std::memory_order_acquire); }
 

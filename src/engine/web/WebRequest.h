@@ -16,10 +16,25 @@ namespace engine {
 
 namespace detail {
 struct WebTransfer;
+struct WebQueueState;
 }
 
 // Request headers in the order they go out; names are compared without regard to case.
 using WebHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// Requests sent through one queue run at most maxRunning at a time. The others wait on the web
+// worker in the order they were sent, and the worker starts the next one as soon as one of the
+// queue's transfers ends, without waiting for the main thread to look. A request's time limits
+// count from its start, not from its send.
+class WebRequestQueue {
+public:
+    explicit WebRequestQueue(int maxRunning);
+    int maxRunning() const;
+
+private:
+    friend class WebRequest;
+    std::shared_ptr<detail::WebQueueState> state_;
+};
 
 class WebRequest : public AsyncOperation {
 public:
@@ -48,6 +63,8 @@ public:
     void setAllowedSchemes(std::vector<std::string> schemes);
     // Certificate checks are on unless switched off here, which is logged as a warning.
     void setVerifyCertificates(bool verify);
+    // Sends the request through a queue that limits how many of its requests run at once.
+    void setQueue(const WebRequestQueue& queue);
 
     void send();
     // Stops the transfer; the request is done at once with the error "Request aborted".
@@ -57,6 +74,8 @@ public:
     Method method() const;
     const WebHeaders& headers() const;
     bool isSent() const { return sent_; }
+    // The transfer has begun on the worker (a request of a queue waits for its place until then).
+    bool isStarted() const;
 
     bool isDone() const override;
     // Received bytes over the announced length while running (0 when unknown), 1 once done.

@@ -1,9 +1,11 @@
 #include "engine/input/WindowEvents.h"
+#include "engine/render/SdlLibrary.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,13 @@ namespace {
 // SDL's event queue without a window: the events subsystem alone.
 class WindowEventsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void SetUp() override {
+        std::string error;
+        const engine::SdlLibrary* sdl = engine::SdlLibrary::open(error);
+        ASSERT_NE(sdl, nullptr) << error;
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        events = std::make_unique<WindowEvents>(*sdl, [this] { return size; });
+    }
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
     static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     static SDL_Event windowEvent(Uint8 what) {
@@ -26,13 +34,15 @@ protected:
     }
 
     WindowEvents::ScreenSize size{16, 16};
-    WindowEvents events{[this] { return size; }};
+    std::unique_ptr<WindowEvents> events;
     std::vector<std::string> seen;
 };
 
 TEST_F(WindowEventsTest, ReachTheSinkWithYCountedFromTheBottomUntilTheWindowCloses) {
     WindowEvents::Sink sink;
-    sink.pressed = [&](float x, float y) { seen.push_back("press " + std::to_string(int(x)) + "," + std::to_string(int(y))); };
+    sink.pressed = [&](float x, float y) {
+        seen.push_back("press " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+    };
     sink.typed = [&](const char* t) { seen.push_back(std::string("type ") + t); };
     sink.key = [&](Key k) { seen.push_back(k == Key::Backspace ? "backspace" : "other"); };
     sink.resized = [&](int w, int h) { seen.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); };
@@ -54,15 +64,15 @@ TEST_F(WindowEventsTest, ReachTheSinkWithYCountedFromTheBottomUntilTheWindowClos
     push(e);
     e.key.keysym.sym = SDLK_a;  // not one of the engine's keys
     push(e);
-    EXPECT_TRUE(events.pump(sink));
+    EXPECT_TRUE(events->pump(sink));
     size = {32, 20};
     push(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
-    EXPECT_TRUE(events.pump(sink));
+    EXPECT_TRUE(events->pump(sink));
     EXPECT_EQ(seen, (std::vector<std::string>{"press 3,12", "type ñ", "backspace", "size 32x20"}));
     e = {};
     e.type = SDL_QUIT;
     push(e);
-    EXPECT_FALSE(events.pump(sink));
+    EXPECT_FALSE(events->pump(sink));
 }
 
 TEST_F(WindowEventsTest, ReportFocusAndWaitForEvents) {
@@ -70,11 +80,11 @@ TEST_F(WindowEventsTest, ReportFocusAndWaitForEvents) {
     WindowEvents::Sink sink;
     sink.focusChanged = [&](bool focused) { focus.push_back(focused); };
     push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
-    EXPECT_TRUE(events.pump(sink));
+    EXPECT_TRUE(events->pump(sink));
     push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
-    EXPECT_TRUE(events.wait(1000, sink));
+    EXPECT_TRUE(events->wait(1000, sink));
     EXPECT_EQ(focus, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(events.wait(1, sink));  // nothing pending: returns after the wait
+    EXPECT_TRUE(events->wait(1, sink));  // nothing pending: returns after the wait
 }
 
 }  // namespace

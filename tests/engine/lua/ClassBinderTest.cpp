@@ -2,6 +2,7 @@
 
 #include "LuaTestSupport.h"
 #include "engine/lua/LuaState.h"
+#include "engine/base/Math.h"
 #include "engine/scene/Object.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,10 @@ protected:
             .constructor<int>()
             .staticFunction("twice", &Counter::twice)
             .staticFunction("fail", []() -> int { throw std::runtime_error("boom"); })
+            // A message that already names the class passes unchanged.
+            .staticFunction("codec", []() -> int { throw std::runtime_error("Counter WriteLength, invalid len:-1"); })
+            .staticFunction("near", []() -> int { throw std::runtime_error("Counters run out"); })
+            .property("broken", [](Counter&) -> int { throw std::runtime_error("no value"); })
             .function("add", &Counter::add)
             .function("bump", &Counter::bump)
             .function("bump", &Counter::bumpBy)
@@ -214,6 +219,96 @@ TEST(BinderParameters, TrailingParametersThatAcceptNilMayBeLeftOut) {
                  std::logic_error);
 }
 
+namespace {
+class Mover : public engine::Object {
+public:
+    explicit Mover(std::string name) : Object(std::move(name)) {}
+    void destroy() { markDestroyed(); }
+    engine::Vector3 spot() const { return spot_; }
+    void setSpot(engine::Vector3 v) { spot_ = v; }
+    void setTint(engine::Color c) {
+        if (c.r > 1) throw std::invalid_argument("too bright");
+        tint = c;
+    }
+    void setOn(bool value) {
+        on = value;
+        ++changes;
+    }
+    engine::Vector3 spot_{};
+    engine::Color tint{};
+    int steps = 0;
+    bool on = false;
+    int changes = 0;
+};
+class Rover : public Mover {
+public:
+    using Mover::Mover;
+};
+float g_speed = 1;
+}  // namespace
+
+// The fast path through the FFI gives the same values and the same errors as the ordinary one,
+// compiled or not.
+TEST(BinderFastPath, GivesTheOrdinaryResultsAndErrors) {
+    LuaState state;
+    ClassBinder<Rover>(state, "Rover").base<Mover>();  // derived first: fast members are inherited too
+    ClassBinder<Mover>(state, "Mover")
+        .fastProperty("spot", &Mover::spot, &Mover::setSpot)
+        .fastProperty("tint", &Mover::tint, &Mover::setTint)
+        .fastProperty("steps", &Mover::steps, &Mover::steps)
+        .fastProperty("on", &Mover::on)
+        .function("setOn", &Mover::setOn, {"value"})
+        .fastShortcut("setOn", [](Mover& m, bool value) { return m.on == value; })
+        .fastStaticProperty("speed", [] { return g_speed; }, [](float v) { g_speed = v; });
+    state.start();
+    auto mover = std::make_shared<Mover>("m");
+    auto rover = std::make_shared<Rover>("r");
+    compile(state, "m, r = ...").call(mover.get(), rover.get());
+    // Enough rounds for the JIT to compile the loop.
+    state.doString(R"(
+for i = 1, 300 do
+    m.spot = Vector3.New(i, 2, 3)
+    r.spot = {x = 1, y = i, z = 0}
+    m.steps = i
+    m.tint = Color.New(0.5, 0.25, 1, 0.5)
+    Mover.speed = i / 2
+    m:setOn(i % 100 == 0)
+end
+sum = m.spot.x + r.spot.y + m.steps + Mover.speed + (m.spot + r.spot).z
+moved = m.spot:Magnitude() > 0 and m.tint.a == 0.5 and m.on == true
+)", "=test");
+    EXPECT_EQ(eval<double>(state, "sum"), 300 + 300 + 300 + 150 + 3);
+    EXPECT_TRUE(eval<bool>(state, "moved"));
+    EXPECT_EQ(mover->steps, 300);
+    EXPECT_FLOAT_EQ(rover->spot_.y, 300);
+    EXPECT_EQ(mover->changes, 5);  // only the changes went past the shortcut
+    state.doString("m.tint = {r = 0, g = 0, b = 1}");  // alpha left out: the ordinary path fills it in
+    EXPECT_FLOAT_EQ(mover->tint.a, 1);
+
+    struct Case {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"m.spot = 5", "Mover.spot: Vector3 expected, got number"},
+        {"m.spot = {x = 1, y = 'a', z = 2}", "Mover.spot: Vector3 expected, got table"},
+        {"m.steps = 1.5", "Mover.steps: int32 expected, got number 1.5"},
+        {"m.on = true", "Mover.on is read-only"},
+        {"m.tint = {r = 2, g = 0, b = 0, a = 1}", "Mover.tint: too bright"},
+        {"m:setOn(1)", "Mover.setOn: argument 1: boolean expected, got number"},
+        {"m:setOn(true, 2)", "Mover.setOn: takes 1 argument, got 2"},
+        {"Mover.setOn(Counter, true)", "Mover.setOn: call with ':' (self expected, got table)"},
+        {"Mover.setOn(1, true)", "Mover.setOn: call with ':' (self expected, got number)"},
+    };
+    ClassBinder<Counter>(state, "Counter");
+    for (const auto& c : cases) EXPECT_EQ(errorOf(state, c.code), c.message) << c.code;
+
+    mover->destroy();
+    for (const char* code : {"local v = m.spot", "m.spot = {x = 0, y = 0, z = 0}", "m:setOn(true)"})
+        EXPECT_NE(errorOf(state, code).find(": the object is destroyed"), std::string::npos) << code;
+    EXPECT_EQ(errorOf(state, "local v = m.spot"), "Mover.spot: the object is destroyed");
+    EXPECT_EQ(lua_gettop(state.raw()), 0);
+}
+
 TEST_F(Binder, EngineObjectsAreWeakAndDestroyedOnesAreDetected) {
     auto probe = std::make_shared<Probe>("Button");
     auto keep = compile(state_, "p = ...");
@@ -314,7 +409,10 @@ TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
         {"c.bump(5)", "Counter.bump: call with ':' (self expected, got number)"},
         {"Counter.New(1, 2)", "Counter.New: no overload takes 2 arguments"},
         {"Counter.twice('a')", "Counter.twice: argument 1: number expected, got string"},
-        {"Counter.fail()", "boom"},
+        {"Counter.fail()", "Counter.fail: boom"},
+        {"Counter.codec()", "Counter WriteLength, invalid len:-1"},
+        {"Counter.near()", "Counter.near: Counters run out"},
+        {"local v = c.broken", "Counter.broken: no value"},
         {"c.id = 1", "Counter.id is read-only"},
         {"Counter.version = '2'", "Counter.version is read-only"},
         {"c.nope = 1", "Counter: no member 'nope' to set"},
@@ -325,10 +423,58 @@ TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
     EXPECT_EQ(lua_gettop(state_.raw()), 0);
 }
 
+TEST(BinderReference, ListsClassesMembersKindsParameterNamesAndTypes) {
+    LuaState state;
+    ClassBinder<Named>(state, "Named", "UI")
+        .constructor(
+            [](std::string label) {
+                auto named = std::make_shared<Named>();
+                named->label = std::move(label);
+                return named;
+            },
+            {"label"})
+        .function("describe", &Named::describe)
+        .property("label", &Named::label, &Named::label);
+    ClassBinder<Counter>(state, "Counter")
+        .function("add", &Counter::add, {"a", "b"})
+        .function("add", [](Counter& c, int a) { return c.value += a; }, {"a"})
+        .staticFunction("rename", [](Named*, std::optional<std::string>, std::vector<float>) {}, {"who", "to", "weights"})
+        .property("id", &Counter::id)
+        .constant("kLimit", 64);
+    std::string text;
+    for (const auto* cls : engine::detail::boundClasses(state.classes())) {
+        text += cls->qualifiedName + "\n";
+        for (const auto& m : cls->reference) {
+            text += std::string(" ") + engine::detail::memberKindName(m.kind) + " " + m.name;
+            for (const auto& overload : m.overloads) {
+                text += " (";
+                for (const auto& p : overload) text += p.name + ":" + scriptTypeText(state.classes(), p.type) + " ";
+                text += ")";
+            }
+            if (m.overloads.empty()) text += " " + scriptTypeText(state.classes(), m.type) + (m.readOnly ? " r" : " rw");
+            text += "\n";
+        }
+    }
+    EXPECT_EQ(text,
+              "Counter\n"
+              " function add (a:integer b:integer ) (a:integer )\n"
+              " static function rename (who:UI.Named? to:string? weights:number[] )\n"
+              " property id integer r\n"
+              " constant kLimit integer r\n"
+              "UI.Named\n"
+              " constructor New (label:string )\n"
+              " function describe ()\n"
+              " property label string rw\n");
+    EXPECT_THROW(ClassBinder<Counter>(state, "Counter").function("bump", &Counter::bump, {"extra"}), std::logic_error);
+}
+
 TEST_F(Binder, BindingMistakesAreRefusedAtRegistration) {
     EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").function("add", [](Counter&, int a, int b) { return a * b; }),
                  std::logic_error);  // a second overload taking the same count
     EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").staticFunction("bump", [] {}), std::logic_error);
+    // A fast path needs the member it goes in front of.
+    EXPECT_THROW(ClassBinder<Counter>(state_, "Counter").fastShortcut("nothing", [](Counter&, int) { return true; }),
+                 std::logic_error);
     // Pushing a type that has no binding is an error, not a crash.
     struct Stranger {};
     EXPECT_THROW(compile(state_, "return ...").call(std::make_shared<Stranger>()), std::logic_error);

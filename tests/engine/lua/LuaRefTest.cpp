@@ -85,12 +85,22 @@ TEST_F(LuaRefs, ResultsConvertAndNilGivesDefaults) {
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, "");
     EXPECT_EQ(c, "three");
-    try {
-        testsupport::compile(state_, "return 'text'").call<int>();
-        FAIL();
-    } catch (const LuaError& e) {
-        EXPECT_EQ(e.message(), "bad result: number expected, got string");
-    }
+    // A result C++ cannot convert names the function that gave it.
+    auto messageOf = [](auto call) {
+        try {
+            call();
+        } catch (const LuaError& e) {
+            return e.message();
+        }
+        return std::string();
+    };
+    state_.doString("obj = {}\nfunction obj:count() return 'text' end", "=test");
+    EXPECT_EQ(messageOf([&] { testsupport::compile(state_, "return 'text'").call<int>(); }),
+              "bad result from main chunk of test: number expected, got string");
+    EXPECT_EQ(messageOf([&] { state_.globalTable("obj").get<LuaFunction>("count").call<int>(); }),
+              "bad result from function <test:2>: number expected, got string");
+    EXPECT_EQ(messageOf([&] { callMethod<int>(state_.globalTable("obj"), "count"); }),
+              "bad result from method 'count': number expected, got string");
 }
 
 TEST_F(LuaRefs, CallReturningArrayWrapsSingleValues) {

@@ -3,6 +3,7 @@
 #include "LuaTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/lua/LuaRef.h"
+#include "engine/lua/SupportScripts.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,19 @@ TEST(LuaState, ScriptErrorsCarryMessageAndTraceback) {
     } catch (const LuaError& e) {
         EXPECT_NE(e.message().find("chunk:1:"), std::string::npos);
         EXPECT_TRUE(e.traceback().empty());
+    }
+}
+
+// They are embedded compiled, so that no start parses them, and still name their lines.
+TEST(LuaState, SupportScriptsRunAsBytecodeThatKeepsItsLines) {
+    for (const auto& script : engine::detail::supportScripts())
+        EXPECT_EQ(script.bytecode.substr(0, 3), "\x1bLJ") << script.chunkName;
+    LuaState state;
+    try {
+        state.doString("local f = require('bridge.int64').fromHalves\nf(nil, nil)", "@caller.lua");
+        FAIL() << "no error";
+    } catch (const LuaError& e) {
+        EXPECT_NE(e.traceback().find("bridge/int64.lua:"), std::string::npos) << e.traceback();
     }
 }
 

@@ -78,12 +78,12 @@ TEST_F(LuaValues, IntegersMustBeIntegralAndInRange) {
     } cases[] = {
         {"2147483647", nullptr},
         {"-2147483648", nullptr},
-        {"2147483648", "bad result: int32 expected, got number 2147483648"},
-        {"1.5", "bad result: int32 expected, got number 1.5"},
+        {"2147483648", "bad result from main chunk of test: int32 expected, got number 2147483648"},
+        {"1.5", "bad result from main chunk of test: int32 expected, got number 1.5"},
         {"'7'", nullptr},  // numeric text converts, as in Lua
-        {"'seven'", "bad result: number expected, got string"},
+        {"'seven'", "bad result from main chunk of test: number expected, got string"},
         {"int64.new('5')", nullptr},
-        {"int64.new('5000000000')", "bad result: int32 expected, got int64 5000000000LL"},
+        {"int64.new('5000000000')", "bad result from main chunk of test: int32 expected, got int64 5000000000LL"},
     };
     for (const auto& c : cases) {
         try {
@@ -121,7 +121,7 @@ TEST_F(LuaValues, ArraysAndOptionals) {
         eval<std::vector<int>>(state_, "{1, 'two'}");
         FAIL();
     } catch (const LuaError& e) {
-        EXPECT_EQ(e.message(), "bad result: array of number expected, got element 2 string");
+        EXPECT_EQ(e.message(), "bad result from main chunk of test: array of number expected, got element 2 string");
     }
     EXPECT_EQ(eval<std::optional<int>>(state_, "nil"), std::nullopt);
     EXPECT_EQ(eval<std::optional<int>>(state_, "4"), 4);
@@ -179,7 +179,7 @@ TEST_F(LuaValues, ValueTypesConvertBothWaysAndHaveArithmetic) {
         eval<Vector3>(state_, "{x = 1, y = 2}");
         FAIL();
     } catch (const LuaError& e) {
-        EXPECT_EQ(e.message(), "bad result: Vector3 expected, got table");
+        EXPECT_EQ(e.message(), "bad result from main chunk of test: Vector3 expected, got table");
     }
 }
 

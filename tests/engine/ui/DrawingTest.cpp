@@ -17,7 +17,7 @@ using uitest::Screen;
 
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFont = "DejaVuSans.ttf";
 
 struct Drawn {
     Screen s{{200, 100}};

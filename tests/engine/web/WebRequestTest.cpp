@@ -13,7 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace engine;
@@ -310,4 +312,97 @@ TEST(WebRequest, FilesOfAServedFolderArriveByteExact) {
     EXPECT_EQ(found->error(), "");
     EXPECT_EQ(found->bytes(), binary);
     EXPECT_EQ(missing->error(), "HTTP/1.1 404 Not Found");
+}
+
+// A queue lets at most its limit of requests run; the worker starts the next as soon as one ends,
+// whether or not anybody polls.
+TEST(WebRequestQueue, RunsAtMostItsLimitAndStartsTheNextWhenOneEnds) {
+    HttpTestServer server;
+    std::mutex mutex;
+    int running = 0, most = 0;
+    server.route("GET", "/slow", [&](const HttpRequest&) {
+        {
+            std::lock_guard lock(mutex);
+            most = std::max(most, ++running);
+        }
+        std::this_thread::sleep_for(60ms);
+        {
+            std::lock_guard lock(mutex);
+            --running;
+        }
+        return HttpResponse::text("ok");
+    });
+    WebRequestQueue queue(2);
+    EXPECT_EQ(queue.maxRunning(), 2);
+    std::vector<std::shared_ptr<WebRequest>> requests;
+    for (int i = 0; i < 6; ++i) {
+        auto request = WebRequest::get(server.url("/slow?" + std::to_string(i)));
+        request->setQueue(queue);
+        request->send();
+        requests.push_back(request);
+    }
+    for (auto& request : requests) {
+        ASSERT_TRUE(waitDone(*request));
+        EXPECT_EQ(request->error(), "");
+    }
+    EXPECT_EQ(most, 2);
+    std::vector<std::string> order;
+    for (const auto& request : server.requests()) order.push_back(request.target);
+    EXPECT_THAT(order,
+                ::testing::UnorderedElementsAre("/slow?0", "/slow?1", "/slow?2", "/slow?3", "/slow?4", "/slow?5"));
+}
+
+TEST(WebRequestQueue, AWaitingRequestCanBeAbortedAndNeverGoesOut) {
+    HttpTestServer server;
+    server.route("GET", "/stall", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("late");
+        r.delay = 300ms;
+        return r;
+    });
+    WebRequestQueue queue(1);
+    auto first = WebRequest::get(server.url("/stall?first"));
+    auto waiting = WebRequest::get(server.url("/stall?waiting"));
+    auto dropped = WebRequest::get(server.url("/stall?dropped"));
+    for (auto* request : {&first, &waiting, &dropped}) {
+        (*request)->setQueue(queue);
+        (*request)->send();
+    }
+    while (server.requests().empty()) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(first->isStarted());
+    EXPECT_FALSE(waiting->isStarted());
+    waiting->abort();
+    EXPECT_EQ(waiting->error(), "Request aborted");
+    dropped.reset();
+    ASSERT_TRUE(waitDone(*first));
+    EXPECT_EQ(first->text(), "late");
+
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (WebClient::shared().activeTransfers() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(WebClient::shared().activeTransfers(), 0u);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/stall?first");
+}
+
+// A request's time limit counts from its start, not from the time it waited in its queue.
+TEST(WebRequestQueue, TimeLimitsCountFromTheStart) {
+    HttpTestServer server;
+    server.route("GET", "/slow", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("slow");
+        r.delay = 1500ms;
+        return r;
+    });
+    server.route("GET", "/fast", [](const HttpRequest&) { return HttpResponse::text("fast"); });
+    WebRequestQueue queue(1);
+    auto slow = WebRequest::get(server.url("/slow"));
+    auto fast = WebRequest::get(server.url("/fast"));
+    fast->setTimeout(1);
+    for (auto* request : {&slow, &fast}) {
+        (*request)->setQueue(queue);
+        (*request)->send();
+    }
+    ASSERT_TRUE(waitDone(*fast));
+    EXPECT_TRUE(slow->isDone());
+    EXPECT_EQ(fast->error(), "");
+    EXPECT_EQ(fast->text(), "fast");
 }

@@ -28,8 +28,10 @@ void registerApplication(LuaState& lua) {
                         [](int timeout) { app().setSleepTimeout(timeout); })
         .constant("kNeverSleep", Application::kNeverSleep)
         .constant("kSystemSleepSetting", Application::kSystemSleepSetting)
-        // Ends the frame loop after this frame, through the normal quit path.
-        .staticFunction("quit", [] { bindings::runningEngine().requestQuit(); });
+        // Ends the frame loop after this frame, through the normal quit path; the process then
+        // exits with the status given (0 without one).
+        .staticFunction("quit", [] { bindings::runningEngine().requestQuit(); })
+        .staticFunction("quit", [](int status) { bindings::runningEngine().requestQuit(status); });
 }
 
 }  // namespace engine

@@ -26,16 +26,16 @@ void registerAssetTypes(LuaState& lua) {
 
     ClassBinder<AssetBundle>(lua, "AssetBundle", "Engine")
         .base<Object>()
-        .staticFunction("loadFromFileAsync", [](std::string path) { return AssetBundle::loadFromFileAsync(std::move(path)); })
+        .staticFunction("loadFromFileAsync", [](std::string path) { return AssetBundle::loadFromFileAsync(std::move(path)); }, {"path"})
         .property("path", [](AssetBundle& b) { return b.path(); })
         .function("assetNames", &AssetBundle::assetNames)
-        .function("contains", &AssetBundle::contains)
+        .function("contains", &AssetBundle::contains, {"name"})
         .function("loadAsset", [](AssetBundle& b, std::string_view name, std::optional<std::string> typeName) {
             return b.loadAsset(name, typeName.value_or(std::string()));
-        })
+        }, {"name", "typeName"})
         .function("loadAllAssets", [](AssetBundle& b, std::optional<std::string> typeName) {
             return b.loadAllAssets(typeName.value_or(std::string()));
-        })
+        }, {"typeName"})
         .function("unload", &AssetBundle::unload);
 
     ClassBinder<TextAsset>(lua, "TextAsset", "Engine")
@@ -47,7 +47,7 @@ void registerAssetTypes(LuaState& lua) {
         .base<Object>()
         .function("instantiate", [](TemplateAsset& t, Transform* parent) {
             return t.instantiate(bindings::runningEngine().scene(), parent);
-        });
+        }, {"parent"});
 }
 
 }  // namespace engine

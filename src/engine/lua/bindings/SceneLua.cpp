@@ -20,12 +20,12 @@ void registerSceneTypes(LuaState& lua) {
     ClassBinder<Object>(lua, "Object", "Engine")
         .property("name", [](Object& o) { return o.name(); }, [](Object& o, std::string name) { o.setName(std::move(name)); })
         .property("instanceId", &Object::instanceId)
-        .staticFunction("destroy", [](Object* o) { if (o) scene().destroy(o); })
-        .staticFunction("destroyImmediate", [](Object* o) { if (o) scene().destroyImmediate(o); })
-        .staticFunction("dontDestroyOnLoad", [](GameObject* o) { if (o) scene().dontDestroyOnLoad(o); })
+        .staticFunction("destroy", [](Object* o) { if (o) scene().destroy(o); }, {"object"})
+        .staticFunction("destroyImmediate", [](Object* o) { if (o) scene().destroyImmediate(o); }, {"object"})
+        .staticFunction("dontDestroyOnLoad", [](GameObject* o) { if (o) scene().dontDestroyOnLoad(o); }, {"object"})
         .staticFunction("instantiate", [](GameObject& original, Transform* parent) {
             return scene().instantiate(original, parent);
-        });
+        }, {"original", "parent"});
 
     ClassBinder<Component>(lua, "Component", "Engine")
         .base<Object>()
@@ -40,49 +40,51 @@ void registerSceneTypes(LuaState& lua) {
         .property("parent", &Transform::parent)
         .function("setParent", [](Transform& t, Transform* parent, std::optional<bool> worldPositionStays) {
             return t.setParent(parent, worldPositionStays.value_or(true));
-        })
+        }, {"parent", "worldPositionStays"})
         .property("childCount", &Transform::childCount)
-        .function("getChild", &Transform::child)
-        .function("find", &Transform::find)
+        .function("getChild", &Transform::child, {"index"})
+        .function("find", &Transform::find, {"name"})
         .property("root", &Transform::root)
         .property("siblingIndex", &Transform::siblingIndex, &Transform::setSiblingIndex)
-        .property("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
-        .property("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
-        .property("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles)
-        .property("localScale", &Transform::localScale, &Transform::setLocalScale)
-        .property("position", &Transform::position, &Transform::setPosition)
-        .property("rotation", &Transform::rotation, &Transform::setRotation)
-        .property("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles)
-        .property("lossyScale", &Transform::lossyScale)
-        .function("transformPoint", &Transform::transformPoint)
-        .function("inverseTransformPoint", &Transform::inverseTransformPoint)
-        .function("transformDirection", &Transform::transformDirection)
-        .function("inverseTransformDirection", &Transform::inverseTransformDirection);
+        .fastProperty("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
+        .fastProperty("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
+        .fastProperty("localEulerAngles", &Transform::localEulerAngles, &Transform::setLocalEulerAngles)
+        .fastProperty("localScale", &Transform::localScale, &Transform::setLocalScale)
+        .fastProperty("position", &Transform::position, &Transform::setPosition)
+        .fastProperty("rotation", &Transform::rotation, &Transform::setRotation)
+        .fastProperty("eulerAngles", &Transform::eulerAngles, &Transform::setEulerAngles)
+        .fastProperty("lossyScale", &Transform::lossyScale)
+        .function("transformPoint", &Transform::transformPoint, {"point"})
+        .function("inverseTransformPoint", &Transform::inverseTransformPoint, {"point"})
+        .function("transformDirection", &Transform::transformDirection, {"direction"})
+        .function("inverseTransformDirection", &Transform::inverseTransformDirection, {"direction"});
 
     ClassBinder<GameObject>(lua, "GameObject", "Engine")
         .base<Object>()
         .componentClass()
         .constructor([](std::optional<std::string> name) {
             return GameObject::create(scene(), name.value_or("GameObject"));
-        })
-        .staticFunction("find", [](std::string_view name) { return scene().find(name); })
+        }, {"name"})
+        .staticFunction("find", [](std::string_view name) { return scene().find(name); }, {"name"})
         .property("transform", &GameObject::transform)
-        .property("activeSelf", &GameObject::activeSelf)
+        .fastProperty("activeSelf", &GameObject::activeSelf)
         .property("activeInHierarchy", &GameObject::activeInHierarchy)
-        .function("setActive", &GameObject::setActive)
+        .function("setActive", &GameObject::setActive, {"value"})
+        // Setting the state it already has needs no work; a change runs component hooks.
+        .fastShortcut("setActive", [](GameObject& g, bool value) { return g.activeSelf() == value; })
         .property("layer", &GameObject::layer, &GameObject::setLayer)
         .property("tag", [](GameObject& g) { return g.tag(); }, [](GameObject& g, std::string tag) { g.setTag(std::move(tag)); })
-        .function("getComponent", [](GameObject& g, std::string_view typeName) { return g.getComponent(typeName); })
+        .function("getComponent", [](GameObject& g, std::string_view typeName) { return g.getComponent(typeName); }, {"typeName"})
         // Any component type registered for templates, by its registered name.
         .function("addComponent", [](GameObject& g, std::string_view typeName) {
             const ComponentType* type = ComponentRegistry::instance().find(typeName);
             if (type == nullptr || type->isTransform())
-                throw std::runtime_error("GameObject.addComponent: no component type '" + std::string(typeName) + "'");
+                throw std::runtime_error("no component type '" + std::string(typeName) + "'");
             return g.attach(type->create());
-        })
+        }, {"typeName"})
         .function("sendMessage", [](GameObject& g, std::string_view method, std::optional<std::string> argument) {
             return g.sendMessage(method, argument.value_or(std::string()));
-        });
+        }, {"method", "argument"});
 }
 
 }  // namespace engine

@@ -9,10 +9,10 @@ namespace engine {
 void registerTextDictionary(LuaState& lua) {
     ClassBinder<TextDictionary>(lua, "TextDictionary", "Collections")
         .constructor<>()
-        .function("set", &TextDictionary::set)
-        .function("get", &TextDictionary::get)
-        .function("remove", &TextDictionary::remove)
-        .function("containsKey", &TextDictionary::containsKey)
+        .function("set", &TextDictionary::set, {"key", "value"})
+        .function("get", &TextDictionary::get, {"key"})
+        .function("remove", &TextDictionary::remove, {"key"})
+        .function("containsKey", &TextDictionary::containsKey, {"key"})
         .function("clear", &TextDictionary::clear)
         .property("count", &TextDictionary::count)
         .function("keys", [](TextDictionary& d) {

@@ -10,16 +10,16 @@ Time& time() { return bindings::runningEngine().time(); }
 
 void registerTime(LuaState& lua) {
     ClassBinder<Time>(lua, "Time", "Engine")
-        .staticProperty("deltaTime", [] { return time().deltaTime(); })
-        .staticProperty("unscaledDeltaTime", [] { return time().unscaledDeltaTime(); })
-        .staticProperty("timeScale", [] { return time().timeScale(); }, [](float scale) { time().setTimeScale(scale); })
-        .staticProperty("time", [] { return time().time(); })
-        .staticProperty("unscaledTime", [] { return time().unscaledTime(); })
-        .staticProperty("fixedDeltaTime", [] { return time().fixedDeltaTime(); },
+        .fastStaticProperty("deltaTime", [] { return time().deltaTime(); })
+        .fastStaticProperty("unscaledDeltaTime", [] { return time().unscaledDeltaTime(); })
+        .fastStaticProperty("timeScale", [] { return time().timeScale(); }, [](float scale) { time().setTimeScale(scale); })
+        .fastStaticProperty("time", [] { return time().time(); })
+        .fastStaticProperty("unscaledTime", [] { return time().unscaledTime(); })
+        .fastStaticProperty("fixedDeltaTime", [] { return time().fixedDeltaTime(); },
                         [](float step) { time().setFixedDeltaTime(step); })
-        .staticProperty("fixedTime", [] { return time().fixedTime(); })
+        .fastStaticProperty("fixedTime", [] { return time().fixedTime(); })
         .staticProperty("frameCount", [] { return time().frameCount(); })
-        .staticProperty("targetFrameRate", [] { return time().targetFrameRate(); },
+        .fastStaticProperty("targetFrameRate", [] { return time().targetFrameRate(); },
                         [](int fps) { time().setTargetFrameRate(fps); });
 }
 

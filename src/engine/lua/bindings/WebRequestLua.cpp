@@ -11,14 +11,14 @@ namespace engine {
 void registerWebRequest(LuaState& lua) {
     ClassBinder<WebRequest>(lua, "WebRequest", "Engine")
         .base<AsyncOperation>()
-        .staticFunction("get", [](std::string url) { return WebRequest::get(std::move(url)); })
+        .staticFunction("get", [](std::string url) { return WebRequest::get(std::move(url)); }, {"url"})
         .staticFunction("post", [](std::string url, std::string body, TextDictionary* headers) {
             WebHeaders list;
             if (headers) list.assign(headers->entries().begin(), headers->entries().end());
             return WebRequest::post(std::move(url), std::move(body), list);
-        })
-        .function("setHeader", &WebRequest::setHeader)
-        .function("setTimeout", &WebRequest::setTimeout)
+        }, {"url", "body", "headers"})
+        .function("setHeader", &WebRequest::setHeader, {"name", "value"})
+        .function("setTimeout", &WebRequest::setTimeout, {"seconds"})
         .function("send", &WebRequest::send)
         .function("abort", &WebRequest::abort)
         .property("url", [](WebRequest& r) { return r.url(); })

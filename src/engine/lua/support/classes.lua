@@ -6,7 +6,7 @@
 -- records of the direct base classes in declaration order. Bases are searched when a key is
 -- looked up, depth first, so members added to a base at any time are seen by every class derived
 -- from it. A base's constructor ("New") is never inherited.
-local rawget, rawset, type, tostring, error = rawget, rawset, type, tostring, error
+local rawget, rawset, type, tostring, error, select, unpack = rawget, rawset, type, tostring, error, select, unpack
 
 local M = {}
 
@@ -51,41 +51,78 @@ local function keyText(key)
     return "(" .. type(key) .. ")"
 end
 
--- The instance metatable's __index and __newindex: methods first, then properties.
-function M.instanceIndex(record)
-    local methods, getters = record.methods, record.getters
-    return function(self, key)
-        local m = rawget(methods, key)
-        if m ~= nil then return m end
-        local g = rawget(getters, key)
-        if g ~= nil then return g(self) end
-        m, g = inheritedMember(record, key, "getters")
-        if g ~= nil then return g(self) end
-        return m
+-- Each class's metamethods get prototypes of their own: the JIT then specializes a lookup to the
+-- class's closure and folds its upvalues (the class's tables) into constants, where a prototype
+-- shared by many closures is only checked as such and its upvalues are loaded on every call.
+-- The source is compiled once; each class loads its bytecode (several times faster), at its first
+-- lookup: classes that scripts never touch cost nothing more at start.
+local bytecode = {}
+local function compile(code, ...)
+    local dumped = bytecode[code]
+    if not dumped then
+        dumped = string.dump(assert(loadstring(code, "=bridge.classes")), true)
+        bytecode[code] = dumped
+    end
+    return assert(loadstring(dumped, "=bridge.classes"))(...)
+end
+
+-- A metamethod that compiles the real one, puts it in meta[field] and hands the call over.
+local function compiledOnFirstUse(meta, field, code, ...)
+    local upvalues = {...}
+    local count = select("#", ...)
+    return function(...)
+        local real = compile(code, unpack(upvalues, 1, count))
+        meta[field] = real
+        return real(...)
     end
 end
 
-function M.instanceNewIndex(record, className)
-    local setters = record.setters
-    return function(self, key, value)
-        local s = rawget(setters, key) or inheritedSetter(record, key, "setters")
-        if s == nil then error(className .. ": no member '" .. keyText(key) .. "' to set", 0) end
-        s(self, value)
-    end
+-- The instance metatable's __index and __newindex: methods first, then properties.
+local instanceIndexCode = [[
+local rawget, inheritedMember, record, methods, getters = ...
+return function(self, key)
+    local m = rawget(methods, key)
+    if m ~= nil then return m end
+    local g = rawget(getters, key)
+    if g ~= nil then return g(self) end
+    m, g = inheritedMember(record, key, "getters")
+    if g ~= nil then return g(self) end
+    return m
+end]]
+function M.instanceIndex(record, meta)
+    return compiledOnFirstUse(meta, "__index", instanceIndexCode, rawget, inheritedMember, record, record.methods,
+        record.getters)
+end
+
+local instanceNewIndexCode = [[
+local rawget, inheritedSetter, noMember, record, setters, className = ...
+return function(self, key, value)
+    local s = rawget(setters, key) or inheritedSetter(record, key, "setters")
+    if s == nil then noMember(className, key) end
+    s(self, value)
+end]]
+local function noMember(className, key)
+    error(className .. ": no member '" .. keyText(key) .. "' to set", 0)
+end
+function M.instanceNewIndex(record, className, meta)
+    return compiledOnFirstUse(meta, "__newindex", instanceNewIndexCode, rawget, inheritedSetter, noMember, record,
+        record.setters, className)
 end
 
 -- The class table's metatable: static properties and the bases' statics. Other new fields of a
 -- class table are allowed (scripts may extend classes).
-function M.staticIndex(record)
-    local getters = record.staticGetters
-    return function(_, key)
-        local g = rawget(getters, key)
-        if g ~= nil then return g() end
-        local m
-        m, g = inheritedMember(record, key, "staticGetters")
-        if g ~= nil then return g() end
-        return m
-    end
+local staticIndexCode = [[
+local rawget, inheritedMember, record, getters = ...
+return function(_, key)
+    local g = rawget(getters, key)
+    if g ~= nil then return g() end
+    local m
+    m, g = inheritedMember(record, key, "staticGetters")
+    if g ~= nil then return g() end
+    return m
+end]]
+function M.staticIndex(record, meta)
+    return compiledOnFirstUse(meta, "__index", staticIndexCode, rawget, inheritedMember, record, record.staticGetters)
 end
 
 function M.staticNewIndex(record)

@@ -32,7 +32,7 @@ void registerUiControls(LuaState& lua) {
     ClassBinder<Toggle>(lua, "Toggle", "Engine.UI")
         .base<Selectable>()
         .property("isOn", &Toggle::isOn, &Toggle::setIsOn)
-        .function("setIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify)
+        .function("setIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify, {"value"})
         .property(
             "graphic", [](Toggle& t) { return t.graphic.get(); },
             [](Toggle& t, Graphic* g) { t.graphic = ObjectRef<Graphic>(g); })
@@ -41,7 +41,7 @@ void registerUiControls(LuaState& lua) {
     ClassBinder<Slider>(lua, "Slider", "Engine.UI")
         .base<Selectable>()
         .property("value", &Slider::value, &Slider::setValue)
-        .function("setValueWithoutNotify", &Slider::setValueWithoutNotify)
+        .function("setValueWithoutNotify", &Slider::setValueWithoutNotify, {"value"})
         .property("normalizedValue", &Slider::normalizedValue, &Slider::setNormalizedValue)
         .property("minValue", &Slider::minValue, &Slider::setMinValue)
         .property("maxValue", &Slider::maxValue, &Slider::setMaxValue)
@@ -53,7 +53,7 @@ void registerUiControls(LuaState& lua) {
     ClassBinder<Option>(lua, "OptionData", "Engine.UI.Dropdown")
         .constructor([](std::optional<std::string> text) {
             return Option{text.value_or(std::string()), nullptr};
-        })
+        }, {"text"})
         .property("text", &Option::text, &Option::text)
         .property(
             "image", [](Option& o) { return ScriptOwned<Sprite>{o.image}; },
@@ -61,7 +61,7 @@ void registerUiControls(LuaState& lua) {
     ClassBinder<Dropdown>(lua, "Dropdown", "Engine.UI")
         .base<Selectable>()
         .property("value", &Dropdown::value, &Dropdown::setValue)
-        .function("setValueWithoutNotify", &Dropdown::setValueWithoutNotify)
+        .function("setValueWithoutNotify", &Dropdown::setValueWithoutNotify, {"value"})
         // Copies: change them through the setter (or AddOptions / ClearOptions).
         .property(
             "options", [](Dropdown& d) { return d.options(); },
@@ -73,7 +73,7 @@ void registerUiControls(LuaState& lua) {
                   [](Dropdown& d, std::vector<std::string> texts) {
                       d.addOptions(texts);
                       d.refreshShownValue();
-                  })
+                  }, {"texts"})
         .function("clearOptions", &Dropdown::clearOptions)
         .function("refreshShownValue", &Dropdown::refreshShownValue)
         .property("isExpanded", &Dropdown::isExpanded)
@@ -87,7 +87,7 @@ void registerUiControls(LuaState& lua) {
             "text", [](InputField& f) { return f.text(); },
             [](InputField& f, std::string t) { f.setText(std::move(t)); })
         .function("setTextWithoutNotify",
-                  [](InputField& f, std::string t) { f.setTextWithoutNotify(std::move(t)); })
+                  [](InputField& f, std::string t) { f.setTextWithoutNotify(std::move(t)); }, {"text"})
         .property("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit)
         .property("contentType", &InputField::contentType, &InputField::setContentType)
         .property("isFocused", &InputField::isFocused)

@@ -14,9 +14,9 @@
 namespace engine {
 namespace {
 
-EventSystem& currentEvents(const char* member) {
+EventSystem& currentEvents() {
     EventSystem* events = EventSystem::current();
-    if (!events) throw std::runtime_error(std::string("EventSystem.") + member + ": there is no UI");
+    if (!events) throw std::runtime_error("there is no UI");
     return *events;
 }
 
@@ -27,12 +27,13 @@ void bindEvent(LuaState& lua, const char* name) {
         // Returns an id for RemoveListener.
         .function("addListener",
                   [](Ref& e, std::function<void(A...)> f) {
-                      if (!f) throw std::invalid_argument("UIEvent.AddListener: a function is required");
+                      if (!f) throw std::invalid_argument("a function is required");
                       return e.get().addListener(std::move(f));
-                  })
-        .function("removeListener", [](Ref& e, int id) { return e.get().removeListener(id); })
+                  }, {"listener"})
+        .function("removeListener", [](Ref& e, int id) { return e.get().removeListener(id); }, {"id"})
         .function("removeAllListeners", [](Ref& e) { e.get().removeAllListeners(); })
-        .function("invoke", [](Ref& e, A... args) { e.get().invoke(args...); })
+        .function("invoke", [](Ref& e, A... args) { e.get().invoke(args...); },
+                  sizeof...(A) == 0 ? ParameterNames{} : ParameterNames{"value"})
         .property("listenerCount", [](Ref& e) { return e.get().listenerCount(); });
 }
 
@@ -82,8 +83,8 @@ void registerUiEvents(LuaState& lua) {
     ClassBinder<EventSystem>(lua, "EventSystem", "Engine.UI")
         .staticProperty(
             "currentSelectedGameObject",
-            [] { return currentEvents("currentSelectedGameObject").currentSelectedGameObject(); },
-            [](GameObject* go) { currentEvents("currentSelectedGameObject").setSelectedGameObject(go); })
+            [] { return currentEvents().currentSelectedGameObject(); },
+            [](GameObject* go) { currentEvents().setSelectedGameObject(go); })
         .staticFunction("isPointerOverGameObject",
                         [] {
                             EventSystem* events = EventSystem::current();
@@ -91,9 +92,9 @@ void registerUiEvents(LuaState& lua) {
                         })
         .staticFunction("raycastAll", [](Vector2 screenPoint) {
             std::vector<RaycastResult> results;
-            currentEvents("RaycastAll").raycastAll(screenPoint, results);
+            currentEvents().raycastAll(screenPoint, results);
             return results;
-        });
+        }, {"screenPoint"});
 
     struct ScreenGeometry {};
     ClassBinder<ScreenGeometry>(lua, "ScreenGeometry", "Engine.UI")
@@ -103,10 +104,10 @@ void registerUiEvents(LuaState& lua) {
                             Vector2 local;
                             bool hit = screenPointToLocalPointInRectangle(rt, screenPoint, local);
                             return std::make_tuple(hit, local);
-                        })
+                        }, {"rect", "screenPoint"})
         .staticFunction("rectangleContainsScreenPoint", [](RectTransform& rt, Vector2 screenPoint) {
             return rectangleContainsScreenPoint(rt, screenPoint);
-        });
+        }, {"rect", "screenPoint"});
 }
 
 }  // namespace engine

@@ -20,32 +20,30 @@ void registerRenderResources(LuaState& lua) {
         .base<Object>()
         .constructor([](int width, int height) {
             if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
-                throw std::invalid_argument("Texture2D.New: a size of 1..8192 on each side is required");
+                throw std::invalid_argument("a size of 1..8192 on each side is required");
             return ScriptOwned<Texture2D>{std::make_shared<Texture2D>(width, height)};
-        })
-        .staticFunction(
-            "LoadFromFile",
-            [](const std::string& path) { return ScriptOwned<Texture2D>{Texture2D::loadFromFile(path)}; })
+        }, {"width", "height"})
+        .staticFunction("LoadFromFile",
+            [](const std::string& path) { return ScriptOwned<Texture2D>{Texture2D::loadFromFile(path)}; }, {"path"})
         .property("width", &Texture2D::width)
         .property("height", &Texture2D::height)
         .function("getPixel",
                   [](Texture2D& t, int x, int y) {
                       Color32 c = t.pixel(x, y);
                       return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-                  })
-        .function("setPixel", [](Texture2D& t, int x, int y, Color c) { t.setPixel(x, y, Color32::from(c)); })
+                  }, {"x", "y"})
+        .function("setPixel", [](Texture2D& t, int x, int y, Color c) { t.setPixel(x, y, Color32::from(c)); }, {"x", "y", "color"})
         .function("apply", &Texture2D::apply);
 
     ClassBinder<Sprite>(lua, "Sprite", "Engine")
         .base<Object>()
-        .staticFunction(
-            "Create",
+        .staticFunction("Create",
             [](const std::shared_ptr<Texture2D>& texture, Rect rect, std::optional<Vector2> pivot,
                std::optional<float> pixelsPerUnit) {
-                if (!texture) throw std::invalid_argument("Sprite.Create: a texture is required");
+                if (!texture) throw std::invalid_argument("a texture is required");
                 return ScriptOwned<Sprite>{Sprite::create(texture, rect, pivot.value_or(Vector2{0.5f, 0.5f}),
                                                           pixelsPerUnit.value_or(100.0f))};
-            })
+            }, {"texture", "rect", "pivot", "pixelsPerUnit"})
         .property("texture", [](Sprite& s) { return ScriptOwned<Texture2D>{s.texture()}; })
         .property("rect", &Sprite::rect)
         .property("pivot", &Sprite::pivot)
@@ -58,16 +56,16 @@ void registerUiGraphics(LuaState& lua) {
         .property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
         .property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
         .property("pivot", &RectTransform::pivot, &RectTransform::setPivot)
-        .property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
-        .property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
+        .fastProperty("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+        .fastProperty("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
         .property("offsetMin", &RectTransform::offsetMin)
         .property("offsetMax", &RectTransform::offsetMax)
         .property("rect", &RectTransform::rect)
         .function("setSizeWithCurrentAnchors", [](RectTransform& rt, int axis, float size) {
             if (axis != 0 && axis != 1)
-                throw std::invalid_argument("RectTransform.SetSizeWithCurrentAnchors: axis 0 or 1");
+                throw std::invalid_argument("axis 0 or 1");
             rt.setSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
-        });
+        }, {"axis", "size"});
 
     ClassBinder<Canvas>(lua, "Canvas", "Engine.UI")
         .base<Component>()
@@ -77,14 +75,14 @@ void registerUiGraphics(LuaState& lua) {
 
     ClassBinder<CanvasGroup>(lua, "CanvasGroup", "Engine.UI")
         .base<Component>()
-        .property("alpha", &CanvasGroup::alpha, &CanvasGroup::alpha)
+        .fastProperty("alpha", &CanvasGroup::alpha, &CanvasGroup::alpha)
         .property("interactable", &CanvasGroup::interactable, &CanvasGroup::interactable)
         .property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::blocksRaycasts)
         .property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::ignoreParentGroups);
 
     ClassBinder<Graphic>(lua, "Graphic", "Engine.UI")
         .base<Component>()
-        .property("color", &Graphic::color, &Graphic::setColor)
+        .fastProperty("color", &Graphic::color, &Graphic::setColor)
         .property("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget)
         .property("rectTransform", &Graphic::rectTransform)
         .property("canvas", &Graphic::canvas)

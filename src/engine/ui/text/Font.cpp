@@ -1,5 +1,6 @@
 #include "engine/ui/text/Font.h"
 
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
 #include <ft2build.h>
@@ -8,9 +9,12 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <unordered_map>
 #include <utility>
 
@@ -21,7 +25,65 @@ namespace {
 constexpr FT_Fixed kItalicShear = 0x3333;
 
 int clampPixels(int px) { return std::clamp(px, 1, Font::kMaxPixelSize); }
+
+std::vector<std::string>& contentFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The folders that hold the system's and the user's fonts on a desktop.
+std::vector<std::filesystem::path> systemFontFolders() {
+    std::vector<std::filesystem::path> folders;
+    const char* home = std::getenv("HOME");
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        folders.emplace_back(std::filesystem::path(data) / "fonts");
+    else if (home && *home)
+        folders.emplace_back(std::filesystem::path(home) / ".local/share/fonts");
+    if (home && *home) folders.emplace_back(std::filesystem::path(home) / ".fonts");
+    folders.emplace_back("/usr/local/share/fonts");
+    folders.emplace_back("/usr/share/fonts");
+    return folders;
+}
+
+// The system's font files by file name, gathered once. The first folder that has a name wins,
+// and within a folder the path that sorts first, so that every run picks the same file.
+const std::map<std::string, std::string>& systemFontsByFileName() {
+    static const std::map<std::string, std::string> fonts = [] {
+        std::map<std::string, std::string> byName;
+        for (const auto& folder : systemFontFolders()) {
+            std::map<std::string, std::string> here;
+            std::error_code error;
+            for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+                 it.increment(error)) {
+                if (!it->is_regular_file(error)) continue;
+                std::string path = it->path().generic_string();
+                auto [entry, added] = here.emplace(fileNameOf(path), path);
+                if (!added && path < entry->second) entry->second = std::move(path);
+            }
+            byName.merge(here);  // adds only names that earlier folders did not have
+        }
+        return byName;
+    }();
+    return fonts;
+}
+
 }  // namespace
+
+void Font::setContentFolders(std::vector<std::string> folders) { contentFolders() = std::move(folders); }
+
+std::optional<std::string> Font::locate(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    if (name.front() == '/') return name;
+    for (const auto& folder : contentFolders()) {
+        std::string path = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+        if (files::isFile(path)) return path;
+    }
+    const auto& system = systemFontsByFileName();
+    if (auto it = system.find(fileNameOf(name)); it != system.end()) return it->second;
+    return std::nullopt;
+}
 
 struct Font::Face {
     FT_Library library = nullptr;
@@ -48,12 +110,15 @@ Font::~Font() = default;
 
 bool Font::loaded() const { return face_ != nullptr; }
 
-bool Font::load(const std::string& path) {
+bool Font::load(const std::string& name) {
     auto fail = [&](std::string why) {
-        error_ = fmt::format("Font: cannot load '{}': {}", path, why);
+        error_ = fmt::format("Font: cannot load '{}': {}", name, why);
         log::error(error_);
         return false;
     };
+    const auto found = locate(name);
+    if (!found) return fail("the content folders hold no such file, and no system font has that file name");
+    const std::string& path = *found;
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("the file cannot be opened");
     auto face = std::make_unique<Face>();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,23 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Reads the font file. On failure logs why, keeps error(), and the font stays unloaded (a
-    // font that was loaded before keeps its old face).
-    bool load(const std::string& path);
+    // Folders that UI texts name their fonts relative to, searched in order (the writable content
+    // folder first, then the packaged one). None until the program sets them, on the main thread,
+    // before any text loads its font.
+    static void setContentFolders(std::vector<std::string> folders);
+    // The file a font name stands for. An absolute path is taken as it stands. A relative one is
+    // looked for below each content folder in turn and, when the content does not ship it, among
+    // the system's fonts by its file name (the user's font folders, then /usr/local/share/fonts
+    // and /usr/share/fonts): "fonts/DejaVuSans.ttf" is the content's copy, or else the system's
+    // DejaVuSans.ttf. Nullopt when neither has it.
+    static std::optional<std::string> locate(const std::string& name);
+
+    // Reads the font file that the name stands for (see locate). On failure logs why, keeps
+    // error(), and the font stays unloaded (a font that was loaded before keeps its old face).
+    bool load(const std::string& name);
     bool loaded() const;
     const std::string& error() const { return error_; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return path_; }  // the file read
     const std::string& family() const { return family_; }
     const std::string& style() const { return style_; }
 

@@ -94,7 +94,7 @@ TEST_F(EngineBindingsTest, TimeAndApplication) {
 }
 
 TEST_F(EngineBindingsTest, PreferencesAndLogging) {
-    EXPECT_EQ(errorOf(lua_, "Engine.Prefs.setInt('a', 1)"), "no preference store is open");
+    EXPECT_EQ(errorOf(lua_, "Engine.Prefs.setInt('a', 1)"), "Prefs.setInt: no preference store is open");
     testsupport::TempDir dir;
     Preferences prefs((dir / "prefs.json").string());
     Application::instance().setPreferences(&prefs);

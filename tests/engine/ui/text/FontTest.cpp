@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using engine::Font;
 using engine::FontStyle;
 
@@ -35,6 +37,38 @@ TEST(Font, RefusesMissingAndBrokenFilesWithAClearError) {
         EXPECT_EQ(f.shaper(20), nullptr);
         EXPECT_EQ(f.glyph(36, 20, FontStyle::Normal), nullptr);
     }
+}
+
+// Content folders first, in order; then the system's font of the same file name; else a clear error.
+TEST(Font, FindsANameInTheContentFoldersThenAmongTheSystemsFonts) {
+    testsupport::TempDir dir;
+    const auto systemCopy = Font::locate("fonts/DejaVuSans.ttf");
+    ASSERT_TRUE(systemCopy);
+    EXPECT_TRUE(systemCopy->ends_with("/DejaVuSans.ttf")) << *systemCopy;
+    const std::string bold = *Font::locate(texttest::kSansBold);
+    std::filesystem::create_directories(dir / "packaged/fonts");
+    std::filesystem::create_directories(dir / "data/fonts");
+    std::filesystem::copy_file(bold, dir / "packaged/fonts/DejaVuSans.ttf");
+    std::filesystem::copy_file(bold, dir / "packaged/fonts/Label.ttf");
+    std::filesystem::copy_file(*systemCopy, dir / "data/fonts/Label.ttf");
+    Font::setContentFolders({(dir / "data").string() + "/", (dir / "packaged").string()});
+
+    EXPECT_EQ(Font::locate("fonts/Label.ttf"), (dir / "data/fonts/Label.ttf").string());
+    EXPECT_EQ(Font::locate("fonts/DejaVuSans.ttf"), (dir / "packaged/fonts/DejaVuSans.ttf").string());
+    Font shipped;
+    ASSERT_TRUE(shipped.load("fonts/DejaVuSans.ttf"));
+    EXPECT_EQ(shipped.style(), "Bold");  // the content's file, not the system's
+    EXPECT_EQ(Font::locate(bold), bold);  // absolute paths stand as they are
+
+    engine::LogCapture log;
+    Font missing;
+    EXPECT_EQ(Font::locate("fonts/NoSuchFace-Quillmoor.ttf"), std::nullopt);
+    EXPECT_FALSE(missing.load("fonts/NoSuchFace-Quillmoor.ttf"));
+    EXPECT_EQ(missing.error(),
+              "Font: cannot load 'fonts/NoSuchFace-Quillmoor.ttf': the content folders hold no such file, and no "
+              "system font has that file name");
+    EXPECT_EQ(Font::locate(""), std::nullopt);
+    Font::setContentFolders({});
 }
 
 TEST(Font, GlyphsAreRenderedOnceIntoTheAtlas) {

@@ -9,8 +9,8 @@
 
 namespace texttest {
 
-inline const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline const char* kSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+inline const char* kSans = "DejaVuSans.ttf";
+inline const char* kSansBold = "DejaVuSans-Bold.ttf";
 
 inline engine::Font& sans() {
     static engine::Font font;
