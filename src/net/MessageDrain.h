@@ -3,9 +3,9 @@
 // of a global table, ProtocolManager.recieve) from one loop written in Lua, instead of one call
 // from C++ into Lua for each. The loop takes one frame at a time out of the queue (under its lock,
 // as a single pop does) and looks the receiver up again before every message by plain table
-// reads, so a script that replaces it between two messages is heard. Anything that plain reads
-// cannot settle (metatables on the way, no such function) hands the message back to the caller,
-// which delivers it through the general lookup and its error line.
+// reads, so a script that replaces it between two messages is heard. A message whose receiver
+// plain reads cannot settle (a field absent from its table, which a metatable may supply, or a
+// value that is no function) goes back to the caller, for the general lookup and its error line.
 #include "net/ByteBuffer.h"
 #include "net/NetEventQueue.h"
 
