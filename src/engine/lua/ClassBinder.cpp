@@ -150,8 +150,15 @@ void pushBox(lua_State* L, const ClassInfo& cls, void* object, Object* engineObj
     ClassRegistry& registry = cls.state->classes();
     // Stack: identity table, cached userdata (or nil)
     pushRef(L, registry.identityRef);
-    lua_pushlightuserdata(L, const_cast<void*>(key));
-    lua_rawget(L, -2);
+    // Stack: identity table. A push holding the only owner of its object has nothing to find
+    // there (every box that stands for a shared object owns it too), so it makes a box at once.
+    const bool soleOwner = strong && strong.use_count() == 1;
+    if (soleOwner) {
+        lua_pushnil(L);
+    } else {
+        lua_pushlightuserdata(L, const_cast<void*>(key));
+        lua_rawget(L, -2);
+    }
     if (lua_type(L, -1) == LUA_TUSERDATA) {
         InstanceBox* cached = boxAt(L, -1);
         // The address may belong to a new object now: an engine object's box must still be alive,

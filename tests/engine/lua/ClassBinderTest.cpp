@@ -366,6 +366,16 @@ TEST_F(Binder, IdentityEqualityAndText) {
     EXPECT_TRUE(compile(state_, "return rawequal(..., asTurret)").call<bool>(static_cast<Probe*>(turret.get())));
 }
 
+TEST_F(Binder, AnObjectHandedOverByItsOnlyOwnerIsFoundAgain) {
+    auto counter = std::make_shared<Counter>();
+    compile(state_, "handed = ...").call(std::move(counter));
+    auto back = eval<std::shared_ptr<Counter>>(state_, "handed");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(compile(state_, "return rawequal(..., handed)").call<bool>(back));
+    back.reset();
+    compile(state_, "handed = nil collectgarbage() collectgarbage()").call();
+}
+
 TEST_F(Binder, AReusedAddressHandedToScriptsIsOwnedByThem) {
     // A plain object the scripts only borrowed, then a new one at the same address that they are
     // given to keep: the second must be its own userdata, holding the new object alive.
