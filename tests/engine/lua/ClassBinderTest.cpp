@@ -1,6 +1,7 @@
 #include "engine/lua/ClassBinder.h"
 
 #include "LuaTestSupport.h"
+#include "engine/base/ExactTextError.h"
 #include "engine/lua/LuaState.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Object.h"
@@ -74,6 +75,8 @@ protected:
             // A message that already names the class passes unchanged.
             .staticFunction("codec", []() -> int { throw std::runtime_error("Counter WriteLength, invalid len:-1"); })
             .staticFunction("near", []() -> int { throw std::runtime_error("Counters run out"); })
+            // A fixed text passes unchanged whatever member raised it.
+            .staticFunction("fixed", []() -> int { throw engine::ExactTextError("Other Op, invalid:1"); })
             .property("broken", [](Counter&) -> int { throw std::runtime_error("no value"); })
             .function("add", &Counter::add)
             .function("bump", &Counter::bump)
@@ -412,6 +415,7 @@ TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
         {"Counter.fail()", "Counter.fail: boom"},
         {"Counter.codec()", "Counter WriteLength, invalid len:-1"},
         {"Counter.near()", "Counter.near: Counters run out"},
+        {"Counter.fixed()", "Other Op, invalid:1"},
         {"local v = c.broken", "Counter.broken: no value"},
         {"c.id = 1", "Counter.id is read-only"},
         {"Counter.version = '2'", "Counter.version is read-only"},
