@@ -372,7 +372,7 @@ struct FastValue<F, std::enable_if_t<std::is_floating_point_v<F>>> {
 // (which gives its error).
 template <class I>
 struct FastValue<I, std::enable_if_t<(std::is_integral_v<I> || std::is_enum_v<I>) && !std::is_same_v<I, bool>>> {
-    using N = std::conditional_t<std::is_enum_v<I>, std::underlying_type<I>, std::type_identity<I>>::type;
+    using N = typename std::conditional_t<std::is_enum_v<I>, std::underlying_type<I>, std::type_identity<I>>::type;
     static_assert(sizeof(N) <= 4, "64-bit integers have no fast path");
     static constexpr const char* kShape = "number";
     static void store(I v, double* io) { io[0] = static_cast<double>(static_cast<N>(v)); }
