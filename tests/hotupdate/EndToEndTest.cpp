@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
@@ -88,7 +89,8 @@ public:
     int wait(std::chrono::seconds limit = 60s) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        rusage usage{};
+        while (::wait4(pid_, &status, WNOHANG, &usage) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 ::kill(pid_, SIGKILL);
                 ::waitpid(pid_, &status, 0);
@@ -98,11 +100,15 @@ public:
             std::this_thread::sleep_for(10ms);
         }
         pid_ = -1;
+        peakKilobytes_ = usage.ru_maxrss;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The peak resident memory of the process once it has ended.
+    long peakKilobytes() const { return peakKilobytes_; }
 
 private:
     int pid_ = -1;
+    long peakKilobytes_ = 0;
 };
 
 TEST_F(EndToEnd, AProcessKilledDuringItsDownloadsEndsWithConsistentContentWhenStartedAgain) {
@@ -164,6 +170,45 @@ TEST_F(EndToEnd, AProcessKilledDuringItsDownloadsEndsWithConsistentContentWhenSt
     EXPECT_FALSE(std::filesystem::exists(CHotUpdate::StagingPath()));
     // Files verified and staged before the kill were not fetched again.
     EXPECT_LT(fileRequests() - firstRunRequests, 12u);
+}
+
+// A content file sent without end is cut off at its declared size: the program's peak memory
+// stays that of an update from a well-behaved server.
+TEST_F(EndToEnd, AContentFileSentWithoutEndLeavesThePeakMemoryAsItWas) {
+    Files packagedFiles = {{"lua/framework/luaMain.lua", "luaMain = {}\n"}, {"lua/f.lua", "old"}};
+    Files release = packagedFiles;
+    release["lua/f.lua"] = "new";
+    writePackaged(packagedFiles, "1.0.0.1");
+    const std::string releaseDir = (dir_ / "release").string();
+    writeRelease(releaseDir, release, "1.0.0.2");
+    testsupport::HttpTestServer server;
+    server.serveDirectory("/content/", releaseDir);
+    const std::string control = controlFile("1.0.0.2", server.url("/content"));
+    server.route("GET", "/update_control.txt",
+                 [control](const testsupport::HttpRequest&) { return testsupport::HttpResponse::text(control); });
+    auto peakKilobytes = [&](const char* name) {
+        std::filesystem::remove_all(dir_ / "data");
+        // Two seconds at the game's rate: time enough for a loopback peer to send gigabytes.
+        Program program({"run", "--headless", "--frames", "90", "--data", (dir_ / "data").string(), "--content",
+                         packaged(), "--update-url", server.url("/update_control.txt"), "--app-version", "1.0.0"},
+                        dir_ / name);
+        EXPECT_EQ(program.wait(), 0) << testsupport::readFile(dir_ / name);
+        return program.peakKilobytes();
+    };
+    const long wellBehaved = peakKilobytes("well-behaved.log");
+    EXPECT_EQ(dataFile("lua/f.lua"), "new");
+    server.route("GET", "/content/lua/f.lua", [](const testsupport::HttpRequest&) {
+        auto response = testsupport::HttpResponse::text("new");
+        response.repeatBodyBytes = std::uint64_t(1) << 30;
+        return response;
+    });
+    const long hostile = peakKilobytes("hostile.log");
+    EXPECT_THAT(testsupport::readFile(dir_ / "hostile.log"),
+                ::testing::HasSubstr("lua/f.lua: the response is longer than the 3 bytes allowed"));
+    EXPECT_EQ(dataFile("lua/f.lua"), "old");
+    RecordProperty("peak_kilobytes_well_behaved", std::to_string(wellBehaved));
+    RecordProperty("peak_kilobytes_sent_without_end", std::to_string(hostile));
+    EXPECT_LT(hostile, wellBehaved + 64 * 1024);
 }
 
 #if defined(__x86_64__)

@@ -73,11 +73,12 @@ struct WebClient::Running {
         if (!transfer->bodyFile.empty() && !keepBodyFile) ::unlink(transfer->bodyFile.c_str());
     }
 
-    void failBody(detail::WebTransfer::BodyFailure failure, std::string why) noexcept {
+    // Takes a view, so that a catch block can call it without allocating.
+    void failBody(detail::WebTransfer::BodyFailure failure, std::string_view why) noexcept {
         if (bodyFailure != detail::WebTransfer::BodyFailure::None) return;
         bodyFailure = failure;
         try {
-            bodyError = std::move(why);
+            bodyError = why;
         } catch (...) {
             // Out of memory while saying why: the failure kind still reaches the caller.
         }
@@ -148,10 +149,9 @@ struct WebClient::Running {
             self->transfer->expected.store(length > 0 ? length : -1);
             self->transfer->downloaded.store(self->receivedCount);
             return n;
-        } catch (const std::exception& e) {
-            self->failBody(detail::WebTransfer::BodyFailure::TooLong, e.what());
         } catch (...) {
-            self->failBody(detail::WebTransfer::BodyFailure::TooLong, "the response cannot be kept");
+            // Memory ran out keeping the body.
+            self->failBody(detail::WebTransfer::BodyFailure::TooLong, "the response cannot be kept in memory");
         }
         return 0;
     }
