@@ -10,11 +10,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -208,6 +211,36 @@ TEST(WebRequest, ABodyLongerThanTheLimitFailsBeforeItIsKept) {
         }
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they reserve vast address space
+// An endless body with no size limit under an address-space limit; the exit status says whether
+// the request failed with the out-of-memory error.
+[[noreturn]] void fetchEndlessBodyWithLittleMemory() {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limit{};
+    limit.rlim_cur = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t(512) << 20);
+    limit.rlim_max = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_AS, &limit);
+    HttpTestServer server;
+    server.route("GET", "/endless", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("endless");
+        r.repeatBodyBytes = std::uint64_t(8) << 30;
+        return r;
+    });
+    auto request = WebRequest::get(server.url("/endless"));
+    request->send();
+    const bool done = waitDone(*request, 60s);
+    std::_Exit(done && request->error() == "the response cannot be kept in memory" ? 0 : 1);
+}
+
+// Running out of memory inside the body callback fails that request; nothing is thrown through
+// curl's C frames (which would end the process).
+TEST(WebRequest, RunningOutOfMemoryForABodyFailsTheRequestAndNotTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fetchEndlessBodyWithLittleMemory(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(WebRequest, ABodyFileHoldsTheBodyAndOnlyASuccessfulOne) {
     HttpTestServer server;
