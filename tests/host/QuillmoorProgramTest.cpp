@@ -265,6 +265,17 @@ TEST_F(ProgramRun, ADataDirectoryThatCannotBeWrittenEndsTheStartWithStatus1) {
         << outcome.output;
 }
 
+// Writes that a kill cut short leave their temporary files; the next start removes them.
+TEST_F(ProgramRun, TemporaryFilesOfInterruptedWritesAreRemovedAtStart) {
+    script("luaMain = {}\n");
+    const auto stale = {data_ / "quillmoor-preferences.json.tmp-999999999-0", data_ / "quillmoor/files.txt.tmp-999999999-3"};
+    for (const auto& file : stale) testsupport::writeFile(file, "cut short");
+    Outcome outcome = run("--frames 2");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    for (const auto& file : stale) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(data_ / "quillmoor/lua/framework/luaMain.lua"));
+}
+
 TEST_F(ProgramRun, TheDemoContentRuns) {
     const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
     ASSERT_EQ(std::system(stage.c_str()), 0);

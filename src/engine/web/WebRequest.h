@@ -96,8 +96,9 @@ public:
     const std::string& bytes() const;
     // The body as UTF-8 text, a byte-order mark dropped.
     std::string text() const;
-    // Valid once done: the failure was the body's own (longer than the limit, or the body file
-    // could not be written) rather than the network's or the server's.
+    // Valid once done: the failure was the body's own rather than the network's or the server's.
+    // tooLong: longer than the limit, or more than memory holds; bodyFileFailed: the body file
+    // could not be created or written (a full disk, for one).
     bool tooLong() const;
     bool bodyFileFailed() const;
 
