@@ -215,7 +215,7 @@ TEST_F(EndToEnd, AContentFileSentWithoutEndLeavesThePeakMemoryAsItWas) {
 
 // The program run under ptrace and killed with SIGKILL as it enters its n-th rename (counted over
 // all its threads), before that rename happens. The count says how many renames it entered; when
-// it is below n, the program ran to its end.
+// it is below n, the program ran to its end. -1: the system does not allow tracing.
 int runKilledAtRename(const std::vector<std::string>& arguments, const std::filesystem::path& output, int n) {
     std::vector<std::string> copies = arguments;
     std::string program = QM_PROGRAM;
@@ -240,8 +240,12 @@ int runKilledAtRename(const std::vector<std::string>& arguments, const std::file
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-             PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+    if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                 PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL) != 0) {
+        ::kill(pid, SIGKILL);  // not traced after all: it would wait in its stop for ever
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
     ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
     std::set<pid_t> known{pid}, inside;
     int renames = 0;
@@ -311,6 +315,7 @@ TEST_F(EndToEnd, AKillAtEveryRenameOfAnUpdateLeavesTheVersionAndManifestInStep) 
         std::filesystem::remove_all(dataDir);
         std::filesystem::copy(extracted, dataDir, std::filesystem::copy_options::recursive);
         renames = runKilledAtRename(arguments, dir_ / "killed.log", n);
+        if (renames < 0) GTEST_SKIP() << "this system does not allow a test to trace its child";
         if (renames < n) break;  // ran to its end: every rename had its kill
         const std::string version = dataFile("version.txt");
         const std::string manifest = dataFile("files.txt");
@@ -329,6 +334,7 @@ TEST_F(EndToEnd, AKillAtEveryRenameOfAnUpdateLeavesTheVersionAndManifestInStep) 
         if (::testing::Test::HasFailure()) break;
     }
     // Each file is staged and moved, and the record, manifest and version are stored.
+    RecordProperty("renames", renames);
     EXPECT_GE(renames, 4 * 2 + 3);
 }
 
