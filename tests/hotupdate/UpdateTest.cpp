@@ -347,7 +347,9 @@ TEST_F(Update, HostilePeersEndInTheFailurePathWithBoundedMemory) {
         });
         ASSERT_TRUE(framesUntil([&] { return hot.view().popVisible || app_->activeSelf(); }, 10s));
         EXPECT_EQ(hot.view().popVisible, c.prompts);
-        if (c.prompts) EXPECT_EQ(hot.view().popType, PopPanelType::DownloadError);
+        if (c.prompts) {
+            EXPECT_EQ(hot.view().popType, PopPanelType::DownloadError);
+        }
         EXPECT_TRUE(log_.containsSubstring(c.logged));
         EXPECT_LT(server_.bodyBytesSent() - sentBefore, std::uint64_t(64) << 20);
         EXPECT_EQ(dataFile("lua/b.lua"), "b");
