@@ -424,6 +424,39 @@ TEST_F(Update, StagedFilesOfAnEarlierStartAreReusedWhenTheirDigestStillMatches) 
     EXPECT_FALSE(dataHas("lua/gone.lua"));
 }
 
+// Killed while the update was being stored: the commit record says every file was staged, so the
+// next start moves the rest into place and stores the manifest and version before anything reads
+// them. A damaged record is dropped and the update runs again as usual.
+TEST_F(Update, AnUpdateCutShortWhileBeingStoredIsFinishedAtTheNextStart) {
+    const std::string serverManifest = testsupport::readFile(release_ + "/files.txt") + "\n";
+    testsupport::writeFile(CHotUpdate::StagingPath() + "lua/a.lua", "A2");
+    testsupport::writeFile(CHotUpdate::StagingPath() + "new dir/e f#1.lua", "new");
+    testsupport::writeFile(data() + "/lua/b.lua", "B2");  // moved before the kill
+    testsupport::writeFile(data() + "/lua/c.lua", "C2");
+    testsupport::writeFile(CHotUpdate::CommitRecordPath(), "1.0.0.2\r\n" + serverManifest);
+    boot();
+    ASSERT_TRUE(runToGame());
+    EXPECT_TRUE(log_.contains(LL::Info, "finished storing the update to 1.0.0.2\r"));
+    EXPECT_EQ(dataFile("version.txt"), "1.0.0.2\r");
+    EXPECT_EQ(dataFile("files.txt"), serverManifest);
+    EXPECT_EQ(dataFile("lua/a.lua"), "A2");
+    EXPECT_EQ(dataFile("new dir/e f#1.lua"), "new");
+    EXPECT_FALSE(dataHas("update-commit.txt"));
+    EXPECT_FALSE(std::filesystem::exists(CHotUpdate::StagingPath()));
+    EXPECT_EQ(requestsFor("/content/files.txt"), 0u);  // the versions are equal now
+
+    std::filesystem::remove_all(data());
+    writeExtracted(kLocal, "1.0.0.1");
+    testsupport::writeFile(CHotUpdate::CommitRecordPath(), "no line end");
+    log_.clear();
+    boot();
+    ASSERT_TRUE(runToGame());
+    EXPECT_TRUE(log_.containsSubstring("cannot finish storing the interrupted update: the record "));
+    EXPECT_FALSE(dataHas("update-commit.txt"));
+    EXPECT_EQ(dataFile("version.txt"), "1.0.0.2\r");
+    EXPECT_EQ(dataFile("lua/a.lua"), "A2");
+}
+
 TEST_F(Update, ASignedManifestIsRequiredOnceAKeyIsSet) {
     struct Case {
         const char* name;
