@@ -1,7 +1,7 @@
 #pragma once
 // A real HTTP/1.1 server on 127.0.0.1 (ephemeral port) for tests: routes by method and path,
-// folders served under a prefix, and responses that can be delayed, dropped, or cut off in the
-// middle of the body. Each connection has its own thread, so a slow response does not hold up
+// folders served under a prefix, and responses that can be delayed, dropped, cut off in the
+// middle of the body, sent without end or trickled byte by byte. Each connection has its own thread, so a slow response does not hold up
 // others; keep-alive and Content-Length bodies are handled. Started in the constructor, stopped
 // and joined in the destructor.
 #include <atomic>
