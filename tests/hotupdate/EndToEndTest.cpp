@@ -289,10 +289,12 @@ TEST_F(EndToEnd, AKillAtEveryRenameOfAnUpdateLeavesTheVersionAndManifestInStep) 
     writeRelease(releaseDir, release, "1.0.0.2");
     testsupport::HttpTestServer server;
     server.serveDirectory("/content/", releaseDir);
-    std::string control = controlFile("1.0.0.1", server.url("/content"));
-    server.route("GET", "/update_control.txt", [&control](const testsupport::HttpRequest&) {
-        return testsupport::HttpResponse::text(control);
-    });
+    auto serveControl = [&](const std::string& version) {
+        const std::string control = controlFile(version, server.url("/content"));
+        server.route("GET", "/update_control.txt",
+                     [control](const testsupport::HttpRequest&) { return testsupport::HttpResponse::text(control); });
+    };
+    serveControl("1.0.0.1");
     const auto dataDir = dir_ / "data";
     const std::vector<std::string> arguments = {
         "run", "--headless", "--no-pacing", "--frames", "100000000", "--parallel-downloads", "2", "--data",
@@ -305,7 +307,7 @@ TEST_F(EndToEnd, AKillAtEveryRenameOfAnUpdateLeavesTheVersionAndManifestInStep) 
     }
     const auto extracted = dir_ / "extracted";
     std::filesystem::copy(dataDir, extracted, std::filesystem::copy_options::recursive);
-    control = controlFile("1.0.0.2", server.url("/content"));
+    serveControl("1.0.0.2");
     const std::string oldManifest = testsupport::readFile(dir_ / "packaged/files.txt");
     const std::string newManifest = testsupport::readFile(dir_ / "release/files.txt") + "\n";
 
