@@ -1,5 +1,6 @@
-// The whole hot update against real servers on loopback: nginx for the normal path, and the
-// program itself killed in the middle of its downloads and started again.
+// The whole hot update against real servers on loopback: nginx for the normal path; the program
+// itself killed in the middle of its downloads, or at each rename while it stores the update, and
+// started again; and its peak memory against a server that sends without end.
 #include "HotUpdateFixture.h"
 #include "NginxServer.h"
 
