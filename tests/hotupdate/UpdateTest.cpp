@@ -1,6 +1,7 @@
 // The update check and the incremental download against a loopback server that can fail on
 // purpose: the version rule's outcomes, the safe outcome of every bad control file or manifest,
-// verified and staged downloads, the retry prompt, the disk-space prompt and signed manifests.
+// verified and staged downloads, the retry prompt, the disk-space prompt, signed manifests, peers
+// that send without end or trickle, and an update finished from its commit record.
 #include "HotUpdateFixture.h"
 #include "SigningKeys.h"
 
