@@ -54,7 +54,8 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::loadFromFileAsync(std::string p
         try {
             // A file beyond the limit is refused before it is read.
             state->error = files::exists(path) ? archiveSizeError(files::fileSize(path), limits) : "";
-            if (state->error.empty()) state->archive = BundleArchive::open(files::readBytes(path), limits, state->error);
+            if (state->error.empty())
+                state->archive = BundleArchive::open(files::readBytes(path), limits, state->error);
         } catch (const std::exception& e) {
             state->archive.reset();
             state->error = e.what();

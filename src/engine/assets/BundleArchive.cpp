@@ -98,7 +98,7 @@ std::unique_ptr<BundleArchive> BundleArchive::open(std::string bytes, const Bund
             return nullptr;
         }
         // Divided, not multiplied, so that no declared size can overflow the test.
-        if (stat.size > limits.ratioFreeBytes && stat.size / std::max<std::uint64_t>(stat.comp_size, 1) >=
+        if (stat.size > limits.ratioFreeBytes && stat.size / std::max<std::uint64_t>(stat.comp_size, 1) >
                                                      limits.maxCompressionRatio) {
             error = "entry \"" + name + "\" expands from " + std::to_string(stat.comp_size) + " to " +
                     std::to_string(stat.size) + " bytes, beyond the compression ratio limit of " +
@@ -112,7 +112,8 @@ std::unique_ptr<BundleArchive> BundleArchive::open(std::string bytes, const Bund
         }
         entries.push_back({std::move(name), stat.size, stat.comp_size, index});
     }
-    std::sort(entries.begin(), entries.end(), [](const BundleEntry& a, const BundleEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const BundleEntry& a, const BundleEntry& b) { return a.name < b.name; });
     auto repeated = std::adjacent_find(entries.begin(), entries.end(),
                                        [](const BundleEntry& a, const BundleEntry& b) { return a.name == b.name; });
     if (repeated != entries.end()) {

@@ -62,7 +62,9 @@ std::string encoded(const char* format, int w, int h, Color32 color) {
     return out;
 }
 
-std::span<const uint8_t> bytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 }  // namespace
 
@@ -104,7 +106,8 @@ TEST(Texture2D, OnlyPngAndJpegWithinTheDecodeLimitsAreDecoded) {
         // Other formats the decoder knows, whatever the name says.
         {"tga.png", encoded("tga", 2, 2, {255, 0, 0, 255}), "not a PNG or JPEG image"},
         {"gif.png", std::string("GIF89a\x02\0\x02\0\0\0\0;", 13), "not a PNG or JPEG image"},
-        {"wide.png", encoded("png", 8193, 1, {0, 0, 0, 255}), "the PNG image is 8193 x 1, beyond the limit of 8192 x 8192"},
+        {"wide.png", encoded("png", 8193, 1, {0, 0, 0, 255}),
+         "the PNG image is 8193 x 1, beyond the limit of 8192 x 8192"},
         {"tall.png", encoded("png", 1, 8193, {0, 0, 0, 255}), "1 x 8193, beyond the limit"},
         {"cut.png", encoded("png", 2, 2, {0, 0, 0, 255}).substr(0, 12), "broken PNG header"},
     };
