@@ -27,6 +27,21 @@ const char* textureFormatOf(std::span<const uint8_t> bytes) {
     return nullptr;
 }
 
+// The decoder sizes its buffer for a PNG chunk by the chunk's declared length before it finds
+// that the bytes are not there, so a few bytes could make it reserve gigabytes.
+bool pngChunksFit(std::span<const uint8_t> bytes) {
+    size_t at = 8;  // past the signature
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 12) return false;  // length, type and checksum
+        const size_t length = size_t{bytes[at]} << 24 | size_t{bytes[at + 1]} << 16 | size_t{bytes[at + 2]} << 8 |
+                              size_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
 void freeDecoded(void* pixels) { stbi_image_free(pixels); }
 
 }  // namespace
@@ -65,6 +80,10 @@ std::shared_ptr<Texture2D> Texture2D::loadFromMemory(std::span<const uint8_t> by
     const char* format = textureFormatOf(bytes);
     if (!format) {
         log::error("Texture2D: cannot load {}: not a PNG or JPEG image", what);
+        return nullptr;
+    }
+    if (std::strcmp(format, "PNG") == 0 && !pngChunksFit(bytes)) {
+        log::error("Texture2D: cannot load {}: a PNG chunk runs past the end of the data", what);
         return nullptr;
     }
     int w = 0, h = 0, channels = 0;

@@ -109,7 +109,12 @@ TEST(Texture2D, OnlyPngAndJpegWithinTheDecodeLimitsAreDecoded) {
         {"wide.png", encoded("png", 8193, 1, {0, 0, 0, 255}),
          "the PNG image is 8193 x 1, beyond the limit of 8192 x 8192"},
         {"tall.png", encoded("png", 1, 8193, {0, 0, 0, 255}), "1 x 8193, beyond the limit"},
-        {"cut.png", encoded("png", 2, 2, {0, 0, 0, 255}).substr(0, 12), "broken PNG header"},
+        {"no-width.png", encoded("png", 2, 2, {0, 0, 0, 255}).replace(16, 4, std::string(4, '\0')),
+         "broken PNG header"},
+        {"cut.png", encoded("png", 2, 2, {0, 0, 0, 255}).substr(0, 12), "a PNG chunk runs past the end of the data"},
+        // A chunk declaring 1.2 GB in a file of a hundred bytes.
+        {"long-chunk.png", encoded("png", 2, 2, {0, 0, 0, 255}).insert(33, std::string("\x48\x44\0\0IDAT", 8)),
+         "a PNG chunk runs past the end of the data"},
     };
     for (const Case& c : cases) {
         engine::LogCapture capture;
