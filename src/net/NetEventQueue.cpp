@@ -5,8 +5,12 @@ namespace {
 
 // What a chunk costs beyond its bytes: its entry, its control block and the allocations' headers.
 constexpr size_t kChunkOverhead = 96;
+// The header of a heap block.
+constexpr size_t kAllocationOverhead = 16;
 
-size_t ownCost(const NetEvent& event) { return sizeof(NetEvent) + 16 + event.buffer().contents().size(); }
+size_t ownCost(const NetEvent& event) {
+    return sizeof(NetEvent) + kAllocationOverhead + event.buffer().contents().size();
+}
 
 }  // namespace
 
@@ -85,7 +89,8 @@ std::optional<NetEvent> NetEventQueue::takeFront(bool framesOnly) {
 }
 
 std::shared_ptr<const ResumeReading> NetEventQueue::readerToResume() {
-    if (!readerStopped_ || heldBytes_ >= limitBytes_ / 2) return nullptr;
+    // An empty queue always resumes, whatever the limit.
+    if (!readerStopped_ || (heldBytes_ > 0 && heldBytes_ >= limitBytes_ / 2)) return nullptr;
     readerStopped_ = false;
     auto reader = stopped_.lock();
     stopped_.reset();

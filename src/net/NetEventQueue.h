@@ -40,7 +40,8 @@ public:
 
     // While one lives, pop and popFrame take out only what was queued when it began, and what
     // the draining thread itself posts meanwhile (with whatever is queued before that); events
-    // arriving from other threads during it wait for the next drain. Drains may nest.
+    // arriving from other threads during it wait for the next drain. Drains may nest (a nested
+    // one takes what is queued when it begins, and the outer one goes on from there).
     class Drain {
     public:
         explicit Drain(NetEventQueue& queue);

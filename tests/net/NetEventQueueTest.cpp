@@ -73,6 +73,14 @@ TEST(NetEventQueueTest, AFullQueueStopsTheReaderUntilItIsBelowHalf) {
     EXPECT_FALSE(small.postFrames(frames, gone->resume));
     gone.reset();
     EXPECT_EQ(popAll(small).size(), 3u);
+
+    // However small the limit, an emptied queue resumes its reader.
+    Reader once;
+    NetEventQueue tiny(1);
+    frames = oneRead({1});
+    EXPECT_FALSE(tiny.postFrames(frames, once.resume));
+    tiny.pop();
+    EXPECT_EQ(once.resumed, 1);
 }
 
 TEST(NetEventQueueTest, ADrainTakesWhatWasQueuedWhenItBeganAndWhatItPosts) {
