@@ -15,11 +15,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -84,15 +86,21 @@ int main(int argc, char** argv) {
     net.Init();
     net.SendConect("127.0.0.1", server.port());
     if (!server.accept()) return 1;
+    std::atomic<bool> failed{false};
     std::thread flood([&] {
-        for (long i = 0; i < blocks; ++i) server.send(frames);
+        try {
+            for (long i = 0; i < blocks; ++i) server.send(frames);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the flood stopped: %s\n", e.what());
+            failed = true;
+        }
     });
 
     const auto frameTime = std::chrono::microseconds(1000000 / 45);
     Clock::duration longest{};
     long gameFrames = 0;
     const auto begin = Clock::now();
-    while (lua.globals().get<double>("received") < static_cast<double>(total)) {
+    while (!failed && lua.globals().get<double>("received") < static_cast<double>(total)) {
         const auto t0 = Clock::now();
         net.Update();
         const auto spent = Clock::now() - t0;
@@ -103,6 +111,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     flood.join();
     net.CloseConnect();
+    if (failed) return 1;
     std::printf("%ld MB in %ld frames of 10 bytes: %.1f s, %ld game frames\n", megabytes, total, seconds,
                 gameFrames);
     std::printf("queue limit %zu KiB\n", net.events().limitBytes() >> 10);
