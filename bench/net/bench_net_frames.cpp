@@ -118,7 +118,7 @@ void BM_FrameCutter(benchmark::State& state) {
     for (auto _ : state) {
         eachRead(s, [&](std::span<const uint8_t> read) {
             cutter.feed(read, frames);
-            queue.postFrames(frames);
+            queue.postFrames(frames, {});
             queue.clear();
         });
     }

@@ -134,7 +134,7 @@ void BM_QueuedFramesToLua(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         for (auto [offset, size] : spans) frames.emplace_back(chunk, offset, size);
-        net.events().postFrames(frames);
+        net.events().postFrames(frames, {});
         int target = received(lua) + kBatch;
         state.ResumeTiming();
         net.Update();

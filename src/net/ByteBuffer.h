@@ -88,6 +88,9 @@ public:
 
     // The whole content regardless of mode and position; empty once closed.
     std::span<const uint8_t> contents() const;
+    // The shared bytes a reader buffer reads from (its content lies inside them); null for a
+    // writer and once closed.
+    const std::shared_ptr<const std::vector<uint8_t>>& chunk() const { return chunk_; }
 
     // Bounds of the variable-length length.
     static constexpr int32_t kMaxLength = 0x1FFFFFFF;

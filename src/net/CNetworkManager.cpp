@@ -78,7 +78,11 @@ void CNetworkManager::AddEvent(int eventId, std::shared_ptr<ByteBuffer> byteBuff
 }
 
 void CNetworkManager::Update() {
-    // One event out at a time under the queue's lock; the scripts run after it is released.
+    // What was queued when the drain began (and what it posts itself): frames that arrive
+    // meanwhile wait for the next frame, so a server that sends faster than the scripts read
+    // cannot hold one frame for ever. One event out at a time under the queue's lock; the
+    // scripts run after it is released.
+    NetEventQueue::Drain drain(events_);
     while (auto event = events_.pop()) {
         engine::LuaState* state = scripts_->luaState();
         if (event->id() != kDataMessage || !state) {

@@ -24,8 +24,9 @@ public:
     bool IsConnected();
     // Any thread. A null buffer stands for an empty one.
     void AddEvent(int eventId, std::shared_ptr<ByteBuffer> byteBuffer);
-    // Dispatches every queued event, and those queued meanwhile. A script error ends the call;
-    // the event that raised it is consumed and the rest wait for the next call.
+    // Dispatches the events queued when it is called, and those the dispatch itself posts (with
+    // whatever arrived before them); the rest wait for the next call. A script error ends the
+    // call; the event that raised it is consumed and the rest wait for the next call.
     void Update();
     // Calls the function at moudle + "." + funcName with the buffer; a missing one is logged.
     void CallMessageRecieve(const std::string& moudle, const std::string& funcName,

@@ -21,7 +21,7 @@ public:
     MessageDrain(NetEventQueue& events, std::string moduleName, std::string functionName);
 
     // Delivers `first`, a frame just taken out of the queue, then the frames behind it while the
-    // queue starts with one. Returns a frame that plain reads could not deliver (the loop stops
+    // queue starts with one (within the queue's current drain). Returns a frame that plain reads could not deliver (the loop stops
     // there), or null when the queue no longer starts with a frame. A script error propagates as
     // LuaError; the frame being delivered is consumed, the rest stay queued.
     std::shared_ptr<ByteBuffer> deliver(engine::LuaState& lua, std::shared_ptr<ByteBuffer> first);

@@ -3,6 +3,7 @@
 #include "net/ByteBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,9 @@ enum class EProtocolType : int32_t {
 
 constexpr int32_t kDataMessage = 0;
 
+// Starts the reads of a connection again after it stopped for a full sink.
+using ResumeReading = std::function<void()>;
+
 // Receiver of network events; every member may be called from any thread.
 class NetEventSink {
 public:
@@ -26,7 +30,10 @@ public:
     // Posts `buffer` as one event; a frame travels by value (no allocation on the socket thread).
     virtual void postEvent(int32_t eventId, ByteBuffer buffer) = 0;
     // Posts every buffer of `frames` as an event 0, in order and under one lock, and empties it.
-    virtual void postFrames(std::vector<ByteBuffer>& frames) = 0;
+    // Returns false when the sink is full: the reader then reads no more until `resume` is called,
+    // which the sink does (on its consuming thread) once room has been made, unless `resume` has
+    // expired by then.
+    virtual bool postFrames(std::vector<ByteBuffer>& frames, const std::weak_ptr<const ResumeReading>& resume) = 0;
 };
 
 // One queued event. A buffer a script posted keeps its identity; a frame is wrapped for the

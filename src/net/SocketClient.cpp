@@ -45,6 +45,9 @@ struct Connection {
     std::array<uint8_t, SocketClient::MAX_READ> byteBuffer{};
     std::vector<ByteBuffer> frames;
     std::deque<std::vector<uint8_t>> writes;  // front is the one write in flight
+
+    // Starts reading again after the sink was full; the sink holds it weakly.
+    std::shared_ptr<const ResumeReading> resumeReading;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -90,6 +93,9 @@ struct SocketClient::Impl {
     void connect(const std::string& host, int port, bool reconnect) {
         closeCurrent();
         auto c = std::make_shared<Connection>(io, host, port, reconnect);
+        c->resumeReading = std::make_shared<const ResumeReading>([this, weak = std::weak_ptr<Connection>(c)] {
+            if (auto c = weak.lock()) asio::post(c->strand, [this, c] { resumeRead(c); });
+        });
         current = c;
         asio::post(c->strand, [this, c] { startConnect(c); });
     }
@@ -219,6 +225,12 @@ struct SocketClient::Impl {
                                   }));
     }
 
+    // On the strand: the read that stopped for a full sink starts again.
+    void resumeRead(const ConnectionPtr& c) {
+        std::lock_guard guard(c->lock);
+        if (!c->closed) startRead(c);
+    }
+
     void onRead(const ConnectionPtr& c, std::error_code ec, size_t n) {
         std::lock_guard guard(c->lock);
         if (c->closed) return;
@@ -236,14 +248,15 @@ struct SocketClient::Impl {
             c->cutter.feed(std::span(c->byteBuffer.data(), n), c->frames);
         } catch (const FramingError& e) {
             // Frames before the bad length field are delivered before the loss.
-            if (!c->frames.empty()) sink.postFrames(c->frames);
+            if (!c->frames.empty()) sink.postFrames(c->frames, c->resumeReading);
             engine::log::info(e.what());
             lossLocked(*c, DisType::Exception, e.what());
             return;
         }
-        if (!c->frames.empty()) sink.postFrames(c->frames);
+        bool room = c->frames.empty() || sink.postFrames(c->frames, c->resumeReading);
         c->byteBuffer.fill(0);
-        startRead(c);
+        // A full sink stops the reads: the socket's buffers fill and the server has to wait.
+        if (room) startRead(c);
     }
 
     void write(const ConnectionPtr& c, std::vector<uint8_t> bytes) {

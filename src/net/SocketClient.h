@@ -1,7 +1,9 @@
 #pragma once
 // The one TCP connection to the game server. Connect, read and write completions run on a small
 // pool of socket threads; every frame and connection event goes to the sink (the network
-// manager's queue). Frames go out whole and in call order, one write in flight at a time.
+// manager's queue). Frames go out whole and in call order, one write in flight at a time. While
+// the sink is full the connection reads nothing (the server is held back by TCP's flow control)
+// until the sink resumes it.
 //
 // Each connection has its own strand, lock, read buffer and frame accumulator: a completion of a
 // connection that was closed or replaced does nothing, and a new connection starts with no bytes

@@ -5,6 +5,7 @@
 #include "engine/lua/LuaError.h"
 #include "net/NetTestUtil.h"
 
+#include <lua.hpp>
 
 #include <thread>
 
@@ -92,6 +93,23 @@ protected:
         return f.ToBytes();
     }
 
+public:
+    // The server sends the message (n, "late"); returns once it is queued.
+    int serverSends(int32_t n) {
+        size_t queued = net().events().size();
+        server.send(frame(n, "late"));
+        waitQueued(queued + 1);
+        return 0;
+    }
+
+protected:
+    void waitQueued(size_t n) {
+        auto until = std::chrono::steady_clock::now() + 5s;
+        while (net().events().size() < n && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_GE(net().events().size(), n) << "the server's messages were not queued";
+    }
+
     LoopbackServer server;
 };
 
@@ -171,6 +189,50 @@ TEST_F(CNetworkManagerTest, EventsPostedWhileDispatchingRunInTheSameCall) {
     EXPECT_EQ(printedInOrder({"disconnect 103", "exception [client.Connected is false]"}),
               (std::vector<std::string>{"disconnect 103", "exception [client.Connected is false]"}));
     EXPECT_TRUE(log_.contains(LogLevel::Error, "client.connected----->>false"));
+}
+
+// serverSends(n) for the scripts: the server sends the message (n, "late"), and it returns once
+// the socket thread has queued it.
+int serverSendsFromLua(lua_State* L) {
+    auto* test = static_cast<CNetworkManagerTest*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return test->serverSends(static_cast<int32_t>(luaL_checkinteger(L, 1)));
+}
+
+TEST_F(CNetworkManagerTest, MessagesArrivingDuringADrainWaitForTheNextFrame) {
+    connect();
+    lua_State* L = lua().raw();
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, serverSendsFromLua, 1);
+    lua_setglobal(L, "serverSends");
+    lua().doString(R"(
+        function ProtocolManager.recieve(buffer)
+            local n = buffer:ReadInt()
+            print("recieve " .. n .. " " .. buffer:ReadString())
+            if n == 1 then serverSends(3) end
+            if n == 3 then serverSends(4) net:AddEvent(103, nil) serverSends(5) end
+        end
+    )");
+    auto both = frame(1, "first");
+    auto second = frame(2, "second");
+    both.insert(both.end(), second.begin(), second.end());
+    server.send(both);
+    waitQueued(2);
+    log_.clear();
+    net().Update();
+    EXPECT_EQ(printedInOrder({"recieve 1 first", "recieve 2 second", "recieve 3 late"}),
+              (std::vector<std::string>{"recieve 1 first", "recieve 2 second"}));
+    EXPECT_EQ(net().events().size(), 1u);
+    // A script's own event is dispatched in the same call, behind the message that came before
+    // it; the one that came after it waits.
+    log_.clear();
+    net().Update();
+    const std::initializer_list<std::string> lines{"recieve 3 late", "recieve 4 late", "disconnect 103",
+                                                   "recieve 5 late"};
+    EXPECT_EQ(printedInOrder(lines),
+              (std::vector<std::string>{"recieve 3 late", "recieve 4 late", "disconnect 103"}));
+    EXPECT_EQ(net().events().size(), 1u);
+    net().Update();
+    EXPECT_TRUE(printed("recieve 5 late"));
 }
 
 TEST_F(CNetworkManagerTest, ScriptErrorEndsTheDrainAndKeepsTheRest) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace quillmoor {
 namespace {
@@ -94,6 +95,71 @@ TEST_F(SocketClientTest, FramesArriveWholeAndInOrder) {
     EXPECT_EQ(seen[3].text.size(), 200u * 3 - 1);
     EXPECT_EQ(seen[4].text.size(), 20000u * 3 - 1);
     EXPECT_TRUE(client.IsConnected());
+}
+
+TEST_F(SocketClientTest, AFullQueueStopsTheReadsUntilTheConsumerMakesRoom) {
+    constexpr size_t kLimit = 64 << 10;
+    events.setLimitBytes(kLimit);
+    connect();
+    // 40 MB of numbered 1000-byte frames: far more than the queue and the sockets' buffers hold.
+    constexpr uint32_t kFrames = 40000, kPerSend = 100;
+    std::atomic<uint32_t> sent{0};
+    std::thread flood([&] {
+        for (uint32_t first = 0; first < kFrames; first += kPerSend) {
+            std::vector<uint8_t> block;
+            for (uint32_t i = first; i < first + kPerSend; ++i) {
+                ByteBuffer f;
+                f.WriteLength(1000);
+                f.WriteInt(static_cast<int32_t>(i));
+                f.WriteBytesWithoutLen(std::vector<uint8_t>(996, 0x5A));
+                auto bytes = f.ToBytes();
+                block.insert(block.end(), bytes.begin(), bytes.end());
+            }
+            server.send(block);
+            sent += kPerSend;
+        }
+        server.closeClient();
+    });
+
+    // The queue fills and the reader stops; then the server's sends stop making progress.
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (events.heldBytes() < kLimit && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    EXPECT_GE(events.heldBytes(), kLimit) << "the queue never filled";
+    uint32_t before;
+    do {
+        before = sent;
+        std::this_thread::sleep_for(200ms);
+    } while (sent != before && std::chrono::steady_clock::now() < until);
+    EXPECT_LT(sent.load(), kFrames) << "the server was not held back";
+    // Beyond the limit by one read at most.
+    EXPECT_LT(events.heldBytes(), kLimit + SocketClient::MAX_READ + 4096);
+
+    // Taking events out resumes the reads; every frame comes, in order, then the close. (Drained
+    // to the end whatever happens, so that the server's thread finishes.)
+    uint32_t next = 0, outOfOrder = 0;
+    size_t mostHeld = 0;
+    bool closed = false;
+    until = std::chrono::steady_clock::now() + 60s;
+    while (!closed && std::chrono::steady_clock::now() < until) {
+        auto e = events.pop();
+        if (!e) {
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        if (e->id() != kDataMessage) {
+            EXPECT_EQ(nettest::describe(*e), (Seen{102, "10101"}));
+            closed = true;
+            continue;
+        }
+        if (e->takeBuffer()->ReadInt() != static_cast<int32_t>(next)) ++outOfOrder;
+        ++next;
+        mostHeld = std::max(mostHeld, events.heldBytes());
+    }
+    flood.join();
+    EXPECT_EQ(next, kFrames);
+    EXPECT_EQ(outOfOrder, 0u);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(mostHeld, kLimit + SocketClient::MAX_READ + 4096);
 }
 
 TEST_F(SocketClientTest, WritesGoOutWholeAndInCallOrder) {
