@@ -330,31 +330,23 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
 
     // Stack: module, class table, class metatable
     lua_createtable(L, 0, 2);
-    pushRef(L, cls.recordRef);
-    lua_pushvalue(L, -2);
-    callClassesModule(*this, "staticIndex", 2);
-    lua_setfield(L, -2, "__index");
-    pushRef(L, cls.recordRef);
-    callClassesModule(*this, "staticNewIndex", 1);
-    lua_setfield(L, -2, "__newindex");
-    lua_setmetatable(L, -2);
-    lua_pop(L, 2);
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, -3);
+    int classMeta = lua_gettop(L);
 
-    // Stack: instance metatable
+    // Stack: module, class table, class metatable, instance metatable; classes.lua gives both
+    // metatables their __index and __newindex in one call.
     lua_newtable(L);
     int meta = lua_gettop(L);
     pushClassSlotKey(L);
     lua_pushlightuserdata(L, &cls);
     lua_rawset(L, meta);
     pushRef(L, cls.recordRef);
-    lua_pushvalue(L, meta);
-    callClassesModule(*this, "instanceIndex", 2);
-    lua_setfield(L, meta, "__index");
-    pushRef(L, cls.recordRef);
     lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, classMeta);
     lua_pushvalue(L, meta);
-    callClassesModule(*this, "instanceNewIndex", 3);
-    lua_setfield(L, meta, "__newindex");
+    callClassesModule(*this, "bindClass", 4);
+    lua_pop(L, 1);
     lua_pushlightuserdata(L, &cls);
     lua_pushcclosure(L, instanceToString, 1);
     lua_setfield(L, meta, "__tostring");
@@ -366,6 +358,7 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     }
     cls.metatable = lua_topointer(L, meta);
     cls.metatableRef = newRef(L);
+    lua_pop(L, 3);
 
     byType[std::type_index(type)] = &cls;
     return cls;
