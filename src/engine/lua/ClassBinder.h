@@ -184,19 +184,6 @@ std::string memberError(const std::string& fullName, std::string_view className,
 // The instance at stack index 1 converted to `cls`; throws std::runtime_error with the complete
 // message for a non-instance ("call with ':'") and for a destroyed object.
 void* checkSelf(lua_State* L, const ClassInfo& cls, const std::string& fullName);
-// checkSelf for the common call, inline: a live instance of exactly `cls` is taken at once (one
-// metatable comparison); derived classes, destroyed objects and errors go to checkSelf.
-inline void* selfOf(lua_State* L, const ClassInfo& cls, const std::string& fullName) {
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-        const bool exact = lua_topointer(L, -1) == cls.metatable;
-        lua_settop(L, -2);
-        if (exact) {
-            auto* box = static_cast<InstanceBox*>(lua_touserdata(L, 1));
-            if (box->alive()) return box->object;
-        }
-    }
-    return checkSelf(L, cls, fullName);
-}
 void setArgumentError(const std::string& fullName, const LuaTypeError& error, int selfOffset);
 void setArityError(const std::string& fullName, int minArgs, int maxArgs, int given);
 
@@ -291,7 +278,7 @@ struct CallBinding final : BindingBase {
     int invoke(lua_State* L) {
         try {
             T* self = nullptr;
-            if constexpr (Instance) self = static_cast<T*>(selfOf(L, *cls, fullName));
+            if constexpr (Instance) self = static_cast<T*>(checkSelf(L, *cls, fullName));
             int given = lua_gettop(L) - kSelfOffset;
             if (given < kMin || given > kMax) {
                 setArityError(fullName, kMin, kMax, given);
