@@ -1,7 +1,8 @@
 // Messages from a loopback server through the socket threads, the queue and the drain into a Lua
-// ProtocolManager.recieve that reads one int and one string, beside the same Lua function called
-// from a plain C++ loop with prepared buffers. And ByteBuffer field writes and reads from Lua,
-// beside the same fields written and read in C++.
+// ProtocolManager.recieve that reads one int and one string, beside the same handler called from
+// a Lua loop over buffers made beforehand (the baseline: at most 3x it from socket to handler),
+// from a plain C++ loop, and from the drain alone over frames already queued. And ByteBuffer field
+// writes and reads from Lua, beside the same fields written and read in C++.
 #include "LoopbackServer.h"
 #include "app/ShellAssembly.h"
 #include "engine/base/Application.h"
@@ -32,6 +33,15 @@ const char* kMain = R"(
         local id = buffer:ReadInt()
         local text = buffer:ReadString()
         received = received + 1
+    end
+    -- The baseline: the same handler over buffers made beforehand, called from a Lua loop.
+    prepared = {}
+    function prepare(bodies)
+        for i = 1, #bodies do prepared[i] = ByteBuffer.New(bodies[i]) end
+    end
+    function recieveAll()
+        local recieve = ProtocolManager.recieve
+        for i = 1, #prepared do recieve(prepared[i]) end
     end
     function fields(n)
         for i = 1, n do
@@ -73,8 +83,15 @@ std::vector<uint8_t> messageBody(int i) {
 
 int received(engine::LuaState& lua) { return lua.globals().get<int>("received"); }
 
-void BM_LoopbackToLua(benchmark::State& state) {
+// Every benchmark starts from a collected heap: the garbage of the one before is not its cost.
+engine::LuaState& collectedState() {
     auto& lua = shellState();
+    lua.doString("collectgarbage()");
+    return lua;
+}
+
+void BM_LoopbackToLua(benchmark::State& state) {
+    auto& lua = collectedState();
     std::vector<uint8_t> block;
     for (int i = 0; i < kBatch; ++i) {
         auto body = messageBody(i);
@@ -100,8 +117,34 @@ void BM_LoopbackToLua(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// The main thread's share of BM_LoopbackToLua: frames already queued (as a read posts them),
+// drained into the script.
+void BM_QueuedFramesToLua(benchmark::State& state) {
+    auto& lua = collectedState();
+    std::vector<uint8_t> bodies;
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (int i = 0; i < kBatch; ++i) {
+        auto body = messageBody(i);
+        spans.emplace_back(bodies.size(), body.size());
+        bodies.insert(bodies.end(), body.begin(), body.end());
+    }
+    auto chunk = std::make_shared<const std::vector<uint8_t>>(std::move(bodies));
+    auto& net = CNetworkManager::Inst();
+    std::vector<ByteBuffer> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto [offset, size] : spans) frames.emplace_back(chunk, offset, size);
+        net.events().postFrames(frames);
+        int target = received(lua) + kBatch;
+        state.ResumeTiming();
+        net.Update();
+        if (received(lua) != target) state.SkipWithError("not every frame arrived");
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 void BM_PlainLoopToLua(benchmark::State& state) {
-    auto& lua = shellState();
+    auto& lua = collectedState();
     auto recieve = lua.findFunction("ProtocolManager.recieve");
     std::vector<std::shared_ptr<const std::vector<uint8_t>>> bodies;
     for (int i = 0; i < kBatch; ++i) bodies.push_back(std::make_shared<const std::vector<uint8_t>>(messageBody(i)));
@@ -111,9 +154,27 @@ void BM_PlainLoopToLua(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+void BM_LuaLoopOverPreparedBuffers(benchmark::State& state) {
+    auto& lua = collectedState();
+    auto bodies = engine::LuaTable::create(lua);
+    for (int i = 0; i < kBatch; ++i) {
+        auto body = messageBody(i);
+        bodies.set(i + 1, std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    }
+    auto prepare = lua.findFunction("prepare");
+    auto recieveAll = lua.findFunction("recieveAll");
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare.call(bodies);
+        state.ResumeTiming();
+        recieveAll.call();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 // Per field: four writes and four reads make eight field operations per message.
 void BM_FieldsFromLua(benchmark::State& state) {
-    auto& lua = shellState();
+    auto& lua = collectedState();
     auto fields = lua.findFunction("fields");
     for (auto _ : state) fields.call(1000);
     state.SetItemsProcessed(state.iterations() * 1000 * 8);
@@ -140,6 +201,8 @@ void BM_FieldsInCpp(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LoopbackToLua)->UseRealTime();
+BENCHMARK(BM_QueuedFramesToLua);
 BENCHMARK(BM_PlainLoopToLua);
+BENCHMARK(BM_LuaLoopOverPreparedBuffers);
 BENCHMARK(BM_FieldsFromLua);
 BENCHMARK(BM_FieldsInCpp);

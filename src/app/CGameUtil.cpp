@@ -3,6 +3,7 @@
 #include "app/AppConst.h"
 #include "app/CMain.h"
 #include "engine/base/Application.h"
+#include "engine/base/ExactTextError.h"
 #include "engine/base/Files.h"
 #include "engine/base/Md5.h"
 #include "engine/base/Log.h"
@@ -42,7 +43,7 @@ std::string CGameUtil::Md5file(const std::string& file) {
     try {
         return engine::md5HexOfFile(file);
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string("md5file() fail, error:") + e.what());
+        throw engine::ExactTextError(std::string("md5file() fail, error:") + e.what());
     }
 }
 

@@ -9,8 +9,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/web/WebRequest.h"
 
-#include <optional>
-
 namespace quillmoor {
 
 void registerCGameUtil(engine::LuaState& lua) {
@@ -21,19 +19,16 @@ void registerCGameUtil(engine::LuaState& lua) {
         .staticProperty("LuaPath", &CGameUtil::LuaPath)
         .staticFunction("AppContentPath", &CGameUtil::AppContentPath)
         .staticFunction("BehaviacExportedFilePath", &CGameUtil::BehaviacExportedFilePath)
-        .staticFunction("GetFileText", &CGameUtil::GetFileText)
+        .staticFunction("GetFileText", &CGameUtil::GetFileText, {"path"})
         .staticFunction("GetLocalVersion", &CGameUtil::GetLocalVersion)
-        .staticFunction("Md5file", &CGameUtil::Md5file)
-        .staticFunction("LenOfFile", &CGameUtil::LenOfFile)
-        .staticFunction("Md5", &CGameUtil::Md5)
-        .staticFunction("HashToMD5Hex", &CGameUtil::HashToMD5Hex)
-        .staticFunction("StringToByteArray", &CGameUtil::StringToByteArray)
-        .staticFunction("StartLoadResByAsync", [](const std::string& path, const engine::LuaFunction& luaFunc,
-                                                  std::optional<engine::LuaTable> lt) {
-            CGameUtil::StartLoadResByAsync(path, luaFunc, lt.value_or(engine::LuaTable()));
-        })
-        .staticFunction("DowloadGlobalCfg", &CGameUtil::DowloadGlobalCfg)
-        .staticFunction("CorvelEvent", &CGameUtil::CorvelEvent)
+        .staticFunction("Md5file", &CGameUtil::Md5file, {"file"})
+        .staticFunction("LenOfFile", &CGameUtil::LenOfFile, {"file"})
+        .staticFunction("Md5", &CGameUtil::Md5, {"source"})
+        .staticFunction("HashToMD5Hex", &CGameUtil::HashToMD5Hex, {"sourceStr"})
+        .staticFunction("StringToByteArray", &CGameUtil::StringToByteArray, {"str"})
+        .staticFunction("StartLoadResByAsync", &CGameUtil::StartLoadResByAsync, {"path", "luaFunc", "lt"})
+        .staticFunction("DowloadGlobalCfg", &CGameUtil::DowloadGlobalCfg, {"url", "jsonData", "headers", "luaFunc"})
+        .staticFunction("CorvelEvent", &CGameUtil::CorvelEvent, {"url", "jsonData", "headers"})
         .staticProperty("IsWifi", &CGameUtil::IsWifi)
         .staticProperty("NetAvailable", &CGameUtil::NetAvailable)
         .staticFunction("GetPlatform", &CGameUtil::GetPlatform)
@@ -56,33 +51,30 @@ void registerCGameUtil(engine::LuaState& lua) {
             }
             return 1;
         })
-        .staticFunction("CallMethod", [](const std::string& module, const std::string& func,
-                                         std::optional<engine::LuaTable> args) {
-            return CGameUtil::CallMethod(module, func, args.value_or(engine::LuaTable()));
-        })
+        .staticFunction("CallMethod", &CGameUtil::CallMethod, {"module", "func", "args"})
         // The script shares ownership of the new sprite.
-        .staticFunction("TransToSprite", [](const std::shared_ptr<engine::Texture2D>& texture) {
-            return engine::ScriptOwned<engine::Sprite>{CGameUtil::TransToSprite(texture)};
-        })
-        .staticFunction("IsTouchOnUI", [](std::optional<engine::GameObject*> go) {
-            return CGameUtil::IsTouchOnUI(go.value_or(nullptr));
-        })
-        .staticFunction("MergeLayer", &CGameUtil::MergeLayer)
-        .staticFunction("Reflect", &CGameUtil::Reflect)
-        .staticFunction("ToLong", &CGameUtil::ToLong)
-        .staticFunction("SetLayerCollision", &CGameUtil::SetLayerCollision)
-        .staticFunction("GetProjectParamsMD5", &CGameUtil::GetProjectParamsMD5)
-        .staticFunction("CallNativeFunction", &CGameUtil::CallNativeFunction)
-        .staticFunction("CallNativeFunction2", &CGameUtil::CallNativeFunction2)
-        .staticFunction("NativeShake", &CGameUtil::NativeShake)
+        .staticFunction("TransToSprite",
+                        [](const std::shared_ptr<engine::Texture2D>& texture) {
+                            return engine::ScriptOwned<engine::Sprite>{CGameUtil::TransToSprite(texture)};
+                        },
+                        {"texture"})
+        .staticFunction("IsTouchOnUI", &CGameUtil::IsTouchOnUI, {"go"})
+        .staticFunction("MergeLayer", &CGameUtil::MergeLayer, {"a"})
+        .staticFunction("Reflect", &CGameUtil::Reflect, {"dir", "normal"})
+        .staticFunction("ToLong", &CGameUtil::ToLong, {"l"})
+        .staticFunction("SetLayerCollision", &CGameUtil::SetLayerCollision, {"layer1", "layer2", "isIgnore"})
+        .staticFunction("GetProjectParamsMD5", &CGameUtil::GetProjectParamsMD5, {"luaParams"})
+        .staticFunction("CallNativeFunction", &CGameUtil::CallNativeFunction, {"className", "funcName", "param"})
+        .staticFunction("CallNativeFunction2", &CGameUtil::CallNativeFunction2, {"className", "funcName", "param"})
+        .staticFunction("NativeShake", &CGameUtil::NativeShake, {"t"})
         .staticFunction("GetIPhoneNotchScreenHeight", &CGameUtil::GetIPhoneNotchScreenHeight)
         .staticFunction("GoToFacebook", &CGameUtil::GoToFacebook)
         .staticFunction("ShowSDKLoginUI", &CGameUtil::ShowSDKLoginUI)
-        .staticFunction("NativeJumpBrowser", &CGameUtil::NativeJumpBrowser)
+        .staticFunction("NativeJumpBrowser", &CGameUtil::NativeJumpBrowser, {"url"})
         .staticFunction("GetGaId", &CGameUtil::GetGaId)
         .staticFunction("GetAppsflyerId", &CGameUtil::GetAppsflyerId)
         .staticFunction("GetSystemLanguage", &CGameUtil::GetSystemLanguage)
-        .staticFunction("GetWWW", &CGameUtil::GetWWW);
+        .staticFunction("GetWWW", &CGameUtil::GetWWW, {"url", "jsonData", "headers"});
 }
 
 }  // namespace quillmoor

@@ -7,8 +7,8 @@ namespace quillmoor {
 
 void registerColors(engine::LuaState& lua) {
     engine::ClassBinder<Colors>(lua, "Colors")
-        .staticFunction("color2hex", &Colors::color2hex)
-        .staticFunction("hex2color", &Colors::hex2color);
+        .staticFunction("color2hex", &Colors::color2hex, {"color"})
+        .staticFunction("hex2color", &Colors::hex2color, {"hex"});
 }
 
 }  // namespace quillmoor

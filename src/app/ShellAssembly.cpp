@@ -37,13 +37,6 @@ engine::BindingRegistry makeRegistry() {
     registry.add("CAppsFlyerSDK", registerCAppsFlyerSDK);
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
-    // The UI widgets name their engine bases in a step of their own (the classes themselves keep
-    // their places above).
-    registry.add("UI widget bases", [](engine::LuaState& lua) {
-        linkUIRichTextBase(lua);
-        linkCUIBaseBase(lua);
-        linkEventSenderBase(lua);
-    });
     return registry;
 }
 

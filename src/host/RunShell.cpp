@@ -98,6 +98,13 @@ int runShell(const RunOptions& options) {
 
     try {
         engine::files::createDirectories(app.persistentDataPath());
+        // A folder that exists but cannot be written to is no data directory either.
+        const std::string probe = app.persistentDataPath() + "/.write-probe";
+        engine::files::writeAtomic(probe, "");
+        engine::files::removeAll(probe);
+        for (const auto& folder : {app.persistentDataPath(), CGameUtil::DataPath()})
+            if (size_t stale = engine::files::removeStaleTemporaryFiles(folder))
+                engine::log::info("removed {} temporary files of interrupted writes in {}", stale, folder);
     } catch (const std::exception& e) {
         engine::log::error("cannot use the data directory: {}", e.what());
         return 1;

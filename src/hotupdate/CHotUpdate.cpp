@@ -35,6 +35,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unordered_map>
 
 namespace quillmoor {
@@ -70,10 +71,10 @@ int64_t nowMilliseconds() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A staged download or an extracted file: written to a temporary name and renamed, but not flushed
-// to disk. After a crash a torn download fails its digest check at the next start and is fetched
-// again, and an extraction that did not finish is done again (its marker is written last), so
-// the cost of a flush per file (which dominates many small files) buys nothing here.
+// An extracted file: written to a temporary name and renamed, but not flushed to disk. An
+// extraction that did not finish is done again (its marker is written last), so the cost of a
+// flush per file (which dominates many small files) buys nothing here. Downloads are not flushed
+// either: a torn one fails its digest check at the next start and is fetched again.
 void writeUnflushed(const std::string& path, const std::string& bytes) {
     const std::string folder = parentFolder(path);
     if (!folder.empty()) engine::files::createDirectories(folder);
@@ -89,6 +90,15 @@ void writeUnflushed(const std::string& path, const std::string& bytes) {
     if (error) throw engine::FileError("cannot rename " + temporary + ": " + error.message());
 }
 
+// Renames a file into place, creating its folder; throws FileError naming both paths.
+void moveInto(const std::string& from, const std::string& to) {
+    const std::string folder = parentFolder(to);
+    if (!folder.empty()) engine::files::createDirectories(folder);
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    if (error) throw engine::FileError("cannot move " + from + " to " + to + ": " + error.message());
+}
+
 engine::Preferences* preferences() { return engine::Application::instance().preferences(); }
 
 }  // namespace
@@ -97,6 +107,8 @@ CHotUpdate::CHotUpdate() = default;
 CHotUpdate::~CHotUpdate() = default;
 
 std::string CHotUpdate::StagingPath() { return CGameUtil::DataPath() + ".staging/"; }
+std::string CHotUpdate::DownloadingPath() { return CGameUtil::DataPath() + ".downloading/"; }
+std::string CHotUpdate::CommitRecordPath() { return CGameUtil::DataPath() + "update-commit.txt"; }
 
 void CHotUpdate::reportEvent(const std::string& name) {
     // Analytics must never stop the boot: a host without the method is logged and passed over.
@@ -107,15 +119,31 @@ void CHotUpdate::reportEvent(const std::string& name) {
     }
 }
 
-std::shared_ptr<engine::WebRequest> CHotUpdate::startRequest(const std::string& url,
-                                                         const engine::WebRequestQueue* queue) {
+std::shared_ptr<engine::WebRequest> CHotUpdate::startRequest(const std::string& url, RequestLimits limits,
+                                                             const engine::WebRequestQueue* queue,
+                                                             const std::string& bodyFile) {
     auto request = engine::WebRequest::get(url);
     request->setConnectTimeout(settings.connectTimeoutSeconds);
     request->setLowSpeedLimit(settings.lowSpeedBytesPerSecond, settings.lowSpeedSeconds);
+    request->setTimeout(limits.timeoutSeconds);
+    request->setMaxBytes(limits.maxBytes);
     request->setAllowedSchemes(allowedSchemesFor(url));
     if (queue) request->setQueue(*queue);
+    if (!bodyFile.empty()) request->setBodyFile(bodyFile);
     request->send();
     return request;
+}
+
+CHotUpdate::RequestLimits CHotUpdate::controlLimits() const {
+    return {settings.controlTimeoutSeconds, settings.maxControlFileBytes};
+}
+
+CHotUpdate::RequestLimits CHotUpdate::contentLimits(int64_t declaredSize) const {
+    const auto size = static_cast<uint64_t>(std::max<int64_t>(declaredSize, 0));
+    const uint64_t transfer = size / static_cast<uint64_t>(std::max(settings.contentMinBytesPerSecond, 1L));
+    const uint64_t seconds = std::min<uint64_t>(static_cast<uint64_t>(std::max(settings.contentTimeoutSeconds, 1)) + transfer,
+                                                std::numeric_limits<int>::max() / 1000);
+    return {static_cast<int>(seconds), size};
 }
 
 // ---- before the first frame, and every frame ----
@@ -475,6 +503,8 @@ engine::Routine CHotUpdate::CheckUpdate() {
     hotResSize = 0;
     needUpdateList.clear();
     needUpdateDigests_.clear();
+    needUpdateSizes_.clear();
+    finishCommittedUpdate();
     std::string localVersion;
     try {
         localVersion = CGameUtil::GetLocalVersion();
@@ -489,7 +519,7 @@ engine::Routine CHotUpdate::CheckUpdate() {
     if (auto refused = refuseUpdateUrl(controlUrl, settings.allowInsecureHttp)) {
         engine::log::error("request update_control.txt : refused {}: {}", controlUrl, *refused);
     } else {
-        auto request = startRequest(controlUrl);
+        auto request = startRequest(controlUrl, controlLimits());
         co_await request;
         if (!request->error().empty()) {
             engine::log::error("request update_control.txt : {}", request->error());
@@ -541,7 +571,7 @@ engine::Routine CHotUpdate::CheckUpdate() {
         InitHotUpdate();
         co_return;
     }
-    auto request = startRequest(hotResVersionUrl);
+    auto request = startRequest(hotResVersionUrl, controlLimits());
     co_await request;
     if (!request->error().empty()) {
         engine::log::error("{} : {}", hotResVersionUrl, request->error());
@@ -550,7 +580,7 @@ engine::Routine CHotUpdate::CheckUpdate() {
     }
     if (!settings.manifestPublicKey.empty()) {
         const std::string signatureUrl = hotResVersionUrl + ".sig";
-        auto signature = startRequest(signatureUrl);
+        auto signature = startRequest(signatureUrl, controlLimits());
         co_await signature;
         bool valid = false;
         if (!signature->error().empty()) {
@@ -576,10 +606,21 @@ engine::Routine CHotUpdate::CheckUpdate() {
         InitHotUpdate();
         co_return;
     }
+    // Every path is checked before the first download: a manifest with one refused path cannot
+    // be followed, and fetching the others first would only be wasted.
+    for (const auto& file : plan->files) {
+        if (auto refused = refuseContentPath(file.path)) {
+            engine::log::error("server manifest path \"{}\" refused: {}; the game starts with the local content",
+                               file.path, *refused);
+            InitHotUpdate();
+            co_return;
+        }
+    }
     serverFileInfos = std::move(plan->serverFileInfos);
     for (auto& file : plan->files) {
         needUpdateList.push_back(std::move(file.path));
         needUpdateDigests_.push_back(std::move(file.digest));
+        needUpdateSizes_.push_back(file.size);
     }
     hotResSize = plan->totalSize;
     InitHotUpdate();
@@ -624,6 +665,11 @@ void CHotUpdate::OnHotUpdateOkBtnClick() {
 void CHotUpdate::prepareStaging() {
     // Files staged by an earlier start that was cut short are kept when the server still lists
     // them with the digest they have; everything else there is stale.
+    try {
+        engine::files::removeAll(DownloadingPath());  // partial bodies of a start that was cut short
+    } catch (const std::exception& e) {
+        engine::log::error("cannot clear the partial downloads: {}", e.what());
+    }
     const std::string staging = StagingPath();
     if (!engine::files::isDirectory(staging)) return;
     std::unordered_map<std::string_view, size_t> planned;
@@ -669,6 +715,7 @@ bool CHotUpdate::enoughDiskSpace() {
 
 engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
     const std::string staging = StagingPath();
+    const std::string downloading = DownloadingPath();
     const size_t count = needUpdateList.size();
     // Files not yet written, from startIndex on; with several downloads at a time a failure can
     // leave a gap before startIndex, which is fetched last.
@@ -680,7 +727,8 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
         if (!fileWritten_[i]) order.push_back(i);
 
     // The web layer keeps `parallelDownloads` transfers running and starts the next one the moment
-    // one ends; this routine only collects, verifies, stages and counts, once a frame.
+    // one ends; this routine only collects, verifies, stages and counts, once a frame. Each body
+    // goes straight to its file below DownloadingPath, never longer than its manifest line says.
     struct Sent {
         size_t index;
         std::shared_ptr<engine::WebRequest> request;
@@ -689,6 +737,7 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
     const engine::WebRequestQueue queue(settings.parallelDownloads);
     size_t next = 0;
     bool failed = false;
+    bool storageFailed = false;  // the device, not the network: the storage prompt
     auto written = [this](size_t i) {
         fileWritten_[i] = 1;
         ++curHotUpdateNum;
@@ -701,14 +750,17 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
                 written(i);
                 continue;
             }
-            if (auto refused = refuseContentPath(path)) {
-                engine::log::error("server manifest path \"{}\" refused: {}", path, *refused);
-                failed = true;
+            const std::string bodyFile = downloading + path;
+            try {
+                engine::files::createDirectories(parentFolder(bodyFile));
+            } catch (const std::exception& e) {
+                engine::log::error("cannot stage {}: {}", path, e.what());
+                failed = storageFailed = true;
                 break;
             }
             engine::log::info("{}", path);
             const std::string url = hotResUrl + "/" + percentEncodePath(path) + "?" + std::to_string(nowMilliseconds());
-            sent.push_back({i, startRequest(url, &queue)});
+            sent.push_back({i, startRequest(url, contentLimits(needUpdateSizes_[i]), &queue, bodyFile)});
         }
         if (sent.empty()) break;
         co_await engine::NextFrame{};
@@ -722,22 +774,32 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
             const std::string& path = needUpdateList[done.index];
             const auto& request = *done.request;
             if (!request.error().empty()) {
-                engine::log::error("{}", request.error());
+                if (request.bodyFileFailed()) {
+                    engine::log::error("cannot stage {}: {}", path, request.error());
+                    storageFailed = true;
+                } else if (request.tooLong()) {
+                    engine::log::error("{}: {} (the manifest declares {})", path, request.error(),
+                                       needUpdateSizes_[done.index]);
+                } else {
+                    engine::log::error("{}", request.error());
+                }
                 failed = true;
                 continue;
             }
-            const std::string actual = engine::md5Hex(request.bytes());
-            if (!digestMatches(needUpdateDigests_[done.index], actual)) {
-                engine::log::error("{}: the downloaded file's MD5 {} is not the manifest's {}", path, actual,
-                                   needUpdateDigests_[done.index]);
-                failed = true;
-                continue;
-            }
+            const std::string bodyFile = downloading + path;
             try {
-                writeUnflushed(staging + path, request.bytes());
+                const std::string actual = engine::md5HexOfFile(bodyFile);
+                if (!digestMatches(needUpdateDigests_[done.index], actual)) {
+                    engine::log::error("{}: the downloaded file's MD5 {} is not the manifest's {}", path, actual,
+                                       needUpdateDigests_[done.index]);
+                    engine::files::removeAll(bodyFile);
+                    failed = true;
+                    continue;
+                }
+                moveInto(bodyFile, staging + path);
             } catch (const std::exception& e) {
                 engine::log::error("cannot stage {}: {}", path, e.what());
-                failed = true;
+                failed = storageFailed = true;
                 continue;
             }
             written(done.index);
@@ -747,7 +809,7 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
         if (failed) std::erase_if(sent, [](const Sent& s) { return !s.request->isStarted(); });
     }
     if (failed) {
-        OpenPopPanel(static_cast<int32_t>(PopPanelType::DownloadError));
+        OpenPopPanel(static_cast<int32_t>(storageFailed ? PopPanelType::NoDiskSpace : PopPanelType::DownloadError));
         co_return;
     }
     co_await engine::NextFrame{};
@@ -758,14 +820,25 @@ void CHotUpdate::CompleteHotUpdate() {
     completed_ = true;
     const std::string data = CGameUtil::DataPath();
     const std::string staging = StagingPath();
+    std::string manifest;
+    for (const auto& line : serverFileInfos) manifest.append(line).push_back('\n');
+    // Every file is staged and verified: from the moment this record is stored, a start that
+    // finds it finishes this update (finishCommittedUpdate) instead of the files, the manifest
+    // and the version disagreeing after a kill.
+    try {
+        engine::files::writeAtomic(CommitRecordPath(), serverVersionCode + "\n" + manifest);
+    } catch (const std::exception& e) {
+        engine::log::error("cannot store the new manifest and version, the update is repeated next start: {}",
+                           e.what());
+        HotUpdateFinish();
+        return;
+    }
     bool moved = true;
     for (size_t i = 0; i < needUpdateList.size(); ++i) {
-        const std::string target = data + needUpdateList[i];
-        std::error_code error;
-        std::filesystem::create_directories(parentFolder(target), error);
-        std::filesystem::rename(staging + needUpdateList[i], target, error);
-        if (error) {
-            engine::log::error("cannot move {} into place: {}", needUpdateList[i], error.message());
+        try {
+            moveInto(staging + needUpdateList[i], data + needUpdateList[i]);
+        } catch (const std::exception& e) {
+            engine::log::error("cannot move {} into place: {}", needUpdateList[i], e.what());
             fileWritten_[i] = 0;
             fileStaged_[i] = 0;
             --curHotUpdateNum;
@@ -774,23 +847,55 @@ void CHotUpdate::CompleteHotUpdate() {
     }
     if (!moved) {
         // The missing files are fetched again by the retry; the manifest stays the old one.
+        std::error_code ignored;
+        std::filesystem::remove(CommitRecordPath(), ignored);
         completed_ = false;
         view_.setSliderValue(static_cast<float>(curHotUpdateNum));
         OpenPopPanel(static_cast<int32_t>(PopPanelType::DownloadError));
         return;
     }
-    std::string manifest;
-    for (const auto& line : serverFileInfos) manifest.append(line).push_back('\n');
+    storeManifestAndVersion(manifest, serverVersionCode);
+    reportEvent("dot_5");
+    HotUpdateFinish();
+}
+
+bool CHotUpdate::storeManifestAndVersion(const std::string& manifest, const std::string& version) {
+    const std::string data = CGameUtil::DataPath();
     try {
         engine::files::writeAtomic(data + "files.txt", manifest);
-        engine::files::writeAtomic(data + "version.txt", serverVersionCode);
+        engine::files::writeAtomic(data + "version.txt", version);
+        engine::files::removeAll(CommitRecordPath());
+        engine::files::removeAll(StagingPath());
+        engine::files::removeAll(DownloadingPath());
+        return true;
     } catch (const std::exception& e) {
         engine::log::error("cannot store the new manifest and version, the update is repeated next start: {}",
                            e.what());
+        return false;
     }
-    engine::files::removeAll(staging);
-    reportEvent("dot_5");
-    HotUpdateFinish();
+}
+
+void CHotUpdate::finishCommittedUpdate() {
+    const std::string record = CommitRecordPath();
+    if (!engine::files::isFile(record)) return;
+    const std::string data = CGameUtil::DataPath();
+    const std::string staging = StagingPath();
+    try {
+        const std::string text = engine::files::readBytes(record);
+        const size_t end = text.find('\n');
+        if (end == std::string::npos) throw engine::FileError("the record " + record + " has no version line");
+        if (engine::files::isDirectory(staging))
+            for (const auto& relative : engine::files::listFilesRecursive(staging))
+                moveInto(staging + relative, data + relative);
+        if (storeManifestAndVersion(text.substr(end + 1), text.substr(0, end)))
+            engine::log::info("finished storing the update to {}", text.substr(0, end));
+    } catch (const std::exception& e) {
+        // The files moved so far differ from the old manifest's digests, so the next update
+        // check fetches them again: the content becomes consistent through a normal update.
+        engine::log::error("cannot finish storing the interrupted update: {}", e.what());
+        std::error_code ignored;
+        std::filesystem::remove(record, ignored);
+    }
 }
 
 void CHotUpdate::HotUpdateFinish() {

@@ -115,6 +115,10 @@ public:
     const HotUpdateView& view() const { return view_; }
     // Folder inside DataPath where downloads wait until the whole update is there.
     static std::string StagingPath();
+    // Folder inside DataPath where downloads are written while they arrive.
+    static std::string DownloadingPath();
+    // Written in DataPath once every file is staged, removed once the update is stored.
+    static std::string CommitRecordPath();
 
 protected:
     void start() override;
@@ -122,10 +126,25 @@ protected:
     unsigned frameHooks() const override { return HookUpdate; }
 
 private:
-    // A GET on the update channel: its time limits and the schemes its URL may use.
-    // With a queue, the request waits there for a free place.
-    std::shared_ptr<engine::WebRequest> startRequest(const std::string& url,
-                                                     const engine::WebRequestQueue* queue = nullptr);
+    // A GET on the update channel: its time limits, its size limit and the schemes its URL may
+    // use. With a queue, the request waits there for a free place; with a body file, the body
+    // goes there instead of into memory.
+    struct RequestLimits {
+        int timeoutSeconds = 0;
+        std::uint64_t maxBytes = 0;
+    };
+    std::shared_ptr<engine::WebRequest> startRequest(const std::string& url, RequestLimits limits,
+                                                     const engine::WebRequestQueue* queue = nullptr,
+                                                     const std::string& bodyFile = {});
+    // The update-control file, the manifest and its signature.
+    RequestLimits controlLimits() const;
+    RequestLimits contentLimits(int64_t declaredSize) const;
+    // Finishes an update that was cut short while it was being stored: its commit record says
+    // that every file was staged, so the rest is moved into place and the manifest and version
+    // are written. Run before the local version is read.
+    void finishCommittedUpdate();
+    // The manifest and version of the update, then the record removed and staging cleared.
+    bool storeManifestAndVersion(const std::string& manifest, const std::string& version);
     void reportEvent(const std::string& name);
     // Sends the extraction's percentage events that the copied share has reached.
     void reportCopyProgress();
@@ -139,6 +158,7 @@ private:
     bool contentIsUrl_ = false;
     bool copyFailed_ = false;
     std::vector<std::string> needUpdateDigests_;  // beside needUpdateList
+    std::vector<int64_t> needUpdateSizes_;        // beside needUpdateList, as declared
     std::vector<char> fileWritten_;               // downloaded, verified and staged
     std::vector<char> fileStaged_;                // found staged and verified at the start
     bool completed_ = false;

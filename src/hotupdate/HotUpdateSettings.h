@@ -19,6 +19,15 @@ struct HotUpdateSettings {
     int connectTimeoutSeconds = 15;
     long lowSpeedBytesPerSecond = 16;
     int lowSpeedSeconds = 30;
+    // Nor may a server that trickles: every request has a total time limit. The update-control
+    // file, the manifest and its signature get a fixed one; a content file gets the base time
+    // plus its declared size at the slowest rate still worth waiting for.
+    int controlTimeoutSeconds = 30;
+    int contentTimeoutSeconds = 30;
+    long contentMinBytesPerSecond = 8 * 1024;
+    // The update-control file, the manifest and its signature are read into memory: a longer
+    // answer is refused. A content file may not be longer than its manifest line declares.
+    std::uint64_t maxControlFileBytes = 16 << 20;
     // Free bytes on the volume of a folder; the file system's answer when unset. Tests replace it.
     std::function<std::optional<uint64_t>(const std::string& folder)> freeSpace;
 };

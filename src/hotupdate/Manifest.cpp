@@ -12,7 +12,8 @@ namespace quillmoor {
 namespace {
 
 // The update's own files in the content folder: a manifest that lists them would overwrite them.
-constexpr std::string_view kReservedNames[] = {"files.txt", "version.txt", "files.txt.sig", ".staging"};
+constexpr std::string_view kReservedNames[] = {"files.txt", "version.txt", "files.txt.sig", ".staging",
+                                               ".downloading", "update-commit.txt"};
 
 bool isUnreserved(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||

@@ -5,6 +5,8 @@
 //
 // Every failure throws ByteBufferError whose text names the class, the operation and the
 // offending number. A failing read consumes nothing; bytes written before a failing step stay.
+#include "engine/base/ExactTextError.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,9 +18,11 @@
 
 namespace quillmoor {
 
-class ByteBufferError : public std::runtime_error {
+// Its texts are fixed (scripts may match them), wherever the error surfaces: a send through the
+// network manager reports the framing error of the buffer as it stands.
+class ByteBufferError : public engine::ExactTextError {
 public:
-    using std::runtime_error::runtime_error;
+    using engine::ExactTextError::ExactTextError;
 };
 
 class ByteBuffer {

@@ -11,22 +11,25 @@ void registerByteBuffer(engine::LuaState& lua) {
     using B = ByteBuffer;
     auto bytesOf = [](std::string_view s) { return std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
     engine::ClassBinder<B>(lua, "ByteBuffer")
-        .constructor([](std::optional<std::string_view> bytes) {
-            return bytes ? std::make_shared<B>(*bytes) : std::make_shared<B>();
-        })
+        .constructor(
+            [](std::optional<std::string_view> bytes) {
+                return bytes ? std::make_shared<B>(*bytes) : std::make_shared<B>();
+            },
+            {"bytes"})
         .function("GetStreamLen", &B::GetStreamLen)
         .function("Close", &B::Close)
-        .function("WriteByte", &B::WriteByte)
-        .function("WriteInt", &B::WriteInt)
-        .function("WriteBoolean", &B::WriteBoolean)
-        .function("WriteShort", &B::WriteShort)
-        .function("WriteLong", &B::WriteLong)
-        .function("WriteFloat", &B::WriteFloat)
-        .function("WriteDouble", &B::WriteDouble)
-        .function("WriteString", [](B& b, std::string_view v) { b.WriteString(v); })
-        .function("WriteBytes", [bytesOf](B& b, std::string_view v) { b.WriteBytes(bytesOf(v)); })
-        .function("WriteBytesWithoutLen", [bytesOf](B& b, std::string_view v) { b.WriteBytesWithoutLen(bytesOf(v)); })
-        .function("WriteBuffer", [](B& b, std::string_view v) { b.WriteBuffer(v); })
+        .function("WriteByte", &B::WriteByte, {"v"})
+        .function("WriteInt", &B::WriteInt, {"v"})
+        .function("WriteBoolean", &B::WriteBoolean, {"v"})
+        .function("WriteShort", &B::WriteShort, {"v"})
+        .function("WriteLong", &B::WriteLong, {"v"})
+        .function("WriteFloat", &B::WriteFloat, {"v"})
+        .function("WriteDouble", &B::WriteDouble, {"v"})
+        .function("WriteString", &B::WriteString, {"v"})
+        .function("WriteBytes", [bytesOf](B& b, std::string_view v) { b.WriteBytes(bytesOf(v)); }, {"v"})
+        .function("WriteBytesWithoutLen", [bytesOf](B& b, std::string_view v) { b.WriteBytesWithoutLen(bytesOf(v)); },
+                  {"v"})
+        .function("WriteBuffer", &B::WriteBuffer, {"v"})
         .function("ReadByte", &B::ReadByte)
         .function("ReadInt", &B::ReadInt)
         .function("ReadShort", &B::ReadShort)
@@ -39,11 +42,11 @@ void registerByteBuffer(engine::LuaState& lua) {
         .function("ReadBuffer", &B::ReadBuffer)
         .function("ToBytes", &B::ToBytes)
         .function("Flush", &B::Flush)
-        .function("StringBytesLen", [](B&, std::string_view s) { return B::StringBytesLen(s); })
+        .function("StringBytesLen", [](B&, std::string_view s) { return B::StringBytesLen(s); }, {"s"})
         .function("ReadLength", &B::ReadLength)
         .function("ReadUTF", &B::ReadUTF)
-        .function("WriteUTF", [](B& b, std::optional<std::string_view> v) { b.WriteUTF(v); })
-        .function("WriteLength", &B::WriteLength);
+        .function("WriteUTF", &B::WriteUTF, {"v"})
+        .function("WriteLength", &B::WriteLength, {"len"});
 }
 
 }  // namespace quillmoor

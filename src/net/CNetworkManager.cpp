@@ -79,14 +79,24 @@ void CNetworkManager::AddEvent(int eventId, std::shared_ptr<ByteBuffer> byteBuff
 
 void CNetworkManager::Update() {
     // One event out at a time under the queue's lock; the scripts run after it is released.
-    while (auto event = events_.pop()) dispatch(*event);
+    while (auto event = events_.pop()) {
+        engine::LuaState* state = scripts_->luaState();
+        if (event->id() != kDataMessage || !state) {
+            dispatch(*event);
+            continue;
+        }
+        // This frame and those right behind it reach the receiver from one loop in Lua; one that
+        // plain table reads cannot deliver comes back for the general lookup.
+        if (auto undelivered = drain_.deliver(*state, event->takeBuffer()))
+            callRecieve(recievePath(), std::move(undelivered));
+    }
 }
 
 void CNetworkManager::dispatch(NetEvent& event) {
     NetScriptSink& lua = *scripts_;
     switch (event.id()) {
     case kDataMessage:
-        CallMessageRecieve(protocolManager, protocolRecieve, event.takeBuffer());
+        callRecieve(recievePath(), event.takeBuffer());
         break;
     case static_cast<int>(EProtocolType::Connect):
         lua.OnConnectServer(event.id());
@@ -112,14 +122,19 @@ void CNetworkManager::dispatch(NetEvent& event) {
 
 void CNetworkManager::CallMessageRecieve(const std::string& moudle, const std::string& funcName,
                                          std::shared_ptr<ByteBuffer> buffer) {
-    const std::string name = moudle + "." + funcName;
+    callRecieve(moudle + "." + funcName, std::move(buffer));
+}
+
+const std::string& CNetworkManager::recievePath() {
+    static const std::string path = std::string(protocolManager) + "." + protocolRecieve;
+    return path;
+}
+
+void CNetworkManager::callRecieve(std::string_view path, std::shared_ptr<ByteBuffer> buffer) {
+    // Looked up for every message and never kept: a script may replace its receiver at any time.
     engine::LuaState* state = scripts_->luaState();
-    engine::LuaFunction function = state ? state->findFunction(name) : engine::LuaFunction();
-    if (!function.isSet()) {
-        engine::log::error("Lua function {0} not exists", name);
-        return;
-    }
-    function.call(std::move(buffer));
+    if (!state || !engine::callFunctionAt(*state, path, std::move(buffer)))
+        engine::log::error("Lua function {0} not exists", path);
 }
 
 void CNetworkManager::SendConect(const std::string& domainName, int port) {

@@ -4,12 +4,14 @@
 // on the main thread: frames go to ProtocolManager.recieve, connection events to the main script
 // table, both through the script sink the shell gives it.
 #include "net/ByteBuffer.h"
+#include "net/MessageDrain.h"
 #include "net/NetEventQueue.h"
 #include "net/NetScriptSink.h"
 #include "net/SocketClient.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quillmoor {
 
@@ -54,8 +56,11 @@ private:
     static std::unique_ptr<CNetworkManager>& instanceSlot();
     SocketClient& client(const char* op);
     void dispatch(NetEvent& event);
+    static const std::string& recievePath();  // protocolManager + "." + protocolRecieve
+    void callRecieve(std::string_view path, std::shared_ptr<ByteBuffer> buffer);
 
     NetEventQueue events_;
+    MessageDrain drain_{events_, protocolManager, protocolRecieve};
     SocketClient::Resolver resolver_ = SocketClient::systemResolver();
     std::unique_ptr<SocketClient> socketClient_;
     NetScriptSink* scripts_;

@@ -14,11 +14,11 @@ void registerCNetworkManager(engine::LuaState& lua) {
         .staticProperty("Inst", []() -> M* { return &M::Inst(); })
         .function("Init", &M::Init)
         .function("IsConnected", &M::IsConnected)
-        .function("AddEvent", &M::AddEvent)
+        .function("AddEvent", &M::AddEvent, {"eventId", "byteBuffer"})
         .function("Update", &M::Update)
-        .function("SendConect", &M::SendConect)
+        .function("SendConect", &M::SendConect, {"domainName", "port"})
         .function("SendReconnect", &M::SendReconnect)
-        .function("SendMessage", &M::SendMessage)
+        .function("SendMessage", &M::SendMessage, {"buffer"})
         .function("CloseConnect", &M::CloseConnect);
 }
 

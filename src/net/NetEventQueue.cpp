@@ -28,6 +28,14 @@ std::optional<NetEvent> NetEventQueue::pop() {
     return event;
 }
 
+std::optional<NetEvent> NetEventQueue::popFrame() {
+    std::lock_guard guard(lock_);
+    if (events_.empty() || events_.front().id() != kDataMessage) return std::nullopt;
+    std::optional<NetEvent> event(std::move(events_.front()));
+    events_.pop_front();
+    return event;
+}
+
 size_t NetEventQueue::size() const {
     std::lock_guard guard(lock_);
     return events_.size();

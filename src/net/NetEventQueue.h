@@ -18,6 +18,8 @@ public:
 
     // The first event, taken out; empty when there is none.
     std::optional<NetEvent> pop();
+    // The first event, taken out only when it is a received frame.
+    std::optional<NetEvent> popFrame();
     size_t size() const;
     void clear();
 

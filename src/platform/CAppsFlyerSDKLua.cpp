@@ -13,8 +13,8 @@ void registerCAppsFlyerSDK(engine::LuaState& lua) {
         .base<engine::Component>()
         .componentClass()
         .staticFunction("InitSDK", &CAppsFlyerSDK::InitSDK)
-        .staticFunction("afCustomEvent", &CAppsFlyerSDK::afCustomEvent)
-        .staticFunction("afCustomEvent2", &CAppsFlyerSDK::afCustomEvent2);
+        .staticFunction("afCustomEvent", &CAppsFlyerSDK::afCustomEvent, {"param"})
+        .staticFunction("afCustomEvent2", &CAppsFlyerSDK::afCustomEvent2, {"param"});
 }
 
 }  // namespace quillmoor

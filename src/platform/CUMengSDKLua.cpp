@@ -9,12 +9,12 @@ void registerCUMengSDK(engine::LuaState& lua) {
     engine::ClassBinder<CUMengSDK>(lua, "CUMengSDK")
         .constructor<>()
         .staticFunction("InitSDK", &CUMengSDK::InitSDK)
-        .staticFunction("CustomEvent", &CUMengSDK::CustomEvent)
-        .staticFunction("FinishLevel", &CUMengSDK::FinishLevel)
-        .staticFunction("StartLevel", &CUMengSDK::StartLevel)
-        .staticFunction("FailLevel", &CUMengSDK::FailLevel)
-        .staticFunction("Pay", &CUMengSDK::Pay)
-        .staticFunction("SetPlayerLevel", &CUMengSDK::SetPlayerLevel);
+        .staticFunction("CustomEvent", &CUMengSDK::CustomEvent, {"str"})
+        .staticFunction("FinishLevel", &CUMengSDK::FinishLevel, {"str"})
+        .staticFunction("StartLevel", &CUMengSDK::StartLevel, {"str"})
+        .staticFunction("FailLevel", &CUMengSDK::FailLevel, {"str"})
+        .staticFunction("Pay", &CUMengSDK::Pay, {"price", "paySource", "productName", "diamondNum"})
+        .staticFunction("SetPlayerLevel", &CUMengSDK::SetPlayerLevel, {"str"});
 }
 
 }  // namespace quillmoor

@@ -7,8 +7,8 @@ namespace quillmoor {
 
 void registerCSDKMangaer(engine::LuaState& lua) {
     engine::ClassBinder<CSDKMangaer>(lua, "CSDKMangaer")
-        .staticFunction("Init", &CSDKMangaer::Init)
-        .staticFunction("ListenCallBack", &CSDKMangaer::ListenCallBack);
+        .staticFunction("Init", &CSDKMangaer::Init, {"lt"})
+        .staticFunction("ListenCallBack", &CSDKMangaer::ListenCallBack, {"param"});
 }
 
 }  // namespace quillmoor

@@ -6,6 +6,4 @@ class LuaState;
 namespace quillmoor {
 // The class and its members, at its place among the shell's classes.
 void registerCUIBase(engine::LuaState& lua);
-// Its base class's members; after the engine's UI types are bound.
-void linkCUIBaseBase(engine::LuaState& lua);
 }

@@ -9,20 +9,16 @@
 namespace quillmoor {
 
 void registerEventSender(engine::LuaState& lua) {
-    using engine::PointerEventData;
     engine::ClassBinder<EventSender>(lua, "EventSender")
+        .base<engine::Component>()
         .componentClass()
         .property("luaTab", &EventSender::luaTab, &EventSender::luaTab)
-        .function("OnPointerDown", [](EventSender& s, PointerEventData& e) { s.onPointerDown(e); })
-        .function("OnPointerUp", [](EventSender& s, PointerEventData& e) { s.onPointerUp(e); })
-        .function("OnPointerClick", [](EventSender& s, PointerEventData& e) { s.onPointerClick(e); })
-        .function("OnBeginDrag", [](EventSender& s, PointerEventData& e) { s.onBeginDrag(e); })
-        .function("OnEndDrag", [](EventSender& s, PointerEventData& e) { s.onEndDrag(e); })
-        .function("OnDrag", [](EventSender& s, PointerEventData& e) { s.onDrag(e); });
-}
-
-void linkEventSenderBase(engine::LuaState& lua) {
-    engine::ClassBinder<EventSender>(lua, "EventSender").base<engine::Component>();
+        .function("OnPointerDown", &EventSender::onPointerDown, {"eventData"})
+        .function("OnPointerUp", &EventSender::onPointerUp, {"eventData"})
+        .function("OnPointerClick", &EventSender::onPointerClick, {"eventData"})
+        .function("OnBeginDrag", &EventSender::onBeginDrag, {"eventData"})
+        .function("OnEndDrag", &EventSender::onEndDrag, {"eventData"})
+        .function("OnDrag", &EventSender::onDrag, {"eventData"});
 }
 
 }  // namespace quillmoor

@@ -6,22 +6,14 @@
 #include "engine/java/HostBridge.h"
 #include "engine/lua/LuaState.h"
 #include "platform/HostActivity.h"
+#include "platform/PlatformScripts.h"
 
 #include <string>
 
 namespace quillmoor::testing {
 
-inline constexpr const char* kAnswerScripts = R"(
+inline const std::string kAnswerScripts = std::string(kSdkAnswerTable) + R"(
     luaMain = {}
-    sdk = {}
-    for _, name in ipairs({"loginEventCall", "showAdCall", "payCall", "resetPayCall", "logOut",
-                           "vedioPriceUpLoad", "appReviewCall", "questionnaireCall",
-                           "getQuestionnaireBtnShowtypeCall", "getInvteCodeCall", "checkInviteCodeCall"}) do
-        sdk[name] = function(self, text)
-            assert(self == sdk, "called without its table")
-            print("got " .. name .. " " .. text)
-        end
-    end
     router = {}
     function router:onLogout(payload) assert(self == router); print("got onLogout " .. payload) end
     function luaMain:start()

@@ -151,6 +151,46 @@ TEST_F(ComponentClasses, EveryBoundComponentClassComesBackAsItself) {
     }
 }
 
+class ShellReference : public testing::ShellFixture {};
+
+// The reference of the script surface names every parameter of the shell's own classes (the
+// engine's live under "Engine").
+TEST_F(ShellReference, EveryParameterOfTheShellsClassesIsNamed) {
+    mainScript("luaMain = {}");
+    start();
+    ASSERT_TRUE(main_->isInitFramework);
+    int parameters = 0;
+    for (const auto* cls : engine::detail::boundClasses(lua().classes())) {
+        if (cls->qualifiedName.starts_with("Engine.")) continue;
+        for (const auto& member : cls->reference)
+            for (const auto& overload : member.overloads)
+                for (const auto& parameter : overload) {
+                    EXPECT_FALSE(parameter.name.empty()) << cls->qualifiedName << "." << member.name;
+                    ++parameters;
+                }
+    }
+    EXPECT_GT(parameters, 0);
+}
+
+// Errors whose text scripts match reach them as the text stands, without the member's name.
+TEST_F(ShellReference, FixedErrorTextsReachScriptsUnchanged) {
+    mainScript("luaMain = {}");
+    start();
+    ASSERT_TRUE(main_->isInitFramework);
+    const std::string missing = (dir_ / "missing.txt").string();
+    const struct {
+        std::string code, prefix;
+    } cases[] = {
+        {"CGameUtil.Md5file('" + missing + "')", "md5file() fail, error:"},
+        {"ByteBuffer.New():WriteInt('x')", "ByteBuffer.WriteInt: argument 1:"},  // argument errors keep their member
+    };
+    for (const auto& c : cases) {
+        lua().doString("ok, message = pcall(function() " + c.code + " end)");
+        const std::string message = lua().globalTable("_G").get<std::string>("message");
+        EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << c.code << " gave: " << message;
+    }
+}
+
 class ShellUi : public testing::ShellFixture {
 protected:
     testing::UiScreen screen_{*engine_};

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -247,6 +248,32 @@ TEST_F(ProgramRun, ScriptsTalkToAServer) {
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("connected 101"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("received 42 hello -9007199254740993"), std::string::npos) << outcome.output;
+}
+
+// Root writes through any permission bits, so as root the program runs as the unprivileged user.
+TEST_F(ProgramRun, ADataDirectoryThatCannotBeWrittenEndsTheStartWithStatus1) {
+    const auto dataDir = data_ / "read-only";
+    std::filesystem::create_directories(dataDir);
+    std::filesystem::permissions(data_.path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(dataDir, std::filesystem::perms(0555));
+    const std::string user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    Outcome outcome = testsupport::runCommand(user + QM_PROGRAM + " run --headless --no-pacing --frames 30 --data " +
+                                              quoted(dataDir.string()) + " --update-url http://127.0.0.1:9/none");
+    std::filesystem::permissions(dataDir, std::filesystem::perms(0755));
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("cannot use the data directory: cannot create " + dataDir.string()), std::string::npos)
+        << outcome.output;
+}
+
+// Writes that a kill cut short leave their temporary files; the next start removes them.
+TEST_F(ProgramRun, TemporaryFilesOfInterruptedWritesAreRemovedAtStart) {
+    script("luaMain = {}\n");
+    const auto stale = {data_ / "quillmoor-preferences.json.tmp-999999999-0", data_ / "quillmoor/files.txt.tmp-999999999-3"};
+    for (const auto& file : stale) testsupport::writeFile(file, "cut short");
+    Outcome outcome = run("--frames 2");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    for (const auto& file : stale) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(data_ / "quillmoor/lua/framework/luaMain.lua"));
 }
 
 TEST_F(ProgramRun, TheDemoContentRuns) {

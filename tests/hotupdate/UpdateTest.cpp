@@ -1,6 +1,7 @@
 // The update check and the incremental download against a loopback server that can fail on
 // purpose: the version rule's outcomes, the safe outcome of every bad control file or manifest,
-// verified and staged downloads, the retry prompt, the disk-space prompt and signed manifests.
+// verified and staged downloads, the retry prompt, the disk-space prompt, signed manifests, peers
+// that send without end or trickle, and an update finished from its commit record.
 #include "HotUpdateFixture.h"
 #include "SigningKeys.h"
 
@@ -14,6 +15,10 @@
 #include "support/HttpTestServer.h"
 
 #include <gmock/gmock.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace quillmoor::testing {
 namespace {
@@ -196,9 +201,10 @@ TEST_F(Update, AFailedDownloadPromptsAndTheRetryResumesWithoutRefetching) {
     } faults[] = {
         {"500", [](HttpResponse& r) { r.status = 500; }, "HTTP/1.1 500 Internal Server Error"},
         {"dropped", [](HttpResponse& r) { r.cutBody = true; }, "Transferred a partial file"},
-        {"wrong digest", [](HttpResponse& r) { r.body = "tampered"; }, "the downloaded file's MD5"},
-        {"stalled", [](HttpResponse& r) { r.body = std::string(4000, 'x'), r.midBodyPause = 5s; },
-         "Timeout was reached"},
+        {"wrong digest", [](HttpResponse& r) { r.body = "X2"; }, "the downloaded file's MD5"},
+        {"longer than declared", [](HttpResponse& r) { r.body = "B2 and more"; },
+         "lua/b.lua: the response is longer than the 2 bytes allowed (the manifest declares 2)"},
+        {"stalled", [](HttpResponse& r) { r.midBodyPause = 5s; }, "Timeout was reached"},
     };
     for (int parallel : {1, 4}) {
         for (const auto& fault : faults) {
@@ -266,16 +272,128 @@ TEST_F(Update, ADownloadRunningWhenAnotherFailsIsKept) {
     EXPECT_EQ(requestsFor("/content/lua/b.lua"), 2u);
 }
 
-TEST_F(Update, ARefusedServerPathIsAFailedDownloadAndWritesNothing) {
+// A manifest with a refused path cannot be followed, wherever the path stands in it: nothing is
+// fetched and the game starts with the local content.
+TEST_F(Update, ARefusedServerPathStartsTheGameWithTheLocalContentBeforeAnyDownload) {
     testsupport::writeFile(release_ + "/files.txt", "lua/a.lua|" + engine::md5Hex("A2") + "|2\n../../escape.lua|" +
                                                         engine::md5Hex("x") + "|1\n");
     testsupport::writeFile(dir_ / "escape.lua", "x");
     auto& hot = boot([](CHotUpdate& h) { h.settings.parallelDownloads = 1; });
-    ASSERT_TRUE(waitForPrompt(hot));
-    EXPECT_EQ(hot.view().popType, PopPanelType::DownloadError);
-    EXPECT_TRUE(log_.containsSubstring("server manifest path \"../../escape.lua\" refused: the path contains \"..\""));
+    ASSERT_TRUE(runToGame());
+    EXPECT_FALSE(hot.view().popVisible);
+    EXPECT_TRUE(log_.containsSubstring("server manifest path \"../../escape.lua\" refused: the path contains \"..\"; "
+                                       "the game starts with the local content"));
+    EXPECT_EQ(requestsFor("/content/lua/a.lua"), 0u);
     EXPECT_EQ(requestsFor("/escape.lua"), 0u);
     EXPECT_EQ(dataFile("lua/a.lua"), "a");
+    EXPECT_EQ(dataFile("version.txt"), "1.0.0.1");
+}
+
+// A peer that sends without end or trickles for ever meets a size limit or a time limit: the
+// control file and the manifest then count as failed requests (the game starts with the local
+// content) and a content file as a failed download (the retry prompt), with memory bounded.
+TEST_F(Update, HostilePeersEndInTheFailurePathWithBoundedMemory) {
+    auto endless = [](std::string body) {
+        return [body](const HttpRequest&) {
+            HttpResponse r = HttpResponse::text(body);
+            r.repeatBodyBytes = std::uint64_t(1) << 30;
+            return r;
+        };
+    };
+    // 25 bytes a second, above the low-speed limit, for ever; a content file's own bytes are
+    // few, so they come slower still.
+    auto trickle = [](std::string body, std::chrono::milliseconds pause = 40ms) {
+        return [body, pause](const HttpRequest&) {
+            HttpResponse r = HttpResponse::text(body);
+            if (pause == 40ms) r.repeatBodyBytes = std::uint64_t(1) << 30;
+            r.trickle = pause;
+            return r;
+        };
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        HttpTestServer::Handler handler;
+        bool prompts;
+        const char* logged;
+    } cases[] = {
+        {"endless control file", "/update_control.txt", endless("1.0.0.2\n"), false,
+         "request update_control.txt : the response is longer than the 65536 bytes allowed"},
+        {"trickled control file", "/update_control.txt", trickle("1.0.0.2\n"), false,
+         "request update_control.txt : Timeout was reached"},
+        {"endless manifest", "/content/files.txt", endless("lua/a.lua|x|1\n"), false,
+         "files.txt : the response is longer than the 65536 bytes allowed"},
+        {"trickled manifest", "/content/files.txt", trickle("lua/a.lua|x|1\n"), false,
+         "files.txt : Timeout was reached"},
+        {"endless content file", "/content/lua/b.lua", endless("B2"), true,
+         "lua/b.lua: the response is longer than the 2 bytes allowed"},
+        {"trickled content file", "/content/lua/b.lua", trickle("B2", 1500ms), true, "Timeout was reached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data());
+        writeExtracted(kLocal, "1.0.0.1");
+        setControl("1.0.0.2");
+        server_.route("GET", "/content/files.txt", [this](const HttpRequest&) {
+            return HttpResponse::text(testsupport::readFile(release_ + "/files.txt"));
+        });
+        server_.route("GET", "/content/lua/b.lua", [](const HttpRequest&) { return HttpResponse::text("B2"); });
+        server_.route("GET", c.path, c.handler);
+        log_.clear();
+        const auto sentBefore = server_.bodyBytesSent();
+        auto& hot = boot([](CHotUpdate& h) {
+            h.settings.controlTimeoutSeconds = 1;
+            h.settings.contentTimeoutSeconds = 1;
+            h.settings.maxControlFileBytes = 65536;
+        });
+        ASSERT_TRUE(framesUntil([&] { return hot.view().popVisible || app_->activeSelf(); }, 10s));
+        EXPECT_EQ(hot.view().popVisible, c.prompts);
+        if (c.prompts) {
+            EXPECT_EQ(hot.view().popType, PopPanelType::DownloadError);
+        }
+        EXPECT_TRUE(log_.containsSubstring(c.logged));
+        EXPECT_LT(server_.bodyBytesSent() - sentBefore, std::uint64_t(64) << 20);
+        EXPECT_EQ(dataFile("lua/b.lua"), "b");
+        EXPECT_EQ(dataFile("version.txt"), "1.0.0.1");
+    }
+}
+
+// Failing to write a download is the device's problem, not the network's: the storage prompt,
+// with the cause in the log; its retry resumes once there is room.
+TEST_F(Update, AFullDiskDuringADownloadGivesTheStoragePromptAndItsCause) {
+    Files server = kServer;
+    server["lua/big.lua"] = std::string(1 << 20, 'g');
+    writeRelease(release_, server, "1.0.0.2");
+    struct FileSizeLimit {
+        FileSizeLimit() {
+            ::getrlimit(RLIMIT_FSIZE, &saved);
+            previousHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+            rlimit limit = saved;
+            limit.rlim_cur = 256 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~FileSizeLimit() { lift(); }
+        void lift() {
+            if (lifted) return;
+            lifted = true;
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previousHandler);
+        }
+        rlimit saved{};
+        void (*previousHandler)(int) = nullptr;
+        bool lifted = false;
+    };
+    FileSizeLimit full;
+    auto& hot = boot();
+    ASSERT_TRUE(waitForPrompt(hot));
+    EXPECT_EQ(hot.view().popType, PopPanelType::NoDiskSpace);
+    EXPECT_TRUE(log_.containsSubstring("cannot stage lua/big.lua: cannot write "));
+    EXPECT_TRUE(log_.containsSubstring("File too large"));
+    full.lift();
+    hot.OnRetryClick();
+    ASSERT_TRUE(runToGame());
+    EXPECT_EQ(dataFile("lua/big.lua"), server["lua/big.lua"]);
+    EXPECT_EQ(dataFile("version.txt"), "1.0.0.2\r");
 }
 
 TEST_F(Update, TooLittleDiskSpacePromptsBeforeAnyDownload) {
@@ -305,6 +423,39 @@ TEST_F(Update, StagedFilesOfAnEarlierStartAreReusedWhenTheirDigestStillMatches) 
     EXPECT_EQ(dataFile("lua/b.lua"), "B2");
     EXPECT_EQ(dataFile("lua/c.lua"), "C2");
     EXPECT_FALSE(dataHas("lua/gone.lua"));
+}
+
+// Killed while the update was being stored: the commit record says every file was staged, so the
+// next start moves the rest into place and stores the manifest and version before anything reads
+// them. A damaged record is dropped and the update runs again as usual.
+TEST_F(Update, AnUpdateCutShortWhileBeingStoredIsFinishedAtTheNextStart) {
+    const std::string serverManifest = testsupport::readFile(release_ + "/files.txt") + "\n";
+    testsupport::writeFile(CHotUpdate::StagingPath() + "lua/a.lua", "A2");
+    testsupport::writeFile(CHotUpdate::StagingPath() + "new dir/e f#1.lua", "new");
+    testsupport::writeFile(data() + "/lua/b.lua", "B2");  // moved before the kill
+    testsupport::writeFile(data() + "/lua/c.lua", "C2");
+    testsupport::writeFile(CHotUpdate::CommitRecordPath(), "1.0.0.2\r\n" + serverManifest);
+    boot();
+    ASSERT_TRUE(runToGame());
+    EXPECT_TRUE(log_.contains(LL::Info, "finished storing the update to 1.0.0.2\r"));
+    EXPECT_EQ(dataFile("version.txt"), "1.0.0.2\r");
+    EXPECT_EQ(dataFile("files.txt"), serverManifest);
+    EXPECT_EQ(dataFile("lua/a.lua"), "A2");
+    EXPECT_EQ(dataFile("new dir/e f#1.lua"), "new");
+    EXPECT_FALSE(dataHas("update-commit.txt"));
+    EXPECT_FALSE(std::filesystem::exists(CHotUpdate::StagingPath()));
+    EXPECT_EQ(requestsFor("/content/files.txt"), 0u);  // the versions are equal now
+
+    std::filesystem::remove_all(data());
+    writeExtracted(kLocal, "1.0.0.1");
+    testsupport::writeFile(CHotUpdate::CommitRecordPath(), "no line end");
+    log_.clear();
+    boot();
+    ASSERT_TRUE(runToGame());
+    EXPECT_TRUE(log_.containsSubstring("cannot finish storing the interrupted update: the record "));
+    EXPECT_FALSE(dataHas("update-commit.txt"));
+    EXPECT_EQ(dataFile("version.txt"), "1.0.0.2\r");
+    EXPECT_EQ(dataFile("lua/a.lua"), "A2");
 }
 
 TEST_F(Update, ASignedManifestIsRequiredOnceAKeyIsSet) {

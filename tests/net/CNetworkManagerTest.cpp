@@ -194,6 +194,75 @@ TEST_F(CNetworkManagerTest, MissingReceiverDropsTheMessage) {
     EXPECT_EQ(net().events().size(), 0u);
 }
 
+// Each case queues the messages 1, 2, 3 (one int each) behind `setup` and drains them once.
+TEST_F(CNetworkManagerTest, TheReceiverIsLookedUpForEveryMessage) {
+    struct Case {
+        const char* name;
+        const char* setup;
+        std::vector<std::string> lines;  // printed or logged, in order
+    };
+    const Case cases[] = {
+        {"replaced by the first message",
+         "function ProtocolManager.recieve(b) print('old ' .. b:ReadInt())"
+         "  ProtocolManager.recieve = function(b) print('new ' .. b:ReadInt()) end end",
+         {"old 1", "new 2", "new 3"}},
+        {"the table replaced",
+         "function ProtocolManager.recieve(b) print('old ' .. b:ReadInt())"
+         "  ProtocolManager = {recieve = function(b) print('other ' .. b:ReadInt()) end} end",
+         {"old 1", "other 2", "other 3"}},
+        {"found through metatables",
+         "ProtocolManager = setmetatable({}, {__index = {recieve = function(b) print('meta ' .. b:ReadInt()) end}})"
+         "  _G.ProtocolManager = nil"
+         "  setmetatable(_G, {__index = {ProtocolManager = setmetatable({}, {__index = function(t, k)"
+         "    if k == 'recieve' then return function(b) print('meta ' .. b:ReadInt()) end end end})}})",
+         {"meta 1", "meta 2", "meta 3"}},
+        {"removed, then back",
+         "local keep = function(b) print('back ' .. b:ReadInt()) end"
+         "  function ProtocolManager.recieve(b) print('first ' .. b:ReadInt()) ProtocolManager.recieve = 7 end"
+         "  function luaMain:onConnectServer() ProtocolManager.recieve = keep end"
+         "  net:AddEvent(101, nil)",
+         {"first 1", "Lua function ProtocolManager.recieve not exists", "back 3"}},
+        {"a nested drain keeps the order",
+         "function ProtocolManager.recieve(b) local n = b:ReadInt() print('got ' .. n)"
+         "  if n == 1 then net:Update() end end",
+         {"got 1", "got 2", "got 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lua().doString("setmetatable(_G, nil) ProtocolManager = {}");
+        lua().doString("net:AddEvent(0, ByteBuffer.New('\\0\\0\\0\\1')) net:AddEvent(0, ByteBuffer.New('\\0\\0\\0\\2'))");
+        lua().doString(c.setup);  // may queue an event between the messages 2 and 3
+        lua().doString("net:AddEvent(0, ByteBuffer.New('\\0\\0\\0\\3'))");
+        log_.clear();
+        net().Update();
+        std::vector<std::string> got;
+        for (const auto& line : log_.lines()) got.push_back(line.text);
+        EXPECT_EQ(got, c.lines);
+        EXPECT_EQ(net().events().size(), 0u);
+    }
+}
+
+TEST_F(CNetworkManagerTest, AReceiverErrorEndsTheDrainAndTheNextMessagesWait) {
+    lua().doString(R"(
+        function ProtocolManager.recieve(b)
+            local n = b:ReadInt()
+            if n == 2 then error("bad message") end
+            print("got " .. n)
+        end
+        for n = 1, 4 do net:AddEvent(0, ByteBuffer.New("\0\0\0" .. string.char(n))) end
+    )");
+    try {
+        net().Update();
+        ADD_FAILURE() << "the error reaches the caller";
+    } catch (const engine::LuaError& e) {
+        EXPECT_NE(std::string(e.what()).find("bad message"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(printedInOrder({"got 1", "got 3", "got 4"}), (std::vector<std::string>{"got 1"}));
+    EXPECT_EQ(net().events().size(), 2u) << "the failing message is consumed";
+    net().Update();
+    EXPECT_EQ(printedInOrder({"got 1", "got 3", "got 4"}), (std::vector<std::string>{"got 1", "got 3", "got 4"}));
+}
+
 TEST_F(CNetworkManagerTest, CallsBeforeInitRaiseClearErrors) {
     lua().doString(R"(
         for _, call in ipairs({

@@ -19,7 +19,8 @@
 
 namespace quillmoor::testing {
 
-inline constexpr const char* kPlatformAnswerScripts = R"(
+// The answer table alone, for fixtures that register it themselves.
+inline constexpr const char* kSdkAnswerTable = R"(
     sdk = {}
     for _, name in ipairs({"loginEventCall", "showAdCall", "payCall", "resetPayCall", "logOut",
                            "vedioPriceUpLoad", "appReviewCall", "questionnaireCall",
@@ -29,8 +30,8 @@ inline constexpr const char* kPlatformAnswerScripts = R"(
             print("got " .. name .. " " .. text)
         end
     end
-    CTarnwickSDK.InitSDK(sdk)
 )";
+inline const std::string kPlatformAnswerScripts = std::string(kSdkAnswerTable) + "CTarnwickSDK.InitSDK(sdk)\n";
 
 class PlatformScripts : public ::testing::Test {
 protected:

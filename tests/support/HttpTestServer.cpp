@@ -234,27 +234,70 @@ void HttpTestServer::serve(int client) {
         std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
                           (response.reason.empty() ? reasonFor(response.status) : response.reason) + "\r\n";
         for (auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-        if (response.cutBody) keepAlive = false;
+        const bool unending = response.repeatBodyBytes > 0;
+        if (!unending) out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        if (response.cutBody || unending) keepAlive = false;
         if (!keepAlive) out += "Connection: close\r\n";
         out += "\r\n";
         const size_t half = response.body.size() / 2;
-        if (request.method == "HEAD") {
+        const bool slowBody = unending || response.trickle.count() > 0;
+        if (request.method == "HEAD" || slowBody) {
         } else if (response.cutBody || response.midBodyPause.count() > 0) {
             out += response.body.substr(0, half);
+            bodyBytesSent_ += half;
         } else {
             out += response.body;
+            bodyBytesSent_ += response.body.size();
         }
         if (!sendAll(client, out)) break;
+        if (request.method != "HEAD" && slowBody) {
+            if (!sendRepeatedOrTrickled(client, response)) break;
+            continue;
+        }
         if (request.method != "HEAD" && response.midBodyPause.count() > 0) {
             if (!sleepUnlessStopping(response.midBodyPause)) break;
-            if (!response.cutBody && !sendAll(client, std::string_view(response.body).substr(half))) break;
+            if (!response.cutBody && !sendBody(client, std::string_view(response.body).substr(half))) break;
         }
     }
     std::lock_guard lock(mutex_);
     ::shutdown(client, SHUT_RDWR);
     ::close(client);
     clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
+}
+
+bool HttpTestServer::sendBody(int client, std::string_view body) {
+    if (!sendAll(client, body)) return false;
+    bodyBytesSent_ += body.size();
+    return true;
+}
+
+// The body byte by byte with a pause before each, or repeated up to repeatBodyBytes; an unending
+// response then holds the connection until the client closes it or the server stops.
+bool HttpTestServer::sendRepeatedOrTrickled(int client, const HttpResponse& response) {
+    if (response.body.empty()) return false;
+    const std::uint64_t total = response.repeatBodyBytes > 0 ? response.repeatBodyBytes : response.body.size();
+    const bool trickled = response.trickle.count() > 0;
+    std::string chunk;
+    if (!trickled)
+        while (chunk.size() < 64 * 1024) chunk += response.body;
+    for (std::uint64_t sent = 0; sent < total;) {
+        std::string_view piece;
+        if (trickled) {
+            if (!sleepUnlessStopping(response.trickle)) return false;
+            piece = std::string_view(response.body).substr(sent % response.body.size(), 1);
+        } else {
+            piece = std::string_view(chunk).substr(0, static_cast<size_t>(std::min<std::uint64_t>(chunk.size(), total - sent)));
+        }
+        if (!sendBody(client, piece)) return false;
+        sent += piece.size();
+    }
+    if (response.repeatBodyBytes == 0) return true;
+    for (;;) {
+        char byte;
+        ssize_t n = ::recv(client, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
+        if (!sleepUnlessStopping(std::chrono::milliseconds(20))) return false;
+    }
 }
 
 HttpResponse HttpTestServer::respond(const HttpRequest& request) {

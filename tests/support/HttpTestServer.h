@@ -1,9 +1,10 @@
 #pragma once
 // A real HTTP/1.1 server on 127.0.0.1 (ephemeral port) for tests: routes by method and path,
-// folders served under a prefix, and responses that can be delayed, dropped, or cut off in the
-// middle of the body. Each connection has its own thread, so a slow response does not hold up
+// folders served under a prefix, and responses that can be delayed, dropped, cut off in the
+// middle of the body, sent without end or trickled byte by byte. Each connection has its own thread, so a slow response does not hold up
 // others; keep-alive and Content-Length bodies are handled. Started in the constructor, stopped
 // and joined in the destructor.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +40,10 @@ struct HttpResponse {
     bool drop = false;                   // close the connection without answering
     bool cutBody = false;                // announce the whole body, send half of it, close
     std::chrono::milliseconds midBodyPause{0};  // after half the body, wait before going on
+    // A peer that never ends: instead of the body once, the body repeated up to this many bytes
+    // with no length announced, and then the connection held open until the client goes.
+    std::uint64_t repeatBodyBytes = 0;
+    std::chrono::milliseconds trickle{0};  // pause before each byte of the body
 
     static HttpResponse text(std::string body, int status = 200);
 };
@@ -62,6 +67,8 @@ public:
     std::string url(std::string_view path) const;
     // Every request received so far, in arrival order.
     std::vector<HttpRequest> requests() const;
+    // Body bytes handed to the network so far, over every response.
+    std::uint64_t bodyBytesSent() const { return bodyBytesSent_.load(); }
 
 private:
     void acceptLoop();
@@ -69,6 +76,8 @@ private:
     bool readRequest(int client, std::string& buffer, HttpRequest& request);
     HttpResponse respond(const HttpRequest& request);
     bool sleepUnlessStopping(std::chrono::milliseconds delay);
+    bool sendBody(int client, std::string_view body);
+    bool sendRepeatedOrTrickled(int client, const HttpResponse& response);
 
     int listener_ = -1;
     std::uint16_t port_ = 0;
@@ -78,6 +87,7 @@ private:
     std::map<std::pair<std::string, std::string>, Handler> routes_;
     std::vector<std::pair<std::string, std::string>> directories_;
     std::vector<HttpRequest> log_;
+    std::atomic<std::uint64_t> bodyBytesSent_{0};
     std::vector<int> clients_;
     std::vector<std::thread> connections_;
     std::thread acceptor_;

@@ -54,8 +54,15 @@ TEST_F(UiBindings, UIRichTextCharsIsReadAndReplacedOnlyByACacheArray) {
         EXPECT_NE(error.find("UIRichText.chars"), std::string::npos) << bad << ": " << error;
     }
     EXPECT_EQ(UIRichText::chars()->entries.size(), 96u);
-    EXPECT_NE(errorOf("UIRichText.chars:Get(96)").find("outside"), std::string::npos);
-    EXPECT_NE(errorOf("UIRichText.CharInfoArray.New(1e9)").find("more than"), std::string::npos);
+    // Each names the member once.
+    auto message = [&](const char* code) {
+        std::string error = errorOf(code);
+        return error.substr(0, error.find('\n'));  // without the traceback
+    };
+    EXPECT_EQ(message("UIRichText.chars = nil"), "UIRichText.chars: a UIRichText.CharInfoArray is required");
+    EXPECT_EQ(message("UIRichText.chars:Get(96)"), "CharInfoArray.Get: index 96 outside 0..96");
+    EXPECT_EQ(message("UIRichText.CharInfoArray.New(1e9)"),
+              "CharInfoArray.New: 1000000000 entries is more than " + std::to_string(UIRichText::kMaxCharsCacheLength));
 
     // A label from a script is a text label too.
     GameObject* go = box("Label");

@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<UiScreen> screen_;
 
 private:
-    // The widgets' classes, then the engine's and the toolkit's types, then the widgets' bases.
+    // The widgets' classes, then the engine's and the toolkit's types.
     static engine::BindingRegistry& widgetBindings() {
         static engine::BindingRegistry registry = [] {
             engine::BindingRegistry r;
@@ -74,11 +74,6 @@ private:
             r.add("EventSender", registerEventSender);
             engine::addEngineBindings(r);
             engine::addUiBindings(r);
-            r.add("UI widget bases", [](engine::LuaState& lua) {
-                linkUIRichTextBase(lua);
-                linkCUIBaseBase(lua);
-                linkEventSenderBase(lua);
-            });
             return r;
         }();
         return registry;

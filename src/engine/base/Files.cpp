@@ -121,12 +121,32 @@ std::string readText(const std::string& path) {
     return bytes;
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The process id in a name that writeAtomic made ("NAME.tmp-PID-N"), or 0.
+long temporaryFileOwner(std::string_view name) {
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    std::string_view rest = name.substr(mark + kTemporaryMark.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+    auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return 0;
+    return std::stol(std::string(rest.substr(0, dash)));
+}
+
+}  // namespace
+
 void writeAtomic(const std::string& path, std::string_view bytes) {
     fs::path target(path);
     if (target.has_parent_path()) createDirectories(target.parent_path().string());
     static std::atomic<unsigned> counter{0};
-    const std::string temp =
-        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    const std::string temp = path + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
+                             std::to_string(counter.fetch_add(1));
     Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (fd.get() < 0) fail("cannot create", temp, errno);
     try {
@@ -139,6 +159,23 @@ void writeAtomic(const std::string& path, std::string_view bytes) {
         ::unlink(temp.c_str());
         throw;
     }
+}
+
+size_t removeStaleTemporaryFiles(const std::string& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return 0;
+    size_t removed = 0;
+    fs::directory_iterator it(dir, ec), end;
+    if (ec) fail("cannot list", dir, ec);
+    for (; it != end; it.increment(ec)) {
+        if (ec) fail("cannot list", dir, ec);
+        const long owner = temporaryFileOwner(it->path().filename().string());
+        // This process's own are writes in progress.
+        if (owner == 0 || owner == static_cast<long>(::getpid()) || !it->is_regular_file(ec)) continue;
+        if (!fs::remove(it->path(), ec) && ec) fail("cannot remove", it->path().string(), ec);
+        ++removed;
+    }
+    return removed;
 }
 
 bool exists(const std::string& path) {

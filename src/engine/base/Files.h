@@ -24,6 +24,9 @@ std::string readBytes(const std::string& path);
 // Writes to a temporary file in the same folder, flushes it to disk and renames it over `path`,
 // so a crash leaves either the old or the new content. Missing folders are created.
 void writeAtomic(const std::string& path, std::string_view bytes);
+// Removes the temporary files that writeAtomic calls of other processes, cut short, left in
+// `dir` (not below it); a missing folder is not an error. Returns how many went.
+size_t removeStaleTemporaryFiles(const std::string& dir);
 
 bool exists(const std::string& path);
 bool isFile(const std::string& path);

@@ -1,5 +1,7 @@
 #include "engine/lua/ClassBinder.h"
 
+#include "engine/base/ExactTextError.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -87,7 +89,7 @@ int propertyGetter(lua_State* L) {
     } catch (const LuaTypeError& e) {
         setPropertyTypeError(property, e);
     } catch (const std::exception& e) {
-        t_pendingError = memberError(property->fullName, property->owner->name, e.what());
+        t_pendingError = memberError(property->fullName, property->owner->name, e);
     }
     return raisePending(L);
 }
@@ -102,7 +104,7 @@ int propertySetter(lua_State* L) {
     } catch (const LuaTypeError& e) {
         setPropertyTypeError(property, e);
     } catch (const std::exception& e) {
-        t_pendingError = memberError(property->fullName, property->owner->name, e.what());
+        t_pendingError = memberError(property->fullName, property->owner->name, e);
     }
     return raisePending(L);
 }
@@ -148,8 +150,15 @@ void pushBox(lua_State* L, const ClassInfo& cls, void* object, Object* engineObj
     ClassRegistry& registry = cls.state->classes();
     // Stack: identity table, cached userdata (or nil)
     pushRef(L, registry.identityRef);
-    lua_pushlightuserdata(L, const_cast<void*>(key));
-    lua_rawget(L, -2);
+    // Stack: identity table. A push holding the only owner of its object has nothing to find
+    // there (every box that stands for a shared object owns it too), so it makes a box at once.
+    const bool soleOwner = strong && strong.use_count() == 1;
+    if (soleOwner) {
+        lua_pushnil(L);
+    } else {
+        lua_pushlightuserdata(L, const_cast<void*>(key));
+        lua_rawget(L, -2);
+    }
     if (lua_type(L, -1) == LUA_TUSERDATA) {
         InstanceBox* cached = boxAt(L, -1);
         // The address may belong to a new object now: an engine object's box must still be alive,
@@ -736,7 +745,7 @@ void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding
 
 int fastError(const std::string& fullName, const ClassInfo& owner, const std::exception& e) noexcept {
     try {
-        t_pendingError = memberError(fullName, owner.name, e.what());
+        t_pendingError = memberError(fullName, owner.name, e);
     } catch (...) {
         t_pendingError.clear();  // out of memory: an empty message beats a crash
     }
@@ -784,8 +793,9 @@ void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, Scrip
     info.readOnly = readOnly;
 }
 
-std::string memberError(const std::string& fullName, std::string_view className, const char* what) {
-    std::string_view message(what);
+std::string memberError(const std::string& fullName, std::string_view className, const std::exception& error) {
+    std::string_view message(error.what());
+    if (dynamic_cast<const ExactTextError*>(&error)) return std::string(message);
     if (message.starts_with(className)) {
         // The class name as a whole word: "ByteBuffer WriteLength, ..." but not "ByteBuffers ...".
         char next = message.size() > className.size() ? message[className.size()] : ' ';

@@ -178,8 +178,9 @@ void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, Scrip
 
 // The text scripts see for an exception thrown by the bound member `fullName` of the class
 // `className`: "Class.member: <what>", unless <what> already begins with the class's script
-// name (as the byte buffer's codec errors do: "ByteBuffer WriteLength, invalid len:-1").
-std::string memberError(const std::string& fullName, std::string_view className, const char* what);
+// name (as the byte buffer's codec errors do: "ByteBuffer WriteLength, invalid len:-1") or the
+// error is an ExactTextError, whose fixed text scripts see as it stands.
+std::string memberError(const std::string& fullName, std::string_view className, const std::exception& error);
 
 // The instance at stack index 1 converted to `cls`; throws std::runtime_error with the complete
 // message for a non-instance ("call with ':'") and for a destroyed object.
@@ -288,7 +289,7 @@ struct CallBinding final : BindingBase {
         } catch (const LuaTypeError& e) {
             setArgumentError(fullName, e, kSelfOffset);
         } catch (const std::exception& e) {
-            pendingError() = memberError(fullName, cls->name, e.what());
+            pendingError() = memberError(fullName, cls->name, e);
         }
         return -1;
     }
@@ -371,7 +372,7 @@ struct FastValue<F, std::enable_if_t<std::is_floating_point_v<F>>> {
 // (which gives its error).
 template <class I>
 struct FastValue<I, std::enable_if_t<(std::is_integral_v<I> || std::is_enum_v<I>) && !std::is_same_v<I, bool>>> {
-    using N = std::conditional_t<std::is_enum_v<I>, std::underlying_type<I>, std::type_identity<I>>::type;
+    using N = typename std::conditional_t<std::is_enum_v<I>, std::underlying_type<I>, std::type_identity<I>>::type;
     static_assert(sizeof(N) <= 4, "64-bit integers have no fast path");
     static constexpr const char* kShape = "number";
     static void store(I v, double* io) { io[0] = static_cast<double>(static_cast<N>(v)); }

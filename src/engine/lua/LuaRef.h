@@ -214,6 +214,19 @@ typename detail::Results<R...>::type callMethod(const LuaTable& table, std::stri
     }
 }
 
+// Plain call of the function at a dotted path, looked up afresh (as LuaState::findFunction does)
+// and not kept, so a script that replaces it is heard at the next call; results are dropped.
+// False, and nothing called, when there is no such function.
+template <class... A>
+bool callFunctionAt(const LuaState& state, std::string_view dottedPath, A&&... args) {
+    lua_State* L = state.raw();
+    detail::StackGuard guard(L);
+    if (!state.pushFunction(dottedPath)) return false;
+    (detail::pushArgument(L, std::forward<A>(args)), ...);
+    LuaState::protectedCall(L, static_cast<int>(sizeof...(A)), 0);
+    return true;
+}
+
 // Method call whose arguments after the table are the elements 1..#array of `array` (none when
 // the array is unset); results are dropped.
 void callMethodSpreading(const LuaTable& table, std::string_view name, const LuaTable& array);

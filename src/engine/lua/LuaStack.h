@@ -509,6 +509,16 @@ struct LuaValue<std::shared_ptr<T>> {
             detail::pushShared(L, detail::classOf<U>(L), raw, std::const_pointer_cast<U>(p));
         }
     }
+    // Hands the pointer over: when it was the object's only owner, no instance of it can exist
+    // yet and none is looked for.
+    static void push(lua_State* L, std::shared_ptr<T>&& p) {
+        if (!p || std::is_base_of_v<Object, U>) {
+            push(L, static_cast<const std::shared_ptr<T>&>(p));
+        } else {
+            U* raw = const_cast<U*>(p.get());
+            detail::pushShared(L, detail::classOf<U>(L), raw, std::const_pointer_cast<U>(std::move(p)));
+        }
+    }
     // Shares ownership with the script's instance (an instance that scripts do not own gives a
     // pointer that owns nothing).
     static std::shared_ptr<T> check(lua_State* L, int i) {

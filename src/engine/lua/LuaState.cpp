@@ -368,6 +368,11 @@ LuaTable LuaState::globalTable(std::string_view name) const {
 }
 
 LuaFunction LuaState::findFunction(std::string_view dottedPath) const {
+    if (!pushFunction(dottedPath)) return {};
+    return LuaFunction::fromStack(L_, -1, true);
+}
+
+bool LuaState::pushFunction(std::string_view dottedPath) const {
     checkThread();
     int top = lua_gettop(L_);
     lua_pushvalue(L_, LUA_GLOBALSINDEX);
@@ -377,21 +382,23 @@ LuaFunction LuaState::findFunction(std::string_view dottedPath) const {
         std::string_view part = dottedPath.substr(start, dot == std::string_view::npos ? dottedPath.npos : dot - start);
         if (!detail::isIndexable(L_, -1) || part.empty()) {
             lua_settop(L_, top);
-            return {};
+            return false;
         }
         try {
             detail::indexField(L_, -1, part);
         } catch (const LuaError&) {
             lua_settop(L_, top);
-            return {};
+            return false;
         }
         lua_remove(L_, -2);
         if (dot == std::string_view::npos) break;
         start = dot + 1;
     }
-    LuaFunction function = LuaFunction::fromStack(L_, -1, false);
-    lua_settop(L_, top);
-    return function;
+    if (!lua_isfunction(L_, -1)) {
+        lua_settop(L_, top);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace engine

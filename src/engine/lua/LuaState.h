@@ -83,6 +83,9 @@ public:
     // Resolves "Panel.onShow" field by field from the globals; unset when any step is missing,
     // not indexable, or the end is not a function.
     LuaFunction findFunction(std::string_view dottedPath) const;
+    // The same lookup leaving the function on the stack, without a reference: true when it pushed
+    // one, false (and nothing pushed) when there is none.
+    bool pushFunction(std::string_view dottedPath) const;
 
     LuaProfiler& profiler() { return *profiler_; }
 

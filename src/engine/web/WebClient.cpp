@@ -5,18 +5,25 @@
 
 #include <curl/curl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <utility>
 
 namespace engine {
 namespace detail {
 
-bool WebTransfer::finish(long code, std::string errorText, std::string received) {
+bool WebTransfer::finish(long code, std::string errorText, std::string received, BodyFailure failure) {
     std::lock_guard lock(finishMutex_);
     if (done.load(std::memory_order_relaxed)) return false;
     responseCode = code;
     error = std::move(errorText);
     bytes = std::move(received);
+    bodyFailure = failure;
     done.store(true, std::memory_order_release);
     return true;
 }
@@ -43,46 +50,138 @@ std::string joined(const std::vector<std::string>& schemes, bool redirectsOnly) 
 }  // namespace
 
 // Worker-side state of one transfer: the easy handle and what curl needs to outlive the call.
+// The callbacks are called from C: nothing may throw out of them, so each one catches
+// everything, records why and tells curl to stop.
 struct WebClient::Running {
     std::shared_ptr<detail::WebTransfer> transfer;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     std::string received;
+    std::uint64_t receivedCount = 0;  // bytes of the current response, in memory or in the file
+    int bodyFd = -1;
+    bool keepBodyFile = false;
     std::string statusLine;
+    // Why a callback stopped the transfer; reported instead of curl's own "write error".
+    std::string bodyError;
+    detail::WebTransfer::BodyFailure bodyFailure = detail::WebTransfer::BodyFailure::None;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Running() {
         curl_easy_cleanup(easy);
         curl_slist_free_all(headerList);
+        if (bodyFd >= 0) ::close(bodyFd);
+        if (!transfer->bodyFile.empty() && !keepBodyFile) ::unlink(transfer->bodyFile.c_str());
     }
 
-    static size_t onBody(char* data, size_t size, size_t count, void* user) {
-        auto* self = static_cast<Running*>(user);
-        if (self->transfer->cancelled.load()) return 0;
-        self->received.append(data, size * count);
-        // The length is known from the headers by now; the progress callback may come later.
-        curl_off_t length = -1;
-        curl_easy_getinfo(self->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        self->transfer->expected.store(length > 0 ? length : -1);
-        self->transfer->downloaded.store(self->received.size());
-        return size * count;
-    }
-
-    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
-        auto* self = static_cast<Running*>(user);
-        std::string_view line(data, size * count);
-        // Each response of a redirect chain starts with its status line; the last one counts.
-        if (line.starts_with("HTTP/")) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-            self->statusLine = line;
-            self->received.clear();
-            self->transfer->downloaded.store(0);
+    // Takes a view, so that a catch block can call it without allocating.
+    void failBody(detail::WebTransfer::BodyFailure failure, std::string_view why) noexcept {
+        if (bodyFailure != detail::WebTransfer::BodyFailure::None) return;
+        bodyFailure = failure;
+        try {
+            bodyError = why;
+        } catch (...) {
+            // Out of memory while saying why: the failure kind still reaches the caller.
         }
-        return size * count;
+    }
+
+    bool overLimit(std::uint64_t total) {
+        const auto limit = transfer->maxBytes;
+        if (total <= limit) return false;
+        failBody(detail::WebTransfer::BodyFailure::TooLong,
+                 "the response is longer than the " + std::to_string(limit) + " bytes allowed");
+        return true;
+    }
+
+    bool openBodyFile() {
+        bodyFd = ::open(transfer->bodyFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (bodyFd >= 0) return true;
+        failBody(detail::WebTransfer::BodyFailure::File,
+                 "cannot create " + transfer->bodyFile + ": " + std::strerror(errno));
+        return false;
+    }
+
+    bool writeBody(const char* data, size_t size) {
+        if (transfer->bodyFile.empty()) {
+            received.append(data, size);
+            return true;
+        }
+        if (bodyFd < 0 && !openBodyFile()) return false;
+        while (size > 0) {
+            ssize_t n = ::write(bodyFd, data, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                failBody(detail::WebTransfer::BodyFailure::File,
+                         "cannot write " + transfer->bodyFile + ": " + std::strerror(errno));
+                return false;
+            }
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    // A successful transfer's body file, complete on disk (an empty body still makes a file).
+    bool closeBodyFile() {
+        if (transfer->bodyFile.empty()) return true;
+        if (bodyFd < 0 && !openBodyFile()) return false;
+        const int fd = std::exchange(bodyFd, -1);
+        if (::close(fd) != 0) {
+            failBody(detail::WebTransfer::BodyFailure::File,
+                     "cannot write " + transfer->bodyFile + ": " + std::strerror(errno));
+            return false;
+        }
+        keepBodyFile = true;
+        return true;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) noexcept {
+        auto* self = static_cast<Running*>(user);
+        try {
+            if (self->transfer->cancelled.load()) return 0;
+            const size_t n = size * count;
+            // The length is known from the headers by now; the progress callback may come later.
+            curl_off_t length = -1;
+            curl_easy_getinfo(self->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0 && self->overLimit(static_cast<std::uint64_t>(length))) return 0;
+            if (self->overLimit(self->receivedCount + n)) return 0;
+            if (!self->writeBody(data, n)) return 0;
+            self->receivedCount += n;
+            self->transfer->expected.store(length > 0 ? length : -1);
+            self->transfer->downloaded.store(self->receivedCount);
+            return n;
+        } catch (...) {
+            // Memory ran out keeping the body.
+            self->failBody(detail::WebTransfer::BodyFailure::TooLong, "the response cannot be kept in memory");
+        }
+        return 0;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
+        auto* self = static_cast<Running*>(user);
+        try {
+            std::string_view line(data, size * count);
+            // Each response of a redirect chain starts with its status line; the last one counts.
+            if (line.starts_with("HTTP/")) {
+                while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+                self->statusLine = line;
+                self->received.clear();
+                self->receivedCount = 0;
+                if (self->bodyFd >= 0 && (::ftruncate(self->bodyFd, 0) != 0 || ::lseek(self->bodyFd, 0, SEEK_SET) != 0)) {
+                    self->failBody(detail::WebTransfer::BodyFailure::File,
+                                   "cannot write " + self->transfer->bodyFile + ": " + std::strerror(errno));
+                    return 0;
+                }
+                self->transfer->downloaded.store(0);
+            }
+            return size * count;
+        } catch (...) {
+            self->failBody(detail::WebTransfer::BodyFailure::TooLong, "the response headers cannot be kept");
+            return 0;
+        }
     }
 
     // Only stops a cancelled transfer early; the amounts come from onBody.
-    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
         return static_cast<Running*>(user)->transfer->cancelled.load() ? 1 : 0;
     }
 };
@@ -174,6 +273,9 @@ void WebClient::run() {
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, t.connectTimeoutMs);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, t.lowSpeedBytes);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t.lowSpeedSeconds);
+        // An announced length over the limit fails before any of the body is read.
+        if (t.maxBytes != detail::kNoByteLimit)
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
         if (t.method == WebRequest::Method::Post) {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.data());
@@ -286,13 +388,19 @@ void WebClient::run() {
             long code = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
             std::string errorText;
-            if (message->data.result != CURLE_OK)
+            if (message->data.result == CURLE_FILESIZE_EXCEEDED) job.overLimit(job.transfer->maxBytes + 1);
+            if (job.bodyFailure != detail::WebTransfer::BodyFailure::None)
+                errorText = job.bodyError;
+            else if (message->data.result != CURLE_OK)
                 errorText = curl_easy_strerror(message->data.result);
             else if (code >= 400)
                 errorText = job.statusLine.empty() ? "HTTP " + std::to_string(code) : job.statusLine;
+            else if (!job.closeBodyFile())
+                errorText = job.bodyError;
             if (message->data.result != CURLE_OK && job.errorBuffer[0])
                 log::debug("web request {}: {}", job.transfer->url, job.errorBuffer);
-            job.transfer->finish(code, std::move(errorText), std::move(job.received));
+            if (job.bodyFailure != detail::WebTransfer::BodyFailure::None) job.received.clear();
+            job.transfer->finish(code, std::move(errorText), std::move(job.received), job.bodyFailure);
             remove(easy);
         }
         // A transfer that took a finished one's place in its queue is driven at once.

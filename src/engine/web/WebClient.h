@@ -26,6 +26,8 @@ struct WebQueueState {
     std::deque<std::shared_ptr<WebTransfer>> waiting;
 };
 
+inline constexpr std::uint64_t kNoByteLimit = ~std::uint64_t(0);
+
 // Everything a transfer shares between the main thread and the worker.
 struct WebTransfer {
     // Set on the main thread before the transfer starts, read-only afterwards.
@@ -37,6 +39,8 @@ struct WebTransfer {
     long connectTimeoutMs = 0;
     long lowSpeedBytes = 0;  // 0: no low-speed limit
     long lowSpeedSeconds = 0;
+    std::uint64_t maxBytes = kNoByteLimit;
+    std::string bodyFile;        // empty: the body is kept in bytes
     std::vector<std::string> allowedSchemes{"http", "https", "file"};
     bool verifyCertificates = true;
     std::shared_ptr<WebQueueState> queue;  // null: starts at once
@@ -52,9 +56,11 @@ struct WebTransfer {
     long responseCode = 0;
     std::string error;
     std::string bytes;
+    enum class BodyFailure { None, TooLong, File };
+    BodyFailure bodyFailure = BodyFailure::None;
 
     // Publishes the outcome unless another one (an abort) came first; thread-safe.
-    bool finish(long code, std::string errorText, std::string received);
+    bool finish(long code, std::string errorText, std::string received, BodyFailure failure = BodyFailure::None);
 
 private:
     std::mutex finishMutex_;

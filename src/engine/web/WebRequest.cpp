@@ -80,6 +80,14 @@ void WebRequest::setQueue(const WebRequestQueue& queue) {
     if (!sent_) transfer_->queue = queue.state_;
 }
 
+void WebRequest::setMaxBytes(std::uint64_t maxBytes) {
+    if (!sent_) transfer_->maxBytes = maxBytes;
+}
+
+void WebRequest::setBodyFile(std::string path) {
+    if (!sent_) transfer_->bodyFile = std::move(path);
+}
+
 void WebRequest::send() {
     if (sent_) {
         log::warn("web request {} sent twice; the second send is ignored", transfer_->url);
@@ -112,12 +120,21 @@ float WebRequest::progress() const {
 }
 
 std::uint64_t WebRequest::downloadedBytes() const {
-    return isDone() ? transfer_->bytes.size() : transfer_->downloaded.load();
+    if (isDone() && transfer_->bodyFile.empty()) return transfer_->bytes.size();
+    return transfer_->downloaded.load();
 }
 
 long WebRequest::responseCode() const { return isDone() ? transfer_->responseCode : 0; }
 const std::string& WebRequest::error() const { return isDone() ? transfer_->error : kEmpty; }
 const std::string& WebRequest::bytes() const { return isDone() ? transfer_->bytes : kEmpty; }
+
+bool WebRequest::tooLong() const {
+    return isDone() && transfer_->bodyFailure == detail::WebTransfer::BodyFailure::TooLong;
+}
+
+bool WebRequest::bodyFileFailed() const {
+    return isDone() && transfer_->bodyFailure == detail::WebTransfer::BodyFailure::File;
+}
 
 std::string WebRequest::text() const { return std::string(files::stripByteOrderMark(bytes())); }
 

@@ -65,6 +65,12 @@ public:
     void setVerifyCertificates(bool verify);
     // Sends the request through a queue that limits how many of its requests run at once.
     void setQueue(const WebRequestQueue& queue);
+    // Fails the transfer once the body is longer than maxBytes (announced or received), before
+    // more than that is kept. No limit unless set.
+    void setMaxBytes(std::uint64_t maxBytes);
+    // Streams the body into this file (created or truncated; its folder must exist) instead of
+    // keeping it in memory: bytes() stays empty. A failed or aborted transfer removes the file.
+    void setBodyFile(std::string path);
 
     void send();
     // Stops the transfer; the request is done at once with the error "Request aborted".
@@ -90,6 +96,11 @@ public:
     const std::string& bytes() const;
     // The body as UTF-8 text, a byte-order mark dropped.
     std::string text() const;
+    // Valid once done: the failure was the body's own rather than the network's or the server's.
+    // tooLong: longer than the limit, or more than memory holds; bodyFileFailed: the body file
+    // could not be created or written (a full disk, for one).
+    bool tooLong() const;
+    bool bodyFileFailed() const;
 
 private:
     struct Token {};

@@ -52,6 +52,21 @@ TEST(Files, WriteAtomicCreatesFoldersReplacesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(files::listFilesRecursive((dir / "a").string()), std::vector<std::string>{"b/data.bin"});
 }
 
+// What a write cut short by a kill leaves is removed; this process's own writes, other names that
+// merely look alike and anything in subfolders stay.
+TEST(Files, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
+    TempDir dir;
+    const std::string own = "version.txt.tmp-" + std::to_string(::getpid()) + "-1";
+    for (const std::string& name : std::vector<std::string>{"files.txt.tmp-999999999-0", "prefs.json.tmp-2-17", own, "notes.tmp-x-1",
+                                   ".tmp-5-5", "files.txt.tmp-12-", "files.txt", "sub/files.txt.tmp-3-3"})
+        writeFile(dir / name, "x");
+    EXPECT_EQ(files::removeStaleTemporaryFiles(dir.path().string()), 2u);
+    EXPECT_EQ(files::listFilesRecursive(dir.path().string()),
+              (std::vector<std::string>{".tmp-5-5", "files.txt", "files.txt.tmp-12-", "notes.tmp-x-1",
+                                        "sub/files.txt.tmp-3-3", own}));
+    EXPECT_EQ(files::removeStaleTemporaryFiles((dir / "missing").string()), 0u);
+}
+
 TEST(Files, WriteAtomicIntoAFileInPlaceOfAFolderFailsNamingThePath) {
     TempDir dir;
     writeFile(dir / "blocker", "");

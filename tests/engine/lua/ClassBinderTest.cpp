@@ -1,6 +1,7 @@
 #include "engine/lua/ClassBinder.h"
 
 #include "LuaTestSupport.h"
+#include "engine/base/ExactTextError.h"
 #include "engine/lua/LuaState.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Object.h"
@@ -74,6 +75,8 @@ protected:
             // A message that already names the class passes unchanged.
             .staticFunction("codec", []() -> int { throw std::runtime_error("Counter WriteLength, invalid len:-1"); })
             .staticFunction("near", []() -> int { throw std::runtime_error("Counters run out"); })
+            // A fixed text passes unchanged whatever member raised it.
+            .staticFunction("fixed", []() -> int { throw engine::ExactTextError("Other Op, invalid:1"); })
             .property("broken", [](Counter&) -> int { throw std::runtime_error("no value"); })
             .function("add", &Counter::add)
             .function("bump", &Counter::bump)
@@ -386,6 +389,16 @@ TEST_F(Binder, IdentityEqualityAndText) {
     EXPECT_TRUE(compile(state_, "return rawequal(..., asTurret)").call<bool>(static_cast<Probe*>(turret.get())));
 }
 
+TEST_F(Binder, AnObjectHandedOverByItsOnlyOwnerIsFoundAgain) {
+    auto counter = std::make_shared<Counter>();
+    compile(state_, "handed = ...").call(std::move(counter));
+    auto back = eval<std::shared_ptr<Counter>>(state_, "handed");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(compile(state_, "return rawequal(..., handed)").call<bool>(back));
+    back.reset();
+    compile(state_, "handed = nil collectgarbage() collectgarbage()").call();
+}
+
 TEST_F(Binder, AReusedAddressHandedToScriptsIsOwnedByThem) {
     // A plain object the scripts only borrowed, then a new one at the same address that they are
     // given to keep: the second must be its own userdata, holding the new object alive.
@@ -422,6 +435,7 @@ TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
         {"Counter.fail()", "Counter.fail: boom"},
         {"Counter.codec()", "Counter WriteLength, invalid len:-1"},
         {"Counter.near()", "Counter.near: Counters run out"},
+        {"Counter.fixed()", "Other Op, invalid:1"},
         {"local v = c.broken", "Counter.broken: no value"},
         {"c.id = 1", "Counter.id is read-only"},
         {"Counter.version = '2'", "Counter.version is read-only"},

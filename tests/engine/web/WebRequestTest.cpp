@@ -10,11 +10,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +26,7 @@ using namespace std::chrono_literals;
 using testsupport::HttpRequest;
 using testsupport::HttpResponse;
 using testsupport::HttpTestServer;
+using testsupport::TempDir;
 
 namespace {
 
@@ -139,6 +143,147 @@ TEST(WebRequest, LowSpeedLimitEndsATransferThatStalls) {
     ASSERT_TRUE(waitDone(*stalled));
     EXPECT_EQ(stalled->error(), "Timeout was reached");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+}
+
+// A peer that trickles a few bytes a second passes every low-speed check; only the total limit
+// ends it.
+TEST(WebRequest, TotalTimeLimitEndsATransferThatTrickles) {
+    HttpTestServer server;
+    server.route("GET", "/trickle", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("x");
+        r.repeatBodyBytes = 1 << 20;
+        r.trickle = 20ms;
+        return r;
+    });
+    auto trickled = WebRequest::get(server.url("/trickle"));
+    trickled->setLowSpeedLimit(16, 30);
+    trickled->setTimeout(1);
+    trickled->send();
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitDone(*trickled));
+    EXPECT_EQ(trickled->error(), "Timeout was reached");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+}
+
+// The limit holds whether the length is announced or the body simply never ends; a body of
+// exactly the limit is whole.
+TEST(WebRequest, ABodyLongerThanTheLimitFailsBeforeItIsKept) {
+    HttpTestServer server;
+    server.route("GET", "/announced", [](const HttpRequest&) { return HttpResponse::text(std::string(1000, 'a')); });
+    server.route("GET", "/exact", [](const HttpRequest&) { return HttpResponse::text(std::string(100, 'e')); });
+    server.route("GET", "/endless", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("endless");
+        r.repeatBodyBytes = std::uint64_t(256) << 20;  // far more than a bounded client keeps
+        return r;
+    });
+    TempDir dir;
+    struct Case {
+        const char* path;
+        bool toFile;
+        const char* error;
+    } cases[] = {
+        {"/announced", false, "the response is longer than the 100 bytes allowed"},
+        {"/announced", true, "the response is longer than the 100 bytes allowed"},
+        {"/endless", false, "the response is longer than the 100 bytes allowed"},
+        {"/endless", true, "the response is longer than the 100 bytes allowed"},
+        {"/exact", false, ""},
+        {"/exact", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.toFile ? " to a file" : " in memory"));
+        const auto before = server.bodyBytesSent();
+        const std::string file = (dir.path() / "body").string();
+        std::filesystem::remove(file);
+        auto request = WebRequest::get(server.url(c.path));
+        request->setMaxBytes(100);
+        if (c.toFile) request->setBodyFile(file);
+        request->send();
+        ASSERT_TRUE(waitDone(*request));
+        EXPECT_EQ(request->error(), c.error);
+        EXPECT_EQ(request->tooLong(), *c.error != 0);
+        EXPECT_EQ(std::filesystem::exists(file), c.toFile && *c.error == 0);
+        if (*c.error) {
+            EXPECT_EQ(request->bytes(), "");
+            // Stopped early: what the peer managed to send is socket buffers, not the whole body.
+            EXPECT_LT(server.bodyBytesSent() - before, std::uint64_t(64) << 20);
+        } else {
+            EXPECT_EQ(c.toFile ? testsupport::readFile(file) : request->bytes(), std::string(100, 'e'));
+        }
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // they reserve vast address space
+// An endless body with no size limit under an address-space limit; the exit status says whether
+// the request failed with the out-of-memory error.
+[[noreturn]] void fetchEndlessBodyWithLittleMemory() {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limit{};
+    limit.rlim_cur = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t(512) << 20);
+    limit.rlim_max = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_AS, &limit);
+    HttpTestServer server;
+    server.route("GET", "/endless", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text("endless");
+        r.repeatBodyBytes = std::uint64_t(8) << 30;
+        return r;
+    });
+    auto request = WebRequest::get(server.url("/endless"));
+    request->send();
+    const bool done = waitDone(*request, 60s);
+    std::_Exit(done && request->error() == "the response cannot be kept in memory" ? 0 : 1);
+}
+
+// Running out of memory inside the body callback fails that request; nothing is thrown through
+// curl's C frames (which would end the process).
+TEST(WebRequest, RunningOutOfMemoryForABodyFailsTheRequestAndNotTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fetchEndlessBodyWithLittleMemory(), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
+TEST(WebRequest, ABodyFileHoldsTheBodyAndOnlyASuccessfulOne) {
+    HttpTestServer server;
+    const std::string big(3 << 20, 'b');
+    server.route("GET", "/big", [&](const HttpRequest&) { return HttpResponse::text(big); });
+    server.route("GET", "/empty", [](const HttpRequest&) { return HttpResponse::text(""); });
+    server.route("GET", "/missing", [](const HttpRequest&) { return HttpResponse::text("not here", 404); });
+    server.route("GET", "/cut", [&](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text(big);
+        r.cutBody = true;
+        return r;
+    });
+    TempDir dir;
+    struct Case {
+        const char* path;
+        std::string file;
+        const char* error;
+        bool fileFailed;
+    } cases[] = {
+        {"/big", "body", "", false},
+        {"/empty", "body", "", false},
+        {"/missing", "body", "HTTP/1.1 404 Not Found", false},
+        {"/cut", "body", "Transferred a partial file", false},
+        {"/big", "no such folder/body", "cannot create", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + (" into " + c.file));
+        const auto file = dir.path() / c.file;
+        std::filesystem::remove(file);
+        auto request = WebRequest::get(server.url(c.path));
+        request->setBodyFile(file.string());
+        request->send();
+        ASSERT_TRUE(waitDone(*request));
+        EXPECT_THAT(request->error(), ::testing::StartsWith(c.error));
+        EXPECT_EQ(request->bodyFileFailed(), c.fileFailed);
+        EXPECT_EQ(request->bytes(), "");
+        if (*c.error) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+        } else {
+            EXPECT_EQ(testsupport::readFile(file), c.path == std::string("/big") ? big : "");
+            EXPECT_EQ(request->downloadedBytes(), c.path == std::string("/big") ? big.size() : 0u);
+        }
+    }
 }
 
 TEST(WebRequest, PostSendsTheBodyWithItsLengthAndTheContentTypeRules) {
