@@ -291,11 +291,13 @@ TEST_F(ProgramRun, TheDemoContentRuns) {
 // The demo's bundle is made from the readable template beside it: the two must not drift apart.
 TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
     const std::string content = std::string(QM_SOURCE_DIR) + "/content/";
-    auto bundle = engine::readBundleArchive(testsupport::readFile(content + "bundles/demo_ui.bundle"));
-    ASSERT_TRUE(bundle.ok()) << bundle.error;
-    ASSERT_EQ(bundle.entries.size(), 1u);
-    EXPECT_EQ(bundle.entries[0].name, "DemoScreen.template");
-    EXPECT_EQ(bundle.entries[0].bytes, testsupport::readFile(content + "ui/DemoScreen.template"));
+    std::string error;
+    auto bundle = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_ui.bundle"),
+                                              engine::BundleLimits{}, error);
+    ASSERT_TRUE(bundle) << error;
+    ASSERT_EQ(bundle->entries().size(), 1u);
+    EXPECT_EQ(bundle->entries()[0].name, "DemoScreen.template");
+    EXPECT_EQ(bundle->read(bundle->entries()[0], error), testsupport::readFile(content + "ui/DemoScreen.template"));
 }
 
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {

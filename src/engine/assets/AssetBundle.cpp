@@ -1,7 +1,6 @@
 #include "engine/assets/AssetBundle.h"
 
 #include "engine/assets/AssetLoaders.h"
-#include "engine/assets/BundleArchive.h"
 #include "engine/base/BackgroundJobs.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
@@ -14,10 +13,17 @@ namespace engine {
 
 struct AssetBundleRequest::State {
     std::atomic<bool> done{false};
-    BundleContents contents;  // written by the worker before done, read after it
+    // Written by the worker before done, read after it.
+    std::unique_ptr<BundleArchive> archive;
+    std::string error;
 };
 
 namespace {
+
+BundleLimits& currentLimits() {
+    static BundleLimits limits;
+    return limits;
+}
 
 std::vector<std::shared_ptr<AssetBundle>>& loadedList() {
     static std::vector<std::shared_ptr<AssetBundle>> bundles;
@@ -38,16 +44,23 @@ std::string_view withoutExtension(std::string_view name) {
 
 }  // namespace
 
+BundleLimits AssetBundle::limits() { return currentLimits(); }
+void AssetBundle::setLimits(const BundleLimits& limits) { currentLimits() = limits; }
+
 std::shared_ptr<AssetBundleRequest> AssetBundle::loadFromFileAsync(std::string path) {
     auto state = std::make_shared<AssetBundleRequest::State>();
     auto request = std::make_shared<AssetBundleRequest>(path, state);
-    BackgroundJobs::shared().post([state, path] {
+    BackgroundJobs::shared().post([state, path, limits = currentLimits()] {
         try {
-            state->contents = readBundleArchive(files::readBytes(path));
+            // A file beyond the limit is refused before it is read.
+            state->error = files::exists(path) ? archiveSizeError(files::fileSize(path), limits) : "";
+            if (state->error.empty())
+                state->archive = BundleArchive::open(files::readBytes(path), limits, state->error);
         } catch (const std::exception& e) {
-            state->contents = BundleContents{{}, e.what()};
+            state->archive.reset();
+            state->error = e.what();
         }
-        if (!state->contents.ok()) log::error("asset bundle {}: {}", path, state->contents.error);
+        if (!state->archive) log::error("asset bundle {}: {}", path, state->error);
         state->done.store(true, std::memory_order_release);
     });
     return request;
@@ -55,22 +68,22 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::loadFromFileAsync(std::string p
 
 std::vector<std::shared_ptr<AssetBundle>> AssetBundle::loadedBundles() { return loadedList(); }
 
-AssetBundle::AssetBundle(std::string path, BundleContents&& contents)
-    : Object(std::string(fileNameOf(path))), path_(std::move(path)) {
-    for (auto& entry : contents.entries) {
+AssetBundle::AssetBundle(std::string path, std::unique_ptr<BundleArchive> archive)
+    : Object(std::string(fileNameOf(path))), path_(std::move(path)), archive_(std::move(archive)) {
+    for (const BundleEntry& entry : archive_->entries()) {
         std::string_view name = entry.name;
         std::set<std::string_view> shortNames{withoutExtension(name), fileNameOf(name),
                                               withoutExtension(fileNameOf(name))};
         shortNames.erase(name);
         for (auto shortName : shortNames) aliases_.emplace(std::string(shortName), entry.name);
-        entries_.emplace(std::move(entry.name), std::move(entry.bytes));
+        entries_.emplace(entry.name, &entry);
     }
 }
 
 std::vector<std::string> AssetBundle::assetNames() const {
     std::vector<std::string> names;
     names.reserve(entries_.size());
-    for (auto& [name, bytes] : entries_) names.push_back(name);
+    for (auto& [name, entry] : entries_) names.push_back(name);
     return names;
 }
 
@@ -109,10 +122,14 @@ std::shared_ptr<Object> AssetBundle::loadAsset(std::string_view name, std::strin
     }
     if (!typeName.empty() && typeName != loader->typeName) return nullptr;
     if (auto it = loaded_.find(*entry); it != loaded_.end()) return it->second;
+    std::optional<std::string> bytes = archive_->read(*entries_.find(*entry)->second, reason);
+    if (!bytes) {
+        log::error("asset bundle {}: {}", path_, reason);
+        return nullptr;
+    }
     std::shared_ptr<Object> asset;
     try {
-        asset =
-            loader->factory(std::string(withoutExtension(fileNameOf(*entry))), entries_.find(*entry)->second);
+        asset = loader->factory(std::string(withoutExtension(fileNameOf(*entry))), std::move(*bytes));
     } catch (const std::exception& e) {
         log::error("asset bundle {}: cannot load \"{}\": {}", path_, *entry, e.what());
         return nullptr;
@@ -127,7 +144,7 @@ std::shared_ptr<Object> AssetBundle::loadAsset(std::string_view name, std::strin
 
 std::vector<std::shared_ptr<Object>> AssetBundle::loadAllAssets(std::string_view typeName) {
     std::vector<std::shared_ptr<Object>> assets;
-    for (auto& [name, bytes] : entries_) {
+    for (auto& [name, entry] : entries_) {
         const AssetLoader* loader = AssetLoaders::forEntry(name);
         if (!loader || (!typeName.empty() && typeName != loader->typeName)) continue;
         if (auto asset = loadAsset(name)) assets.push_back(std::move(asset));
@@ -140,6 +157,7 @@ void AssetBundle::unload() {
     entries_.clear();
     aliases_.clear();
     loaded_.clear();
+    archive_.reset();
     markDestroyed();
     auto& bundles = loadedList();
     bundles.erase(std::remove_if(bundles.begin(), bundles.end(), [this](auto& b) { return b.get() == this; }),
@@ -155,9 +173,8 @@ std::shared_ptr<AssetBundle> AssetBundleRequest::bundle() {
     if (!isDone()) return nullptr;
     if (!taken_) {
         taken_ = true;
-        if (state_->contents.ok()) {
-            bundle_ = std::make_shared<AssetBundle>(path_, std::move(state_->contents));
-            state_->contents = {};
+        if (state_->archive) {
+            bundle_ = std::make_shared<AssetBundle>(path_, std::move(state_->archive));
             loadedList().push_back(bundle_);
         }
     }
@@ -167,7 +184,7 @@ std::shared_ptr<AssetBundle> AssetBundleRequest::bundle() {
 
 const std::string& AssetBundleRequest::error() const {
     static const std::string none;
-    return isDone() ? state_->contents.error : none;
+    return isDone() ? state_->error : none;
 }
 
 }  // namespace engine

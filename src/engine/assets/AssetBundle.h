@@ -1,11 +1,14 @@
 #pragma once
 // A bundle of named assets loaded from a zip file. loadFromFileAsync returns a request at once;
-// the background worker reads the archive; the main thread polls isDone() and then takes the
-// bundle. A loaded bundle stays alive (scripts hold it weakly) until unload().
+// the background worker reads the file and checks the archive's directory against the limits;
+// the main thread polls isDone() and then takes the bundle. An entry is decompressed when its
+// asset is first loaded, and only the asset keeps it. A loaded bundle stays alive (scripts hold
+// it weakly) until unload().
 //
 // Asset names are the entry paths ("ui/Panel.template"). Lookups also accept the path without
 // extension, the file name, and the file name without extension ("Panel"), when that names a
 // single entry.
+#include "engine/assets/BundleArchive.h"
 #include "engine/base/AsyncOperation.h"
 #include "engine/scene/Object.h"
 
@@ -17,11 +20,14 @@
 
 namespace engine {
 
-struct BundleContents;
 class AssetBundleRequest;
 
 class AssetBundle : public Object {
 public:
+    // The limits every bundle loaded later is held to (a process-wide setting; main thread).
+    static BundleLimits limits();
+    static void setLimits(const BundleLimits& limits);
+
     static std::shared_ptr<AssetBundleRequest> loadFromFileAsync(std::string path);
     // Bundles loaded and not unloaded, in load order.
     static std::vector<std::shared_ptr<AssetBundle>> loadedBundles();
@@ -46,14 +52,15 @@ public:
     void unload();
 
     // Made by the load request on the main thread.
-    AssetBundle(std::string path, BundleContents&& contents);
+    AssetBundle(std::string path, std::unique_ptr<BundleArchive> archive);
 
 private:
     // The full entry name for a lookup name, or null with reason set.
     const std::string* resolve(std::string_view name, std::string* reason) const;
 
     std::string path_;
-    std::map<std::string, std::string, std::less<>> entries_;       // entry name -> bytes
+    std::unique_ptr<BundleArchive> archive_;
+    std::map<std::string, const BundleEntry*, std::less<>> entries_;  // entry name -> its place in archive_
     std::multimap<std::string, std::string, std::less<>> aliases_;  // short name -> entry name
     std::map<std::string, std::shared_ptr<Object>, std::less<>> loaded_;
 };

@@ -13,13 +13,13 @@ namespace {
 std::map<std::string, AssetLoader, std::less<>>& registry() {
     static std::map<std::string, AssetLoader, std::less<>> loaders = [] {
         std::map<std::string, AssetLoader, std::less<>> builtIn;
-        AssetFactory text = [](const std::string& name, std::string_view bytes) -> std::shared_ptr<Object> {
-            return std::make_shared<TextAsset>(name, std::string(bytes));
+        AssetFactory text = [](const std::string& name, std::string bytes) -> std::shared_ptr<Object> {
+            return std::make_shared<TextAsset>(name, std::move(bytes));
         };
         for (const char* extension : {".txt", ".json", ".bytes", ".lua", ".xml"})
             builtIn.emplace(extension, AssetLoader{TextAsset::kTypeName, text});
         // Component types are resolved when the template is read: register them before loading.
-        AssetFactory objectTemplate = [](const std::string& name, std::string_view bytes) -> std::shared_ptr<Object> {
+        AssetFactory objectTemplate = [](const std::string& name, const std::string& bytes) -> std::shared_ptr<Object> {
             auto parsed = ObjectTemplate::parse(bytes);
             if (!parsed.value) throw std::runtime_error(parsed.error);
             return std::make_shared<TemplateAsset>(name, std::move(*parsed.value));

@@ -12,8 +12,9 @@
 
 namespace engine {
 
-// name: the asset's name (the entry's file name without extension); bytes: the entry's content.
-using AssetFactory = std::function<std::shared_ptr<Object>(const std::string& name, std::string_view bytes)>;
+// name: the asset's name (the entry's file name without extension); bytes: the entry's content,
+// the factory's to keep.
+using AssetFactory = std::function<std::shared_ptr<Object>(const std::string& name, std::string bytes)>;
 
 struct AssetLoader {
     std::string typeName;  // what loadAsset(name, typeName) asks for, e.g. "TextAsset"

@@ -31,6 +31,8 @@ void Preferences::load() {
         }
     } catch (const FileError& e) {
         reason = e.what();
+    } catch (const Json::exception& e) {
+        reason = std::string("not valid JSON: ") + e.what();
     }
     log::error("preferences {} unreadable: {}; starting empty", path_, reason);
     const std::string aside = path_ + ".corrupt";

@@ -72,7 +72,8 @@ DesktopHostAnswers DesktopHostAnswers::parse(std::string_view text, std::string_
     json document;
     try {
         document = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Any of the library's errors (syntax, a number beyond a double) means the same to the user.
         fail(origin, std::string("not valid JSON: ") + e.what());
     }
     if (!document.is_object()) fail(origin, "the answers must be an object keyed by method name");

@@ -2,7 +2,8 @@
 // The script update pump: a component that drives the support library's frame events
 // (Looper.onFrame/onLateFrame/onPhysicsStep handlers, Timer, Routine) from the engine's hooks,
 // with the frame's scaled and unscaled delta time or the fixed step, and runs one step of the
-// Lua garbage collector per frame. Script errors are logged; the pump carries on.
+// Lua garbage collector per frame, protected. Script errors (a finalizer's too) are logged; the
+// pump carries on.
 #include "engine/scene/Component.h"
 
 #include <memory>

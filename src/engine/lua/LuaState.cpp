@@ -310,6 +310,11 @@ void LuaState::loadSupportModules() {
     }
     lua_pop(L_, 2);
 
+    // Before any script can set a finalizer: from now on each one it sets runs protected.
+    lua_getglobal(L_, "require");
+    lua_pushliteral(L_, "bridge.finalizers");
+    protectedCall(L_, 1, 0);
+
     // 64-bit integers are needed by conversions before start(): load their helpers now.
     lua_getglobal(L_, "require");
     lua_pushliteral(L_, "bridge.int64");

@@ -5,20 +5,70 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <vector>
 
 namespace engine {
+namespace {
+
+std::atomic<int> maxDecodeWidth{Texture2D::DecodeLimits{}.maxWidth};
+std::atomic<int> maxDecodeHeight{Texture2D::DecodeLimits{}.maxHeight};
+
+// The decoder reads more formats than PNG and JPEG, each with its own ways to declare a huge
+// image in a few bytes; textures come only in these two, so nothing else reaches it.
+const char* textureFormatOf(std::span<const uint8_t> bytes) {
+    static const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() >= sizeof png && std::memcmp(bytes.data(), png, sizeof png) == 0) return "PNG";
+    if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) return "JPEG";
+    return nullptr;
+}
+
+// The decoder sizes its buffer for a PNG chunk by the chunk's declared length before it finds
+// that the bytes are not there, so a few bytes could make it reserve gigabytes.
+bool pngChunksFit(std::span<const uint8_t> bytes) {
+    size_t at = 8;  // past the signature
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 12) return false;  // length, type and checksum
+        const size_t length = size_t{bytes[at]} << 24 | size_t{bytes[at + 1]} << 16 | size_t{bytes[at + 2]} << 8 |
+                              size_t{bytes[at + 3]};
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
+void freeDecoded(void* pixels) { stbi_image_free(pixels); }
+
+}  // namespace
+
+Texture2D::DecodeLimits Texture2D::decodeLimits() { return {maxDecodeWidth.load(), maxDecodeHeight.load()}; }
+
+void Texture2D::setDecodeLimits(DecodeLimits limits) {
+    maxDecodeWidth.store(limits.maxWidth);
+    maxDecodeHeight.store(limits.maxHeight);
+}
+
+Texture2D::PixelMemory Texture2D::allocatePixels(size_t bytes) {
+    if (bytes == 0) return {nullptr, &std::free};
+    void* memory = std::calloc(bytes, 1);
+    if (!memory) throw std::bad_alloc();
+    return {static_cast<uint8_t*>(memory), &std::free};
+}
 
 Texture2D::Texture2D(int width, int height, Format format, std::string name)
     : Object(std::move(name)),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       format_(format),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {
+      pixels_(allocatePixels(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4)),
+      pixelBytes_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
     if (format_ == Format::Alpha8)
-        for (size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
+        for (size_t i = 0; i < pixelBytes_; i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
 }
 
 std::shared_ptr<Texture2D> Texture2D::loadFromMemory(std::span<const uint8_t> bytes,
@@ -27,19 +77,48 @@ std::shared_ptr<Texture2D> Texture2D::loadFromMemory(std::span<const uint8_t> by
         log::error("Texture2D: cannot load {}: {} bytes", what, bytes.size());
         return nullptr;
     }
+    const char* format = textureFormatOf(bytes);
+    if (!format) {
+        log::error("Texture2D: cannot load {}: not a PNG or JPEG image", what);
+        return nullptr;
+    }
+    if (std::strcmp(format, "PNG") == 0 && !pngChunksFit(bytes)) {
+        log::error("Texture2D: cannot load {}: a PNG chunk runs past the end of the data", what);
+        return nullptr;
+    }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+        log::error("Texture2D: cannot load {}: broken {} header: {}", what, format, stbi_failure_reason());
+        return nullptr;
+    }
+    const DecodeLimits limits = decodeLimits();
+    if (w > limits.maxWidth || h > limits.maxHeight) {
+        log::error("Texture2D: cannot load {}: the {} image is {} x {}, beyond the limit of {} x {}", what,
+                   format, w, h, limits.maxWidth, limits.maxHeight);
+        return nullptr;
+    }
+    // Image files store the top row first; textures keep the bottom row first. The decoder flips
+    // in place, and its buffer becomes the texture's, so the pixels are never held twice.
+    stbi_set_flip_vertically_on_load_thread(1);
+    int decodedWidth = 0, decodedHeight = 0;
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &decodedWidth,
+                                          &decodedHeight, &channels, 4);
+    stbi_set_flip_vertically_on_load_thread(0);
     if (!data) {
         log::error("Texture2D: cannot load {}: {}", what, stbi_failure_reason());
         return nullptr;
     }
-    auto texture = std::make_shared<Texture2D>(w, h, Format::RGBA32, what);
-    // Image files store the top row first; textures keep the bottom row first.
-    const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(texture->pixels_.data() + static_cast<size_t>(h - 1 - y) * row,
-                    data + static_cast<size_t>(y) * row, row);
-    stbi_image_free(data);
+    PixelMemory pixels(data, &freeDecoded);
+    if (decodedWidth != w || decodedHeight != h) {
+        log::error("Texture2D: cannot load {}: decoded as {} x {}, its header says {} x {}", what, decodedWidth,
+                   decodedHeight, w, h);
+        return nullptr;
+    }
+    auto texture = std::make_shared<Texture2D>(0, 0, Format::RGBA32, what);
+    texture->width_ = w;
+    texture->height_ = h;
+    texture->pixels_ = std::move(pixels);
+    texture->pixelBytes_ = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     return texture;
 }
 
@@ -66,7 +145,10 @@ void Texture2D::updateFromAlphaBitmap(int width, int height, std::span<const uin
     width_ = width;
     height_ = height;
     format_ = Format::Alpha8;
-    pixels_.resize(count * 4);
+    if (count * 4 != pixelBytes_) {
+        pixels_ = allocatePixels(count * 4);
+        pixelBytes_ = count * 4;
+    }
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             size_t from = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);

@@ -5,14 +5,18 @@
 // keep the bitmap's first row there, so the texture coordinates the text generator gives into
 // the atlas address the texture as they are. Drawers keep their own copies on the device and
 // watch version() to know when the pixels changed.
+//
+// Only PNG and JPEG bytes are decoded, and only up to the decode limits: the size is read from
+// the image's header before any pixel memory is taken, so a small file declaring a huge image
+// costs nothing.
 #include "engine/base/Math.h"
 #include "engine/scene/Object.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace engine {
 
@@ -21,9 +25,19 @@ public:
     // Alpha8 textures store only coverage; their pixels read as white with that alpha.
     enum class Format { RGBA32, Alpha8 };
 
+    // The largest image decoded (a process-wide setting; set it at start, before loading). The
+    // default keeps a decoded RGBA image within 256 MiB, which a phone can hold.
+    struct DecodeLimits {
+        int maxWidth = 8192;
+        int maxHeight = 8192;
+    };
+    static DecodeLimits decodeLimits();
+    static void setDecodeLimits(DecodeLimits limits);
+
     Texture2D(int width, int height, Format format = Format::RGBA32, std::string name = "Texture2D");
 
-    // Null and an error line naming `what` when the bytes are no image the loader knows.
+    // Null and an error line naming `what` when the bytes are no PNG or JPEG image, are broken,
+    // or declare an image beyond the decode limits.
     static std::shared_ptr<Texture2D> loadFromMemory(std::span<const uint8_t> bytes,
                                                      const std::string& what = "image");
     static std::shared_ptr<Texture2D> loadFromFile(const std::string& path);
@@ -49,17 +63,22 @@ public:
     void apply() { ++version_; }
 
     // Row-major, row 0 first, 4 bytes a pixel.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
-    std::vector<uint8_t>& mutablePixels() { return pixels_; }
+    std::span<const uint8_t> pixels() const { return {pixels_.get(), pixelBytes_}; }
+    std::span<uint8_t> mutablePixels() { return {pixels_.get(), pixelBytes_}; }
 
     // A 1 x 1 opaque white texture shared by everything drawn untextured.
     static const std::shared_ptr<Texture2D>& white();
 
 private:
+    // Pixel memory comes either from us or from the image decoder, which frees its own.
+    using PixelMemory = std::unique_ptr<uint8_t[], void (*)(void*)>;
+    static PixelMemory allocatePixels(size_t bytes);
+
     int width_, height_;
     Format format_;
     uint64_t version_ = 1;
-    std::vector<uint8_t> pixels_;
+    PixelMemory pixels_{nullptr, &std::free};
+    size_t pixelBytes_ = 0;
 };
 
 }  // namespace engine

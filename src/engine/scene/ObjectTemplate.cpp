@@ -305,8 +305,9 @@ TemplateParseResult ObjectTemplate::parse(std::string_view text) {
     } catch (const json::parse_error& e) {
         result.error = "template: JSON syntax error at offset " + std::to_string(e.byte) + ": " + e.what();
         return result;
-    } catch (const std::exception& e) {
-        result.error = std::string("template: unreadable JSON: ") + e.what();
+    } catch (const json::exception& e) {
+        // Not a syntax error yet not JSON we can hold, such as a number beyond a double.
+        result.error = std::string("template: not valid JSON: ") + e.what();
         return result;
     }
     TemplateParser parser;

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -21,21 +22,23 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-// Writes a zip archive with the given entries, names taken as they are.
-void writeZip(const std::string& path, const Entries& entries) {
+// Writes a zip archive with the given entries, names taken as they are; deflated unless stored.
+void writeZip(const std::string& path, const Entries& entries, bool stored = false) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(archive, nullptr) << "zip_open " << error;
     for (auto& [name, bytes] : entries) {
         zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << zip_strerror(archive);
+        zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << zip_strerror(archive);
+        if (stored) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
 
-std::string zipBytes(const Entries& entries) {
+std::string zipBytes(const Entries& entries, bool stored = false) {
     TempDir dir;
-    writeZip((dir / "a.zip").string(), entries);
+    writeZip((dir / "a.zip").string(), entries, stored);
     return files::readBytes((dir / "a.zip").string());
 }
 
@@ -186,11 +189,83 @@ TEST(BundleArchive, EntryNamesThatCouldEscapeAreRefused) {
         EXPECT_FALSE(isSafeEntryName(unsafe)) << unsafe;
 }
 
-TEST(BundleArchive, ContentsBeyondTheLimitFail) {
-    std::string archive =
-        zipBytes({{"a.bytes", std::string(5000, 'a')}, {"b.bytes", std::string(5000, 'b')}});
-    EXPECT_TRUE(readBundleArchive(archive, 10000).ok());
-    auto contents = readBundleArchive(archive, 9999);
-    EXPECT_EQ(contents.error, "contents exceed 9999 bytes");
-    EXPECT_TRUE(contents.entries.empty());
+TEST(BundleArchive, TheDirectoryIsCheckedAgainstTheLimitsBeforeAnythingIsRead) {
+    // 5000 bytes of one letter deflate to about 20: a ratio near 250.
+    const std::string archive = zipBytes({{"a.bytes", std::string(5000, 'a')}, {"b.bytes", std::string(5000, 'b')}});
+    BundleLimits roomy;
+    roomy.maxArchiveBytes = archive.size();
+    roomy.maxEntryBytes = 5000;
+    roomy.maxTotalBytes = 10000;
+    roomy.ratioFreeBytes = 5000;
+    struct Case {
+        const char* label;
+        BundleLimits limits;
+        std::string error;
+    };
+    auto with = [&](auto change) {
+        BundleLimits limits = roomy;
+        change(limits);
+        return limits;
+    };
+    const Case cases[] = {
+        {"archive", with([](BundleLimits& l) { --l.maxArchiveBytes; }),
+         "the archive is " + std::to_string(archive.size()) + " bytes, beyond the limit of " +
+             std::to_string(archive.size() - 1)},
+        {"entry", with([](BundleLimits& l) { l.maxEntryBytes = 4999; }),
+         "entry \"a.bytes\" is 5000 bytes, beyond the limit of 4999"},
+        {"total", with([](BundleLimits& l) { l.maxTotalBytes = 9999; }), "contents exceed 9999 bytes"},
+        {"ratio", with([](BundleLimits& l) { l.ratioFreeBytes = 4999; }),
+         " to 5000 bytes, beyond the compression ratio limit of 100"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(BundleArchive::open(archive, c.limits, error)) << c.label;
+        EXPECT_THAT(error, ::testing::HasSubstr(c.error)) << c.label;
+    }
+    std::string error;
+    auto opened = BundleArchive::open(archive, roomy, error);
+    ASSERT_TRUE(opened) << error;
+    ASSERT_EQ(opened->entries().size(), 2u);
+    EXPECT_EQ(opened->entries()[1].name, "b.bytes");
+    EXPECT_EQ(opened->entries()[1].size, 5000u);
+    EXPECT_EQ(opened->read(opened->entries()[1], error), std::string(5000, 'b'));
+}
+
+TEST(AssetBundle, ABombIsRefusedFromItsDirectoryWithThePhoneSizedLimits) {
+    TempDir dir;
+    const auto path = (dir / "bomb.bundle").string();
+    writeZip(path, {{"ok.txt", "fine"}, {"big.bytes", std::string(std::size_t(2) << 20, '\0')}});
+    LogCapture log;
+    auto request = loadAndWait(path);
+    ASSERT_TRUE(request->isDone());
+    EXPECT_EQ(request->bundle(), nullptr);
+    EXPECT_THAT(request->error(), ::testing::HasSubstr("entry \"big.bytes\" expands from "));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "asset bundle " + path + ": " + request->error()));
+
+    const BundleLimits defaults = AssetBundle::limits();
+    BundleLimits small = defaults;
+    small.maxEntryBytes = 1000;
+    AssetBundle::setLimits(small);
+    writeZip(path, {{"big.bytes", std::string(2000, 'x')}});
+    EXPECT_EQ(loadAndWait(path)->error(), "entry \"big.bytes\" is 2000 bytes, beyond the limit of 1000");
+    AssetBundle::setLimits(defaults);
+}
+
+TEST(AssetBundle, EntriesAreReadWhenLoadedSoABrokenOneCostsOnlyItself) {
+    TempDir dir;
+    const auto path = (dir / "broken.bundle").string();
+    std::string archive = zipBytes({{"good.txt", "GOOD-CONTENT"}, {"bad.txt", "BAD-CONTENT"}}, /*stored=*/true);
+    const auto at = archive.find("BAD-CONTENT");
+    ASSERT_NE(at, std::string::npos);
+    archive[at] = 'X';  // the checksum no longer matches
+    testsupport::writeFile(path, archive);
+    auto bundle = loadAndWait(path)->bundle();
+    ASSERT_NE(bundle, nullptr);
+    auto good = bundle->loadAsset<TextAsset>("good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->text(), "GOOD-CONTENT");
+    LogCapture log;
+    EXPECT_EQ(bundle->loadAsset("bad"), nullptr);
+    EXPECT_TRUE(log.containsSubstring("asset bundle " + path + ": cannot read entry \"bad.txt\": "));
+    bundle->unload();
 }

@@ -67,6 +67,7 @@ TEST(Preferences, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         {"unsupported value", "{\"a\": true}"},
         {"int out of range", "{\"a\": 4294967296}"},
         {"float out of range", "{\"a\": 1e300}"},
+        {"number beyond a double", "{\"a\": 1e5555}"},
     };
     for (const auto& c : cases) {
         TempDir dir;

@@ -75,6 +75,7 @@ TEST(DesktopHostAnswers, BadFilesAreRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"{", "not valid JSON"},
+        {R"({"m": {"result": 1e5555}})", "not valid JSON"},  // a number beyond any double
         {"[]", "must be an object keyed by method name"},
         {R"({"m": 3})", "\"m\" must be an object"},
         {R"({"m": {"mesages": []}})", "unknown field \"mesages\""},

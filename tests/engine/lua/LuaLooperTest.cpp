@@ -18,7 +18,7 @@ protected:
         state_.start();
         engine_.time().setFixedDeltaTime(0.25f);  // one physics step per 0.25 s frame
         auto* object = engine::GameObject::create(engine_.scene(), "~LuaLooper");
-        object->addComponent<engine::LuaLooper>(state_);
+        looper_ = object->addComponent<engine::LuaLooper>(state_);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine_.runFrame(0.25f);
@@ -26,6 +26,7 @@ protected:
 
     engine::Engine engine_;
     LuaState state_;
+    engine::LuaLooper* looper_ = nullptr;
 };
 
 TEST_F(Pump, FrameLateAndPhysicsEventsReachTheirHandlers) {
@@ -110,4 +111,98 @@ TEST_F(Pump, RoutinesWaitForFramesSecondsAndPhysicsSteps) {
     EXPECT_EQ(eval<std::string>(state_, "steps[5]"), "physics");
     EXPECT_EQ(testsupport::errorOf(state_, "Routine.waitFrames(1)"),
               "test:1: Routine.waitFrames: call it inside a routine");
+}
+
+// The game's own hooks, as the application object makes them: the script's update every frame
+// and its quit handler at the end.
+class ScriptHooks : public engine::Component {
+    QM_COMPONENT(ScriptHooks)
+public:
+    explicit ScriptHooks(LuaState& state) : state_(state) {}
+
+protected:
+    void update() override { call("update"); }
+    void onApplicationQuit() override { call("onApplicationQuit"); }
+    unsigned frameHooks() const override { return HookUpdate; }
+
+private:
+    void call(const char* name) {
+        try {
+            engine::callMethod(state_.globalTable("luaMain"), name);
+        } catch (const std::exception& e) {
+            engine::log::error("luaMain.{}: {}", name, e.what());
+        }
+    }
+    LuaState& state_;
+};
+
+// Scripts leave behind objects whose finalizers raise, in every way a script can set one, from
+// compiled loops, while the game's own hooks run in the same frames.
+TEST_F(Pump, RaisingFinalizersAreLoggedAndCostNoHookItsTurn) {
+    state_.doString(R"(
+        local ffi = require("ffi")
+        local Box = ffi.metatype("struct { int n; }", {__gc = function(b) error("box " .. b.n .. " broke") end})
+        local function raise() error("proxy broke") end
+        updates, quits = 0, 0
+        luaMain = {}
+        function luaMain.update()
+            for i = 1, 50 do
+                getmetatable(newproxy(true)).__gc = raise
+                local shared = newproxy(true)
+                getmetatable(shared).__gc = function() error("shared proxy broke") end
+                local _ = newproxy(shared)
+                ffi.gc(ffi.new("int[4]"), function() error("cdata " .. i .. " broke") end)
+                local _ = Box(i)
+                debug.setmetatable(newproxy(), {__gc = raise})
+            end
+            local garbage = {}
+            for i = 1, 2000 do garbage[i] = {i, tostring(i)} end
+            updates = updates + 1
+        end
+        function luaMain.onApplicationQuit()
+            collectgarbage()
+            quits = quits + 1
+        end
+    )", "=test");
+    engine::GameObject::create(engine_.scene(), "App")->addComponent<ScriptHooks>(state_);
+    engine::LogCapture capture;
+    const int kFrames = 100;
+    frames(kFrames);
+    engine_.applicationQuit();
+    EXPECT_EQ(eval<int>(state_, "updates"), kFrames);
+    EXPECT_EQ(eval<int>(state_, "quits"), 1);
+    auto logged = [&](const std::string& message) {
+        for (const auto& line : capture.lines())
+            if (line.level == LogLevel::Error && line.text.starts_with("error in a finalizer: test:") &&
+                line.text.find(message) != std::string::npos && line.text.find("stack traceback:") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (const char* message : {"proxy broke", "shared proxy broke", "box 7 broke", "cdata 7 broke"})
+        EXPECT_TRUE(logged(message)) << message;
+    for (const auto& line : capture.lines()) {
+        EXPECT_EQ(line.text.find("unknown exception"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("luaMain."), std::string::npos) << line.text;
+    }
+    EXPECT_EQ(lua_gettop(state_.raw()), 0);
+}
+
+// A finalizer stored over another one escapes the wrapping; the pump's own collector step still
+// holds it: the error is logged with its message and the frame goes on.
+TEST_F(Pump, CollectorStepOfThePumpIsProtected) {
+    state_.doString(R"(
+        local meta = getmetatable(newproxy(true))
+        meta.__gc = function() end
+        meta.__gc = function() error("unwrapped finalizer broke") end
+        collectgarbage("stop")
+        luaMain = {update = function() updates = (updates or 0) + 1 end}
+    )", "=test");
+    engine::GameObject::create(engine_.scene(), "App")->addComponent<ScriptHooks>(state_);
+    looper_->setGcStepSize(1 << 20);  // a whole cycle in one step
+    engine::LogCapture capture;
+    frames(2);
+    EXPECT_TRUE(capture.containsSubstring("error in a finalizer: test:4: unwrapped finalizer broke"));
+    EXPECT_FALSE(capture.containsSubstring("unknown exception"));
+    EXPECT_EQ(eval<int>(state_, "updates"), 2);
+    EXPECT_EQ(lua_gettop(state_.raw()), 0);
 }

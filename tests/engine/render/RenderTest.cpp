@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 
 #include <SDL.h>
+#include <stb_image_write.h>
 #include <zip.h>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,25 @@ std::string pngOf(const ImageDrawer& d) {
     return testsupport::readFile(path);
 }
 
+// A w x h image of `color` written by the encoder for `format` ("png", "jpg" or "tga").
+std::string encoded(const char* format, int w, int h, Color32 color) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], &color, 4);
+    std::string out;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    const std::string f = format;
+    if (f == "png") stbi_write_png_to_func(append, &out, w, h, 4, rgba.data(), w * 4);
+    else if (f == "jpg") stbi_write_jpg_to_func(append, &out, w, h, 4, rgba.data(), 95);
+    else stbi_write_tga_to_func(append, &out, w, h, 4, rgba.data());
+    return out;
+}
+
+std::span<const uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
 }  // namespace
 
 TEST(Texture2D, LoadsImageBytesWithTheBottomRowFirstAndRefusesOthers) {
@@ -68,6 +88,49 @@ TEST(Texture2D, LoadsImageBytesWithTheBottomRowFirstAndRefusesOthers) {
     EXPECT_FALSE(Texture2D::loadFromFile("/nonexistent/picture.png"));
     EXPECT_TRUE(capture.containsSubstring("junk.png"));
     EXPECT_TRUE(capture.containsSubstring("/nonexistent/picture.png"));
+}
+
+TEST(Texture2D, OnlyPngAndJpegWithinTheDecodeLimitsAreDecoded) {
+    auto jpeg = Texture2D::loadFromMemory(bytesOf(encoded("jpg", 4, 2, {0, 0, 255, 255})), "ok.jpg");
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->width(), 4);
+    EXPECT_EQ(jpeg->height(), 2);
+    EXPECT_GT(jpeg->pixel(3, 1).b, 240);
+
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // Other formats the decoder knows, whatever the name says.
+        {"tga.png", encoded("tga", 2, 2, {255, 0, 0, 255}), "not a PNG or JPEG image"},
+        {"gif.png", std::string("GIF89a\x02\0\x02\0\0\0\0;", 13), "not a PNG or JPEG image"},
+        {"wide.png", encoded("png", 8193, 1, {0, 0, 0, 255}),
+         "the PNG image is 8193 x 1, beyond the limit of 8192 x 8192"},
+        {"tall.png", encoded("png", 1, 8193, {0, 0, 0, 255}), "1 x 8193, beyond the limit"},
+        {"no-width.png", encoded("png", 2, 2, {0, 0, 0, 255}).replace(16, 4, std::string(4, '\0')),
+         "broken PNG header"},
+        {"cut.png", encoded("png", 2, 2, {0, 0, 0, 255}).substr(0, 12), "a PNG chunk runs past the end of the data"},
+        // A chunk declaring 1.2 GB in a file of a hundred bytes.
+        {"long-chunk.png", encoded("png", 2, 2, {0, 0, 0, 255}).insert(33, std::string("\x48\x44\0\0IDAT", 8)),
+         "a PNG chunk runs past the end of the data"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture capture;
+        EXPECT_FALSE(Texture2D::loadFromMemory(bytesOf(c.bytes), c.label)) << c.label;
+        EXPECT_TRUE(capture.containsSubstring(std::string("cannot load ") + c.label + ": ")) << c.label;
+        EXPECT_TRUE(capture.containsSubstring(c.reason)) << c.label;
+    }
+
+    // The limit is a setting.
+    const auto defaults = Texture2D::decodeLimits();
+    Texture2D::setDecodeLimits({4, 1});
+    engine::LogCapture capture;
+    EXPECT_FALSE(Texture2D::loadFromMemory(bytesOf(encoded("jpg", 4, 2, {0, 0, 255, 255})), "ok.jpg"));
+    EXPECT_TRUE(capture.containsSubstring("the JPEG image is 4 x 2, beyond the limit of 4 x 1"));
+    EXPECT_TRUE(Texture2D::loadFromMemory(bytesOf(encoded("png", 4, 1, {0, 0, 255, 255})), "row.png"));
+    Texture2D::setDecodeLimits(defaults);
 }
 
 TEST(Texture2D, ImagesInABundleLoadAsTextures) {

@@ -190,6 +190,7 @@ TEST(ObjectTemplate, BadInputGivesAClearError) {
         {"[1, 2]", "template ?: object expected, got array"},
         {R"({"name": "Panel",)", "template: JSON syntax error at offset 18"},
         {"", "template: JSON syntax error at offset"},
+        {R"({"name": "Panel", "layer": 1e5555})", "template: not valid JSON: "},
         {deep, "template n/n/n"},
     };
     for (const Case& c : cases) {
