@@ -19,9 +19,14 @@
 #include "platform/HostActivity.h"
 #include "platform/SystemLanguage.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifndef QM_VERSION
 #error "QM_VERSION must give the program's version text"
@@ -98,9 +103,12 @@ int runShell(const RunOptions& options) {
 
     try {
         engine::files::createDirectories(app.persistentDataPath());
-        // A folder that exists but cannot be written to is no data directory either.
+        // A folder that exists but cannot be written to is no data directory either. Creating a
+        // file tells; the probe need not survive a crash, so it is not flushed to disk.
         const std::string probe = app.persistentDataPath() + "/.write-probe";
-        engine::files::writeAtomic(probe, "");
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) throw engine::FileError("cannot create " + probe + ": " + std::strerror(errno));
+        ::close(fd);
         engine::files::removeAll(probe);
         for (const auto& folder : {app.persistentDataPath(), CGameUtil::DataPath()})
             if (size_t stale = engine::files::removeStaleTemporaryFiles(folder))

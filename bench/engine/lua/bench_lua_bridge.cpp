@@ -5,6 +5,9 @@
 //   hand-written method is looked up both through a C __index that also serves the property and
 //   through an __index that is the methods table itself (the fastest lookup Lua has).
 // Each Lua-loop benchmark runs `kLoop` calls per iteration; ns per call = time / kLoop.
+// The SideBySide benchmarks run our loop and its baseline's in turn in every iteration and report
+// the ratio (x_baseline; goal: at most 1.5): on a shared machine, load changes between two
+// separate benchmarks far more than between two halves of one iteration.
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/LuaRef.h"
 #include "engine/lua/LuaState.h"
@@ -12,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
+
+#include <chrono>
 
 namespace {
 
@@ -115,6 +120,35 @@ void luaLoop(benchmark::State& s, const std::string& body) {
     s.SetItemsProcessed(s.iterations() * kLoop);
 }
 
+// Argument: 0 the static function, 1 the method against the methods-table __index, 2 the
+// method against the C __index, 3 the property read.
+void BM_SideBySide(benchmark::State& s) {
+    static const std::pair<const char*, const char*> kPairs[] = {
+        {"Point.staticAdd(i, 1)", "RawPoint.staticAdd(i, 1)"},
+        {"bound:add(1, 2)", "rawMethods:add(1, 2)"},
+        {"bound:add(1, 2)", "raw:add(1, 2)"},
+        {"local x = bound.x", "local x = raw.x"},
+    };
+    const auto& [oursBody, baselineBody] = kPairs[s.range(0)];
+    auto ours = fixture().compile(std::string("local n = ... for i = 1, n do ") + oursBody + " end");
+    auto baseline = fixture().compile(std::string("local n = ... for i = 1, n do ") + baselineBody + " end");
+    using Clock = std::chrono::steady_clock;
+    double oursTotal = 0, baselineTotal = 0;
+    for (auto _ : s) {
+        auto start = Clock::now();
+        ours.call(kLoop);
+        auto middle = Clock::now();
+        baseline.call(kLoop);
+        auto end = Clock::now();
+        const double o = std::chrono::duration<double>(middle - start).count();
+        oursTotal += o;
+        baselineTotal += std::chrono::duration<double>(end - middle).count();
+        s.SetIterationTime(o);
+    }
+    s.SetItemsProcessed(s.iterations() * kLoop);
+    s.counters["x_baseline"] = oursTotal / baselineTotal;
+}
+
 void BM_CallMethod_Ours(benchmark::State& s) {
     const engine::LuaTable& t = fixture().table;
     for (auto _ : s) engine::callMethod(t, "update");
@@ -149,3 +183,4 @@ BENCHMARK(BM_Method2Args_Baseline);
 BENCHMARK(BM_Method2Args_MethodsTableBaseline);
 BENCHMARK(BM_PropertyRead_Ours);
 BENCHMARK(BM_PropertyRead_Baseline);
+BENCHMARK(BM_SideBySide)->ArgName("pair")->DenseRange(0, 3)->UseManualTime();

@@ -339,31 +339,23 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
 
     // Stack: module, class table, class metatable
     lua_createtable(L, 0, 2);
-    pushRef(L, cls.recordRef);
-    lua_pushvalue(L, -2);
-    callClassesModule(*this, "staticIndex", 2);
-    lua_setfield(L, -2, "__index");
-    pushRef(L, cls.recordRef);
-    callClassesModule(*this, "staticNewIndex", 1);
-    lua_setfield(L, -2, "__newindex");
-    lua_setmetatable(L, -2);
-    lua_pop(L, 2);
+    lua_pushvalue(L, -1);
+    lua_setmetatable(L, -3);
+    int classMeta = lua_gettop(L);
 
-    // Stack: instance metatable
+    // Stack: module, class table, class metatable, instance metatable; classes.lua gives both
+    // metatables their __index and __newindex in one call.
     lua_newtable(L);
     int meta = lua_gettop(L);
     pushClassSlotKey(L);
     lua_pushlightuserdata(L, &cls);
     lua_rawset(L, meta);
     pushRef(L, cls.recordRef);
-    lua_pushvalue(L, meta);
-    callClassesModule(*this, "instanceIndex", 2);
-    lua_setfield(L, meta, "__index");
-    pushRef(L, cls.recordRef);
     lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, classMeta);
     lua_pushvalue(L, meta);
-    callClassesModule(*this, "instanceNewIndex", 3);
-    lua_setfield(L, meta, "__newindex");
+    callClassesModule(*this, "bindClass", 4);
+    lua_pop(L, 1);
     lua_pushlightuserdata(L, &cls);
     lua_pushcclosure(L, instanceToString, 1);
     lua_setfield(L, meta, "__tostring");
@@ -375,6 +367,7 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     }
     cls.metatable = lua_topointer(L, meta);
     cls.metatableRef = newRef(L);
+    lua_pop(L, 3);
 
     byType[std::type_index(type)] = &cls;
     return cls;
@@ -660,10 +653,44 @@ void setEntry(lua_State* L, int tableRef, std::string_view name) {
     lua_pop(L, 2);
 }
 
-// fastpath.lua's maker `maker`(shape, call, binding, slow, raise, last) for the ordinary function
-// under `name` in `tableRef`, put there in its place; `last` is on top of the stack (popped).
+// Stack: shape, call, binding, slow, last → the fast function of fastpath.lua's maker `maker`
+void makeFast(lua_State* L, ClassRegistry& registry, const char* maker) {
+    lua_pushcfunction(L, raiseFastError);
+    lua_insert(L, -2);
+    callSupport(L, registry.fastPathModuleRef, "bridge.fastpath", maker, 6);
+}
+
+// A fast property's stand-in until its first use, in the getter or setter table: makes the fast
+// function, puts it in its own place and hands the call over. Making every fast function at start
+// costs more than the rest of the registration together, and most are never used by a given run.
+// Upvalues: table, name, maker, then shape, call, binding, slow, last as makeFast takes them.
+int fastOnFirstUse(lua_State* L) {
+    const int nargs = lua_gettop(L);
+    ClassRegistry& registry = LuaState::from(L)->classes();
+    try {
+        // Stack: arguments..., fast function
+        for (int i = 4; i <= 8; ++i) lua_pushvalue(L, lua_upvalueindex(i));
+        makeFast(L, registry, lua_tostring(L, lua_upvalueindex(3)));
+    } catch (const std::exception& e) {
+        t_pendingError = std::string("bridge fast path: ") + e.what();
+        return raisePending(L);
+    }
+    // Stack: arguments..., fast function (in the table in place of this stand-in, which only the
+    // table holds)
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, lua_upvalueindex(1));
+    // Stack: fast function, arguments... → its results
+    lua_insert(L, 1);
+    lua_call(L, nargs, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// The fast path of fastpath.lua's maker `maker` for the ordinary function under `name` in
+// `tableRef`, put there in its place: at once, or as a stand-in making it on first use. `last` is
+// on top of the stack (popped).
 void installFast(ClassInfo& cls, int tableRef, std::string_view name, const char* maker, const char* shape,
-                 FastCall call, void* binding) {
+                 FastCall call, void* binding, bool onFirstUse) {
     lua_State* L = cls.state->raw();
     pushEntry(L, tableRef, name);
     bool missing = lua_isnil(L, -1);
@@ -672,15 +699,22 @@ void installFast(ClassInfo& cls, int tableRef, std::string_view name, const char
         lua_pop(L, 1);
         throw std::logic_error(cls.name + "." + std::string(name) + ": no member to give a fast path");
     }
-    // Stack: last → shape, call, binding, slow, raise, last → the fast function
+    // Stack: last → [table, name, maker,] shape, call, binding, slow, last
+    const int last = lua_gettop(L);
+    if (onFirstUse) {
+        pushRef(L, tableRef);
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushstring(L, maker);
+    }
     lua_pushstring(L, shape);
     lua_pushlightuserdata(L, reinterpret_cast<void*>(call));
     lua_pushlightuserdata(L, binding);
     pushEntry(L, tableRef, name);
-    lua_pushcfunction(L, raiseFastError);
-    lua_pushvalue(L, -6);
-    lua_remove(L, -7);
-    callSupport(L, cls.state->classes().fastPathModuleRef, "bridge.fastpath", maker, 6);
+    lua_pushvalue(L, last);
+    lua_remove(L, last);
+    // Stack: the fast function or its stand-in
+    if (onFirstUse) lua_pushcclosure(L, fastOnFirstUse, 8);
+    else makeFast(L, cls.state->classes(), maker);
     setEntry(L, tableRef, name);
 }
 }  // namespace
@@ -689,12 +723,14 @@ void addFastProperty(ClassInfo& cls, std::string_view name, PropertyBinding& pro
                      FastCall set) {
     lua_State* L = cls.state->raw();
     StackBalance balance(L);
+    // Property tables are the binder's own: a stand-in there is never seen by scripts.
     lua_pushboolean(L, property.isStatic);
-    installFast(cls, property.isStatic ? cls.staticGettersRef : cls.gettersRef, name, "getter", shape, get, &property);
+    installFast(cls, property.isStatic ? cls.staticGettersRef : cls.gettersRef, name, "getter", shape, get, &property,
+                true);
     if (set) {
         lua_pushboolean(L, property.isStatic);
         installFast(cls, property.isStatic ? cls.staticSettersRef : cls.settersRef, name, "setter", shape, set,
-                    &property);
+                    &property, true);
     }
 }
 
@@ -703,7 +739,8 @@ void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding
     StackBalance balance(L);
     lua_pushlightuserdata(L, &cls);
     lua_pushcclosure(L, admitsInstance, 1);
-    installFast(cls, cls.classTableRef, name, "shortcut", shape, call, &binding);
+    // Made at once: the class table is what scripts see, and a method keeps its identity.
+    installFast(cls, cls.classTableRef, name, "shortcut", shape, call, &binding, false);
 }
 
 int fastError(const std::string& fullName, const ClassInfo& owner, const std::exception& e) noexcept {

@@ -312,6 +312,26 @@ moved = m.spot:Magnitude() > 0 and m.tint.a == 0.5 and m.on == true
     EXPECT_EQ(lua_gettop(state.raw()), 0);
 }
 
+// Fast functions are made on a member's first use: a first use that fails gives the ordinary
+// error, and the member works afterwards.
+TEST(BinderFastPath, AFirstUseThatFailsGivesTheOrdinaryError) {
+    LuaState state;
+    ClassBinder<Mover>(state, "Mover")
+        .fastProperty("spot", &Mover::spot, &Mover::setSpot)
+        .fastStaticProperty("speed", [] { return g_speed; }, [](float v) { g_speed = v; });
+    state.start();
+    auto mover = std::make_shared<Mover>("m");
+    auto gone = std::make_shared<Mover>("gone");
+    compile(state, "m, gone = ...").call(mover.get(), gone.get());
+    gone->destroy();
+    EXPECT_EQ(errorOf(state, "local v = gone.spot"), "Mover.spot: the object is destroyed");
+    EXPECT_EQ(errorOf(state, "m.spot = 5"), "Mover.spot: Vector3 expected, got number");
+    EXPECT_EQ(errorOf(state, "Mover.speed = 'fast'"), "Mover.speed: number expected, got string");
+    state.doString("m.spot = Vector3.New(1, 2, 3) Mover.speed = 4 s = m.spot.z + Mover.speed");
+    EXPECT_EQ(eval<double>(state, "s"), 7);
+    EXPECT_EQ(lua_gettop(state.raw()), 0);
+}
+
 TEST_F(Binder, EngineObjectsAreWeakAndDestroyedOnesAreDetected) {
     auto probe = std::make_shared<Probe>("Button");
     auto keep = compile(state_, "p = ...");

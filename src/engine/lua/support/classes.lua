@@ -89,7 +89,7 @@ return function(self, key)
     if g ~= nil then return g(self) end
     return m
 end]]
-function M.instanceIndex(record, meta)
+local function instanceIndex(record, meta)
     return compiledOnFirstUse(meta, "__index", instanceIndexCode, rawget, inheritedMember, record, record.methods,
         record.getters)
 end
@@ -104,7 +104,7 @@ end]]
 local function noMember(className, key)
     error(className .. ": no member '" .. keyText(key) .. "' to set", 0)
 end
-function M.instanceNewIndex(record, className, meta)
+local function instanceNewIndex(record, className, meta)
     return compiledOnFirstUse(meta, "__newindex", instanceNewIndexCode, rawget, inheritedSetter, noMember, record,
         record.setters, className)
 end
@@ -121,11 +121,11 @@ return function(_, key)
     if g ~= nil then return g() end
     return m
 end]]
-function M.staticIndex(record, meta)
+local function staticIndex(record, meta)
     return compiledOnFirstUse(meta, "__index", staticIndexCode, rawget, inheritedMember, record, record.staticGetters)
 end
 
-function M.staticNewIndex(record)
+local function staticNewIndex(record)
     local setters = record.staticSetters
     return function(t, key, value)
         local s = rawget(setters, key) or inheritedSetter(record, key, "staticSetters")
@@ -135,6 +135,15 @@ function M.staticNewIndex(record)
             s(value)
         end
     end
+end
+
+-- The metamethods of a class just bound: `classMeta` is its class table's metatable, `meta` its
+-- instances' metatable.
+function M.bindClass(record, className, classMeta, meta)
+    classMeta.__index = staticIndex(record, classMeta)
+    classMeta.__newindex = staticNewIndex(record)
+    meta.__index = instanceIndex(record, meta)
+    meta.__newindex = instanceNewIndex(record, className, meta)
 end
 
 return M
