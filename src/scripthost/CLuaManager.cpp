@@ -13,18 +13,23 @@ extern "C" int luaopen_cjson(lua_State* L);
 
 namespace quillmoor {
 
-std::unique_ptr<CLuaManager>& CLuaManager::instanceSlot() {
-    static std::unique_ptr<CLuaManager> instance;
+// Never destroyed: the state stays open until the process ends, as the shell never tears it
+// down; closing it at exit would only run the scripts' finalizers and free what the exit frees.
+CLuaManager*& CLuaManager::instanceSlot() {
+    static CLuaManager* instance = nullptr;
     return instance;
 }
 
 CLuaManager& CLuaManager::Inst() {
     auto& slot = instanceSlot();
-    if (!slot) slot.reset(new CLuaManager());
+    if (!slot) slot = new CLuaManager();
     return *slot;
 }
 
-void CLuaManager::resetForTests() { instanceSlot().reset(); }
+void CLuaManager::resetForTests() {
+    delete instanceSlot();
+    instanceSlot() = nullptr;
+}
 
 void CLuaManager::InitStart(const engine::BindingRegistry& bindings, std::string luaPath) {
     lua = std::make_unique<engine::LuaState>();
