@@ -13,23 +13,18 @@ extern "C" int luaopen_cjson(lua_State* L);
 
 namespace quillmoor {
 
-// Never destroyed: the state stays open until the process ends, as the shell never tears it
-// down; closing it at exit would only run the scripts' finalizers and free what the exit frees.
-CLuaManager*& CLuaManager::instanceSlot() {
-    static CLuaManager* instance = nullptr;
+std::unique_ptr<CLuaManager>& CLuaManager::instanceSlot() {
+    static std::unique_ptr<CLuaManager> instance;
     return instance;
 }
 
 CLuaManager& CLuaManager::Inst() {
     auto& slot = instanceSlot();
-    if (!slot) slot = new CLuaManager();
+    if (!slot) slot.reset(new CLuaManager());
     return *slot;
 }
 
-void CLuaManager::resetForTests() {
-    delete instanceSlot();
-    instanceSlot() = nullptr;
-}
+void CLuaManager::resetForTests() { instanceSlot().reset(); }
 
 void CLuaManager::InitStart(const engine::BindingRegistry& bindings, std::string luaPath) {
     lua = std::make_unique<engine::LuaState>();

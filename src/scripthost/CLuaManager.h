@@ -49,7 +49,7 @@ public:
 
 private:
     CLuaManager() = default;
-    static CLuaManager*& instanceSlot();
+    static std::unique_ptr<CLuaManager>& instanceSlot();
 
     std::unique_ptr<engine::LuaState> lua;
     std::string luaPath_;
