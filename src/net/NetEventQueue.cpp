@@ -101,24 +101,16 @@ void NetEventQueue::resume(const std::shared_ptr<const ResumeReading>& reader) {
     if (reader) (*reader)();
 }
 
-std::optional<NetEvent> NetEventQueue::pop() {
-    std::shared_ptr<const ResumeReading> reader;
-    std::optional<NetEvent> event;
-    {
-        std::lock_guard guard(lock_);
-        event = takeFront(false);
-        reader = readerToResume();
-    }
-    resume(reader);
-    return event;
-}
+std::optional<NetEvent> NetEventQueue::pop() { return popFront(false); }
 
-std::optional<NetEvent> NetEventQueue::popFrame() {
+std::optional<NetEvent> NetEventQueue::popFrame() { return popFront(true); }
+
+std::optional<NetEvent> NetEventQueue::popFront(bool framesOnly) {
     std::shared_ptr<const ResumeReading> reader;
     std::optional<NetEvent> event;
     {
         std::lock_guard guard(lock_);
-        event = takeFront(true);
+        event = takeFront(framesOnly);
         reader = readerToResume();
     }
     resume(reader);

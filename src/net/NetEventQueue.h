@@ -80,6 +80,8 @@ private:
     };
 
     void appendOwn(NetEvent event);
+    // pop and popFrame: takes the first event under the lock, resumes the reader outside it.
+    std::optional<NetEvent> popFront(bool framesOnly);
     // Under the lock: the first event, taken out, if the drain allows it.
     std::optional<NetEvent> takeFront(bool framesOnly);
     // Under the lock: the reader to resume, if the queue has gone below half its limit.
