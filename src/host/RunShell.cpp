@@ -1,6 +1,6 @@
 #include "app/AppConst.h"
-#include "app/CGameUtil.h"
 #include "app/CMain.h"
+#include "app/StoragePaths.h"
 #include "engine/base/Application.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
@@ -80,7 +80,7 @@ int runShell(const RunOptions& options) {
     app.setDataPath(programFolder());
     app.setStreamingAssetsPath(folderPath(options.contentDir));
     AppConst::setHotUpdateUrl(options.updateUrl);
-    engine::Font::setContentFolders({CGameUtil::DataPath(), CGameUtil::AppContentPath()});
+    engine::Font::setContentFolders({StoragePaths::DataPath(), StoragePaths::AppContentPath()});
     if (options.language >= 0) overrideSystemLanguage(static_cast<SystemLanguage>(options.language));
     HotUpdateSettings updateSettings;
     updateSettings.parallelDownloads = options.parallelDownloads;
@@ -110,7 +110,7 @@ int runShell(const RunOptions& options) {
         if (fd < 0) throw engine::FileError("cannot create " + probe + ": " + std::strerror(errno));
         ::close(fd);
         engine::files::removeAll(probe);
-        for (const auto& folder : {app.persistentDataPath(), CGameUtil::DataPath()})
+        for (const auto& folder : {app.persistentDataPath(), StoragePaths::DataPath()})
             if (size_t stale = engine::files::removeStaleTemporaryFiles(folder))
                 engine::log::info("removed {} temporary files of interrupted writes in {}", stale, folder);
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 
 #include "app/AppConst.h"
 #include "app/CGameUtil.h"
+#include "app/StoragePaths.h"
 #include "engine/base/Application.h"
 #include "engine/base/FileCopies.h"
 #include "engine/base/Files.h"
@@ -106,9 +107,9 @@ engine::Preferences* preferences() { return engine::Application::instance().pref
 CHotUpdate::CHotUpdate() = default;
 CHotUpdate::~CHotUpdate() = default;
 
-std::string CHotUpdate::StagingPath() { return CGameUtil::DataPath() + ".staging/"; }
-std::string CHotUpdate::DownloadingPath() { return CGameUtil::DataPath() + ".downloading/"; }
-std::string CHotUpdate::CommitRecordPath() { return CGameUtil::DataPath() + "update-commit.txt"; }
+std::string CHotUpdate::StagingPath() { return StoragePaths::DataPath() + ".staging/"; }
+std::string CHotUpdate::DownloadingPath() { return StoragePaths::DataPath() + ".downloading/"; }
+std::string CHotUpdate::CommitRecordPath() { return StoragePaths::DataPath() + "update-commit.txt"; }
 
 void CHotUpdate::reportEvent(const std::string& name) {
     // Analytics must never stop the boot: a host without the method is logged and passed over.
@@ -317,7 +318,7 @@ void CHotUpdate::OnRetryClick() {
 // ---- extraction of the packaged content ----
 
 void CHotUpdate::CheckExtractResource() {
-    const std::string data = CGameUtil::DataPath();
+    const std::string data = StoragePaths::DataPath();
     const std::string& version = engine::Application::instance().version();
     auto* prefs = preferences();
     const std::string marker = prefs ? prefs->getString(kExtractedMarker) : std::string();
@@ -333,8 +334,8 @@ void CHotUpdate::CheckExtractResource() {
 }
 
 engine::Routine CHotUpdate::OnExtractResource() {
-    const std::string content = CGameUtil::AppContentPath();
-    const std::string data = CGameUtil::DataPath();
+    const std::string content = StoragePaths::AppContentPath();
+    const std::string data = StoragePaths::DataPath();
     contentIsUrl_ = content.find("://") != std::string::npos;
     copyFailed_ = false;
     try {
@@ -379,7 +380,7 @@ engine::Routine CHotUpdate::OnExtractResource() {
 
 void CHotUpdate::CopyInfoFileFinished() {
     filesNeedToCopy.clear();
-    const std::string manifest = CGameUtil::DataPath() + "files.txt";
+    const std::string manifest = StoragePaths::DataPath() + "files.txt";
     if (engine::files::isFile(manifest)) {
         try {
             filesNeedToCopy = readLines(engine::files::readText(manifest));
@@ -410,8 +411,8 @@ void CHotUpdate::InitCopyData(int32_t copyNum) {
 }
 
 void CHotUpdate::CopyMultipleFiles() {
-    const std::string content = CGameUtil::AppContentPath();
-    const std::string data = CGameUtil::DataPath();
+    const std::string content = StoragePaths::AppContentPath();
+    const std::string data = StoragePaths::DataPath();
     // Every copy starts at once: files on disk go to the background worker, and packaged content
     // behind a URL to the web layer, which reads copyStep files at a time and starts the next
     // read as soon as one ends. The routines count the copies as they finish.
@@ -553,7 +554,7 @@ engine::Routine CHotUpdate::CheckUpdate() {
     std::string problem;
     std::optional<LocalManifest> localManifest;
     try {
-        localManifest = LocalManifest::parse(engine::files::readText(CGameUtil::DataPath() + "files.txt"), &problem);
+        localManifest = LocalManifest::parse(engine::files::readText(StoragePaths::DataPath() + "files.txt"), &problem);
     } catch (const std::exception& e) {
         // Without a local manifest every server file counts as new.
         engine::log::error("cannot read the local manifest, every file is downloaded: {}", e.what());
@@ -698,7 +699,7 @@ void CHotUpdate::prepareStaging() {
 }
 
 bool CHotUpdate::enoughDiskSpace() {
-    const std::string data = CGameUtil::DataPath();
+    const std::string data = StoragePaths::DataPath();
     std::optional<uint64_t> free;
     if (settings.freeSpace) {
         free = settings.freeSpace(data);
@@ -818,7 +819,7 @@ engine::Routine CHotUpdate::StartDownLoad(int32_t startIndex) {
 void CHotUpdate::CompleteHotUpdate() {
     if (completed_) return;
     completed_ = true;
-    const std::string data = CGameUtil::DataPath();
+    const std::string data = StoragePaths::DataPath();
     const std::string staging = StagingPath();
     std::string manifest;
     for (const auto& line : serverFileInfos) manifest.append(line).push_back('\n');
@@ -860,7 +861,7 @@ void CHotUpdate::CompleteHotUpdate() {
 }
 
 bool CHotUpdate::storeManifestAndVersion(const std::string& manifest, const std::string& version) {
-    const std::string data = CGameUtil::DataPath();
+    const std::string data = StoragePaths::DataPath();
     try {
         engine::files::writeAtomic(data + "files.txt", manifest);
         engine::files::writeAtomic(data + "version.txt", version);
@@ -878,7 +879,7 @@ bool CHotUpdate::storeManifestAndVersion(const std::string& manifest, const std:
 void CHotUpdate::finishCommittedUpdate() {
     const std::string record = CommitRecordPath();
     if (!engine::files::isFile(record)) return;
-    const std::string data = CGameUtil::DataPath();
+    const std::string data = StoragePaths::DataPath();
     const std::string staging = StagingPath();
     try {
         const std::string text = engine::files::readBytes(record);
