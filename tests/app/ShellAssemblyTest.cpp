@@ -28,13 +28,14 @@ namespace {
 TEST(ShellStack, EachFolderIncludesOnlyTheFoldersBelowIt) {
     const std::map<std::string, std::set<std::string>> below = {
         {"engine", {}},
-        {"scripthost", {"engine"}},
-        {"net", {"engine"}},
-        {"platform", {"engine"}},
-        {"ui", {"engine"}},
-        {"app", {"engine", "scripthost", "net", "platform", "ui"}},
-        {"hotupdate", {"engine", "app", "scripthost", "net", "platform", "ui"}},
-        {"host", {"engine", "hotupdate", "app", "scripthost", "net", "platform", "ui"}},
+        {"core", {"engine"}},
+        {"scripthost", {"engine", "core"}},
+        {"net", {"engine", "core"}},
+        {"platform", {"engine", "core"}},
+        {"ui", {"engine", "core"}},
+        {"app", {"engine", "core", "scripthost", "net", "platform", "ui"}},
+        {"hotupdate", {"engine", "core", "app", "scripthost", "net", "platform", "ui"}},
+        {"host", {"engine", "core", "hotupdate", "app", "scripthost", "net", "platform", "ui"}},
     };
     const std::filesystem::path src = std::filesystem::path(QM_SOURCE_DIR) / "src";
     const std::regex include(R"re(^\s*#\s*include\s*"([a-z]+)/)re");
