@@ -16,6 +16,7 @@
 #include "ui/CUIBase.h"
 #include "ui/CUIBaseLua.h"
 #include "ui/EventSenderLua.h"
+#include "ui/ProxyLua.h"
 #include "ui/UIRichTextLua.h"
 
 namespace quillmoor {
@@ -35,6 +36,7 @@ engine::BindingRegistry makeRegistry() {
     registry.add("CUMengSDK", registerCUMengSDK);
     registry.add("CTarnwickSDK", registerCTarnwickSDK);
     registry.add("CAppsFlyerSDK", registerCAppsFlyerSDK);
+    registry.add("Proxy", registerProxy);
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
     return registry;

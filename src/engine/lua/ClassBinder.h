@@ -115,6 +115,8 @@ ScriptType scriptTypeOf() {
         return {"function", -1, true};
     } else if constexpr (std::is_same_v<D, LuaTable>) {
         return {"table", -1, true};
+    } else if constexpr (std::is_same_v<D, LuaRef>) {
+        return {"any", -1, true};
     } else if constexpr (std::is_same_v<D, bool>) {
         return {"boolean"};
     } else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
