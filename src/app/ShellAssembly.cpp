@@ -11,6 +11,7 @@
 #include "net/CNetworkManagerLua.h"
 #include "net/NetScriptSink.h"
 #include "platform/PlatformLua.h"
+#include "scripthost/CDelayCallBackLua.h"
 #include "scripthost/CLuaManager.h"
 #include "scripthost/CSDKMangaerLua.h"
 #include "ui/CUIBase.h"
@@ -32,6 +33,7 @@ engine::BindingRegistry makeRegistry() {
     registry.add("ByteBuffer", registerByteBuffer);
     registry.add("CNetworkManager", registerCNetworkManager);
     registry.add("EventSender", registerEventSender);
+    registry.add("CDelayCallBack", registerCDelayCallBack);
     registry.add("CSDKMangaer", registerCSDKMangaer);
     registry.add("CUMengSDK", registerCUMengSDK);
     registry.add("CTarnwickSDK", registerCTarnwickSDK);

@@ -66,7 +66,8 @@ TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
     EXPECT_LT(at("Colors"), at("CUIBase"));
     EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
     EXPECT_LT(at("CNetworkManager"), at("EventSender"));
-    EXPECT_LT(at("EventSender"), at("CSDKMangaer"));
+    EXPECT_LT(at("EventSender"), at("CDelayCallBack"));
+    EXPECT_LT(at("CDelayCallBack"), at("CSDKMangaer"));
     EXPECT_LT(at("CAppsFlyerSDK"), at("Proxy"));
     EXPECT_LT(at("Proxy"), at("Engine.UI graphics"));
     EXPECT_LT(at("Engine.UI controls"), static_cast<long>(names.size()));
