@@ -262,16 +262,42 @@ void callSupport(lua_State* L, int& moduleRef, const char* module, const char* n
     lua_call(L, nargs, 1);
 }
 
-// classes.lua's function `name`, as callSupport.
-void callClassesModule(ClassRegistry& registry, const char* name, int nargs) {
-    callSupport(registry.state.raw(), registry.classesModuleRef, "bridge.classes", name, nargs);
-}
-
 int refField(lua_State* L, int table, const char* name) {
     lua_getfield(L, table, name);
     return newRef(L);
 }
+
+// A new table, stored as field `name` of the table at `table`; returns a reference to it.
+int newTableField(lua_State* L, int table, const char* name) {
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, table, name);
+    return newRef(L);
+}
+
+void setFieldFromRef(lua_State* L, int table, const char* name, int ref) {
+    pushRef(L, ref);
+    lua_setfield(L, table, name);
+}
 }  // namespace
+
+const ClassRegistry::LookupFunctions& ClassRegistry::lookupFunctions() {
+    if (lookup_.recordOf == kNoRef) {
+        lua_State* L = state.raw();
+        StackBalance balance(L);
+        lua_getglobal(L, "require");
+        lua_pushliteral(L, "bridge.classes");
+        LuaState::protectedCall(L, 1, 1);
+        // Stack: classes module
+        lookup_.recordOf = refField(L, -1, "recordOf");
+        lookup_.instanceIndex = refField(L, -1, "instanceIndex");
+        lookup_.instanceNewIndex = refField(L, -1, "instanceNewIndex");
+        lookup_.staticIndex = refField(L, -1, "staticIndex");
+        lookup_.staticNewIndex = refField(L, -1, "staticNewIndex");
+        lua_pop(L, 1);
+    }
+    return lookup_;
+}
 
 ClassInfo& ClassRegistry::slot(int id) {
     if (ClassInfo* existing = known(id)) return *existing;
@@ -281,14 +307,16 @@ ClassInfo& ClassRegistry::slot(int id) {
     ClassInfo& cls = *owned;
     cls.typeId = id;
     cls.state = &state;
-    // Stack: record
-    callClassesModule(*this, "newRecord", 0);
-    int record = lua_gettop(L);
-    cls.classTableRef = refField(L, record, "methods");
-    cls.gettersRef = refField(L, record, "getters");
-    cls.settersRef = refField(L, record, "setters");
-    cls.staticGettersRef = refField(L, record, "staticGetters");
-    cls.staticSettersRef = refField(L, record, "staticSetters");
+    // Stack: record (the layout that classes.lua's lookups read)
+    lua_createtable(L, 0, 7);
+    const int record = lua_gettop(L);
+    cls.classTableRef = newTableField(L, record, "methods");
+    cls.gettersRef = newTableField(L, record, "getters");
+    cls.settersRef = newTableField(L, record, "setters");
+    cls.staticGettersRef = newTableField(L, record, "staticGetters");
+    cls.staticSettersRef = newTableField(L, record, "staticSetters");
+    lua_newtable(L);
+    lua_setfield(L, record, "bases");
     cls.recordRef = newRef(L);
     if (byId.size() <= static_cast<size_t>(id)) byId.resize(id + 1, nullptr);
     byId[id] = &cls;
@@ -343,19 +371,31 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     lua_setmetatable(L, -3);
     int classMeta = lua_gettop(L);
 
-    // Stack: module, class table, class metatable, instance metatable; classes.lua gives both
-    // metatables their __index and __newindex in one call.
+    // Stack: module, class table, class metatable, instance metatable. Both metatables lead to
+    // the record, and get classes.lua's lookups (each compiles the class's own on first use).
     lua_newtable(L);
     int meta = lua_gettop(L);
     pushClassSlotKey(L);
     lua_pushlightuserdata(L, &cls);
     lua_rawset(L, meta);
+    const LookupFunctions& lookup = lookupFunctions();
+    // Stack: ..., record
     pushRef(L, cls.recordRef);
     lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, classMeta);
-    lua_pushvalue(L, meta);
-    callClassesModule(*this, "bindClass", 4);
+    lua_setfield(L, -2, "name");
     lua_pop(L, 1);
+    // Stack: ..., recordOf
+    pushRef(L, lookup.recordOf);
+    for (int metatable : {classMeta, meta}) {
+        lua_pushvalue(L, metatable);
+        pushRef(L, cls.recordRef);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    setFieldFromRef(L, classMeta, "__index", lookup.staticIndex);
+    setFieldFromRef(L, classMeta, "__newindex", lookup.staticNewIndex);
+    setFieldFromRef(L, meta, "__index", lookup.instanceIndex);
+    setFieldFromRef(L, meta, "__newindex", lookup.instanceNewIndex);
     lua_pushlightuserdata(L, &cls);
     lua_pushcclosure(L, instanceToString, 1);
     lua_setfield(L, meta, "__tostring");
@@ -607,10 +647,12 @@ void inherit(ClassInfo& cls, ClassInfo& base, Caster caster) {
     cls.state->classes().nearestByType.clear();
     lua_State* L = cls.state->raw();
     StackBalance balance(L);
+    // Stack: record, its bases
     pushRef(L, cls.recordRef);
+    lua_getfield(L, -1, "bases");
     pushRef(L, base.recordRef);
-    callClassesModule(cls.state->classes(), "addBase", 2);
-    lua_pop(L, 1);
+    lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
+    lua_pop(L, 2);
     if (base.isComponent) markComponent(cls);
 }
 

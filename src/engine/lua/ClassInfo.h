@@ -184,8 +184,18 @@ struct ClassRegistry {
     std::vector<std::unique_ptr<BindingBase>> bindings;
     int identityRef = kNoRef;  // weak-valued table: C++ address → userdata
     int gcRef = kNoRef, eqRef = kNoRef;
-    int classesModuleRef = kNoRef;   // the lookup functions of classes.lua
     int fastPathModuleRef = kNoRef;  // the fast path makers of fastpath.lua
+
+    // What classes.lua gives every class's metatables: the table from metatable to record, and
+    // the metamethods that compile a class's own lookups on first use. Loaded on first use.
+    struct LookupFunctions {
+        int recordOf = kNoRef, instanceIndex = kNoRef, instanceNewIndex = kNoRef;
+        int staticIndex = kNoRef, staticNewIndex = kNoRef;
+    };
+    const LookupFunctions& lookupFunctions();
+
+private:
+    LookupFunctions lookup_;
 };
 
 // The bound classes of a state, sorted by qualified name.
