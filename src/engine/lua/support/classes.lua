@@ -14,6 +14,13 @@ local M = {}
 local recordOf = {}
 M.recordOf = recordOf
 
+-- A record's members wait in the binder (record.pending) until the class is first used; the
+-- binder sets M.installMembers(record), which puts them in the record's tables.
+local function installed(record)
+    if record.pending then M.installMembers(record) end
+    return record
+end
+
 -- A value of a base's class table, or a base's getter from the table named `getters`.
 local function inheritedMember(record, key, getters)
     local bases = record.bases
@@ -104,7 +111,7 @@ end]]
 -- found on, not the script table that fell back to it), so getmetatable finds the class.
 function M.instanceIndex(self, key)
     local meta = getmetatable(self)
-    local record = recordOf[meta]
+    local record = installed(recordOf[meta])
     local real = compile(instanceIndexCode, rawget, inheritedMember, record, record.methods, record.getters)
     meta.__index = real
     return real(self, key)
@@ -112,7 +119,7 @@ end
 
 function M.instanceNewIndex(self, key, value)
     local meta = getmetatable(self)
-    local record = recordOf[meta]
+    local record = installed(recordOf[meta])
     local real = compile(instanceNewIndexCode, rawget, inheritedSetter, noMember, record, record.setters, record.name)
     meta.__newindex = real
     return real(self, key, value)
@@ -120,15 +127,17 @@ end
 
 function M.staticIndex(classTable, key)
     local meta = getmetatable(classTable)
-    local record = recordOf[meta]
+    local record = installed(recordOf[meta])
     local real = compile(staticIndexCode, rawget, inheritedMember, record, record.staticGetters)
     meta.__index = real
+    local member = rawget(record.methods, key)  -- put there just now
+    if member ~= nil then return member end
     return real(classTable, key)
 end
 
 -- Static assignments are rare: one function serves every class.
 function M.staticNewIndex(classTable, key, value)
-    local record = recordOf[getmetatable(classTable)]
+    local record = installed(recordOf[getmetatable(classTable)])
     local s = rawget(record.staticSetters, key) or inheritedSetter(record, key, "staticSetters")
     if s == nil then
         rawset(classTable, key, value)
