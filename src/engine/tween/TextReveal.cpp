@@ -133,12 +133,13 @@ const std::string& TextReveal::textAt(float progress) {
     if (scramble_ != ScrambleMode::None) {
         std::string_view set = scrambleSet(scramble_);
         for (size_t k = typed; k < total; ++k) shown_ += set[random_.range(0, static_cast<int>(set.size()))];
-    } else if (typed < start_.chars.size()) {
-        // The tail starts with the tags in front of its first character.
+    } else if (typed < start_.chars.size() || typed == 0) {
+        // The tail starts with the tags in front of its first character; before anything is
+        // typed it is the whole start text, even one of nothing but tags.
         size_t cut = typed == 0 ? 0 : start_.chars[typed - 1] + 1;
         collectOpen(start_, cut);
         for (size_t open : open_) appendPiece(start_, open);
-        shown_.append(start_.text, start_.pieces[cut].begin);
+        shown_.append(start_.text, cut < start_.pieces.size() ? start_.pieces[cut].begin : start_.text.size());
     }
     return shown_;
 }

@@ -94,6 +94,9 @@ TEST(TextReveal, TheStartTextsTailReopensItsTags) {
     EXPECT_EQ(reveal.textAt(0.5f), "a<color=#00ff00>x<b>yz</b></color>");
     reveal.prepare("<color=#00ff00>wx<b>yz</b></color>", "abc", true);
     EXPECT_EQ(reveal.textAt(0.7f), "ab<color=#00ff00><b>yz</b></color>");
+    reveal.prepare("<b></b>", "ab", true);
+    EXPECT_EQ(reveal.textAt(0), "<b></b>");
+    EXPECT_EQ(reveal.textAt(0.5f), "a");
     // Tags of the end text close before the tail starts.
     reveal.prepare("wxyz", "<i>ab</i>", true);
     EXPECT_EQ(reveal.textAt(0.5f), "<i>a</i>xyz");
