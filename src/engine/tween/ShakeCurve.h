@@ -1,10 +1,9 @@
 #pragma once
 // The offset of a shake over its run, to be added to a position, to Euler angles (degrees) or to
-// a scale. The shake starts and ends at zero offset and in between jumps from turning point to
-// turning point, moving in a straight line between them; each turning point lies in a direction
-// that turns away from the previous one by 180 degrees plus a random deviation of at most
-// `randomness` degrees (0: back and forth along one line; 180: anywhere), scaled per axis by
-// `strength`. The turning points are drawn once, when the shake is prepared, from its seed: the
+// a scale. The shake starts and ends at zero offset and in between moves in straight lines from
+// turning point to turning point, spending the same time on each stretch. The direction of each
+// turning point is the previous one reversed, then tilted a random angle of at most `randomness`
+// degrees (0: back and forth along one line; 180: anywhere), scaled per axis by `strength`. The turning points are drawn once, when the shake is prepared, from its seed: the
 // same settings and seed give the same shake, and evaluating it never allocates.
 #include "engine/base/Math.h"
 
@@ -14,18 +13,19 @@
 namespace engine::tween {
 
 struct ShakeSettings {
-    float duration = 1;       // seconds
+    float duration = 1;         // seconds
     Vector3 strength{1, 1, 1};  // largest offset on each axis; an axis of strength 0 stays still
-    float vibrato = 10;       // turning points per second; 0 (or less) makes no shake
-    float randomness = 90;    // degrees, 0..180 (values outside are clamped)
-    bool snapping = false;    // offsets rounded to whole numbers
-    bool fadeOut = true;      // the turning points shrink evenly towards the end
+    float vibrato = 10;         // turning points per second; 0 (or less) makes no shake
+    float randomness = 90;      // degrees, 0..180 (values outside are clamped)
+    bool snapping = false;      // offsets rounded to whole numbers
+    bool fadeOut = true;        // the turning points shrink evenly towards the end
     std::uint32_t seed = 0;
 };
 
 class ShakeCurve {
 public:
-    // More turning points than this would change direction faster than any frame shows.
+    // A bound on the table drawn at the start: a turn every frame at 60 frames a second for
+    // nearly three minutes.
     static constexpr int kMaxTurningPoints = 10000;
 
     ShakeCurve() = default;

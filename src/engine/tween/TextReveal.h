@@ -4,11 +4,11 @@
 // there on, or by random characters of a scramble set in their place.
 //
 // Characters are code points of UTF-8; a byte that does not begin a well-formed sequence counts
-// as one character of its own. With rich text on, a tag ('<', then anything but '<', then the
-// first '>') is never typed out: it appears whole together with the first character after it,
-// and the closing tags of the tags left open at the cut are added (the start text's tail reopens
-// its own open tags instead), so that the markup stays balanced at every step. A tag without a
-// closing tag later in its text is left as it stands.
+// as one character of its own. With rich text on, a tag ('<', one or more of anything but '<',
+// then the first '>') is never typed out: it appears whole together with the first character
+// after it, and the closing tags of the tags left open at the cut are added (the start text's
+// tail reopens its own open tags instead), so that the markup stays balanced at every step. A
+// tag without a closing tag later in its text is left as it stands.
 //
 // Preparing keeps every buffer the reveal needs; textAt() then allocates nothing.
 #include "engine/base/Random.h"

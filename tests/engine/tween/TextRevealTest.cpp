@@ -142,12 +142,12 @@ TEST(TextReveal, ScrambleIsRepeatableWithItsSeed) {
         differs |= shown != c.textAt(p);
     }
     EXPECT_TRUE(differs);
-    // Preparing again starts the same sequence again.
-    std::string first = a.textAt(0.2f);
+    // Preparing again starts the seed's sequence again.
+    TextReveal fresh;
+    fresh.prepare("", "twenty-four characters!!", false, ScrambleMode::Letters, 9);
+    std::string first = fresh.textAt(0.2f);
     a.prepare("", "twenty-four characters!!", false, ScrambleMode::Letters, 9);
-    b.prepare("", "twenty-four characters!!", false, ScrambleMode::Letters, 9);
-    EXPECT_EQ(a.textAt(0.2f), b.textAt(0.2f));
-    (void)first;
+    EXPECT_EQ(a.textAt(0.2f), first);
 }
 
 TEST(TextReveal, StepsAllocateNothingOncePrepared) {
