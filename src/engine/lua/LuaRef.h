@@ -62,6 +62,19 @@ private:
     [[maybe_unused]] int exceptions_;
 };
 
+// Stops the garbage collector while the bridge builds what lives as long as the state (classes,
+// support modules): nothing made then is garbage, and the collector's steps would only walk it.
+class CollectorPause {
+public:
+    explicit CollectorPause(lua_State* L) : L_(L) { lua_gc(L_, LUA_GCSTOP, 0); }
+    ~CollectorPause() { lua_gc(L_, LUA_GCRESTART, 0); }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    lua_State* L_;
+};
+
 // A table, or any value whose metatable has __index.
 bool isIndexable(lua_State* L, int index);
 // Pushes value[key]: a raw read for a table without metatable, else a protected indexed read
