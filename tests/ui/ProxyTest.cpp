@@ -96,7 +96,7 @@ TEST_F(ProxyTest, AnUndeclaredNameIsAnErrorNamingItThatEndsOnlyTheCaller) {
     EXPECT_THROW(proxy_->invokeProxy("onMissing", 1), std::out_of_range);
 }
 
-TEST_F(ProxyTest, AHandlersScriptErrorReachesTheCallerWithItsTraceback) {
+TEST_F(ProxyTest, AScriptHandlersErrorReachesTheCallerWithItsTracebackAnActionsIsLogged) {
     lua().doString(R"(
 proxy:setProxy(owner, 'bad', function() error('handler broke') end)
 proxy:setProxy(owner, 'good', recorder('good'))
@@ -111,6 +111,11 @@ proxy:setProxy(owner, 'good', recorder('good'))
     }
     proxy_->invokeProxy("good", 0);
     EXPECT_EQ(calls(), "good 2 owner 0");
+
+    // A function set as an action is a shell callback: its error is logged, not raised.
+    lua().doString("proxy:setProxy('act', function() error('action broke') end)");
+    EXPECT_EQ(errorOf("proxy:invokeProxy('act')"), "");
+    EXPECT_TRUE(log_.containsSubstring("action broke"));
 }
 
 // The shell's side: actions of its own, and script handlers called with C++ values.
