@@ -1,0 +1,48 @@
+#pragma once
+// The GLSL programs of one GL context, found by shader name and compiled the first time they
+// are asked for. Built in: "UI/Default" (texture times vertex colour times "_Color"),
+// "Unlit/Color" ("_Color") and "Unlit/Texture" ("_MainTex" times "_Color"). A name that is not
+// known draws with the error shader (magenta), with one log line for that name.
+//
+// Every program reads the same vertex layout (position, colour, texture coordinate at the
+// attribute locations below) and the uniforms "uTransform" (clip space from the mesh's
+// coordinates), "_MainTex" (texture unit 0) and "_Color".
+#include "engine/render/GlFunctions.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct ShaderProgram {
+    std::string name;
+    GLuint id = 0;
+    GLint transform = -1, mainTex = -1, color = -1;  // -1: the program does not read it
+};
+
+class ShaderLibrary {
+public:
+    static constexpr GLuint kPositionAttribute = 0, kColorAttribute = 1, kUvAttribute = 2;
+    static constexpr std::string_view kErrorShaderName = "Hidden/Error";
+
+    // Uses the GL context current now (and must be destroyed while it is current).
+    explicit ShaderLibrary(const GlFunctions& gl);
+    ~ShaderLibrary();
+    ShaderLibrary(const ShaderLibrary&) = delete;
+    ShaderLibrary& operator=(const ShaderLibrary&) = delete;
+
+    // Never null: unknown names, and built-ins the driver refuses, give the error shader.
+    const ShaderProgram& find(std::string_view name);
+
+private:
+    // Null, with the compiler's message logged, when the sources do not compile or link.
+    std::unique_ptr<ShaderProgram> compile(std::string_view name, const char* vertex, const char* fragment);
+    const ShaderProgram& errorShader();
+
+    const GlFunctions& gl_;
+    std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> programs_;  // null: falls back
+};
+
+}  // namespace engine
