@@ -60,38 +60,71 @@ constexpr std::array kBuiltIns{
     BuiltIn{ShaderLibrary::kErrorShaderName, kError},
 };
 
+struct ContentShader {
+    ShaderSource source;
+    uint64_t version;
+};
+
+// Content shaders by name, shared by every context.
+std::map<std::string, ContentShader, std::less<>>& contentShaders() {
+    static std::map<std::string, ContentShader, std::less<>> shaders;
+    return shaders;
+}
+
 }  // namespace
 
 ShaderLibrary::ShaderLibrary(const GlFunctions& gl) : gl_(gl) {}
 
 ShaderLibrary::~ShaderLibrary() {
-    for (auto& [name, program] : programs_)
-        if (program) gl_.DeleteProgram(program->id);
+    for (auto& [name, compiled] : programs_)
+        if (compiled.program) gl_.DeleteProgram(compiled.program->id);
+    if (error_) gl_.DeleteProgram(error_->id);
+}
+
+void ShaderLibrary::addContentShader(ShaderSource source) {
+    static uint64_t versions = 0;
+    std::string name = source.name;
+    contentShaders().insert_or_assign(std::move(name), ContentShader{std::move(source), ++versions});
 }
 
 const ShaderProgram& ShaderLibrary::find(std::string_view name) {
+    const auto content = contentShaders().find(name);
+    const uint64_t contentVersion = content == contentShaders().end() ? 0 : content->second.version;
     auto it = programs_.find(name);
-    if (it == programs_.end()) {
-        std::unique_ptr<ShaderProgram> program;
-        bool known = false;
-        for (const BuiltIn& b : kBuiltIns)
-            if (b.name == name) {
-                known = true;
-                program = compile(name, kVertex, b.fragment);
-            }
-        if (!known) log::error("unknown shader \"{}\": drawn with the error shader", name);
-        it = programs_.emplace(std::string(name), std::move(program)).first;
+    if (it != programs_.end() && it->second.contentVersion != contentVersion) {
+        if (it->second.program) gl_.DeleteProgram(it->second.program->id);
+        programs_.erase(it);
+        it = programs_.end();
     }
-    return it->second ? *it->second : errorShader();
+    if (it == programs_.end()) {
+        Compiled compiled{nullptr, contentVersion};
+        if (contentVersion) {
+            const ShaderSource& source = content->second.source;
+            compiled.program =
+                compile(name, source.vertex.empty() ? kVertex : source.vertex.c_str(), source.fragment.c_str());
+        } else {
+            bool known = false;
+            for (const BuiltIn& b : kBuiltIns)
+                if (b.name == name) {
+                    known = true;
+                    compiled.program = compile(name, kVertex, b.fragment);
+                }
+            if (!known) log::error("unknown shader \"{}\": drawn with the error shader", name);
+        }
+        it = programs_.emplace(std::string(name), std::move(compiled)).first;
+    }
+    return it->second.program ? *it->second.program : errorShader();
 }
 
 const ShaderProgram& ShaderLibrary::errorShader() {
-    auto it = programs_.find(kErrorShaderName);
-    if (it == programs_.end())
-        it = programs_.emplace(std::string(kErrorShaderName), compile(kErrorShaderName, kVertex, kError)).first;
+    // Always the built-in one, whatever content calls its own shaders.
+    if (!errorTried_) {
+        errorTried_ = true;
+        error_ = compile(kErrorShaderName, kVertex, kError);
+    }
     // A driver that refuses even this one gets the empty program, which draws nothing.
     static const ShaderProgram none{std::string(kErrorShaderName)};
-    return it->second ? *it->second : none;
+    return error_ ? *error_ : none;
 }
 
 std::unique_ptr<ShaderProgram> ShaderLibrary::compile(std::string_view name, const char* vertex,

@@ -1,13 +1,16 @@
 #pragma once
 // The GLSL programs of one GL context, found by shader name and compiled the first time they
 // are asked for. Built in: "UI/Default" (texture times vertex colour times "_Color"),
-// "Unlit/Color" ("_Color") and "Unlit/Texture" ("_MainTex" times "_Color"). A name that is not
-// known draws with the error shader (magenta), with one log line for that name.
+// "Unlit/Color" ("_Color") and "Unlit/Texture" ("_MainTex" times "_Color"). Content adds
+// shaders (ShaderSource), for every context, replacing a built-in of the same name. A name that
+// is not known, or a shader that does not compile, draws with the error shader (magenta), with
+// one log line for that name (the compiler's message for a failed compile).
 //
 // Every program reads the same vertex layout (position, colour, texture coordinate at the
 // attribute locations below) and the uniforms "uTransform" (clip space from the mesh's
 // coordinates), "_MainTex" (texture unit 0) and "_Color".
 #include "engine/render/GlFunctions.h"
+#include "engine/render/ShaderSource.h"
 
 #include <map>
 #include <memory>
@@ -33,16 +36,26 @@ public:
     ShaderLibrary(const ShaderLibrary&) = delete;
     ShaderLibrary& operator=(const ShaderLibrary&) = delete;
 
-    // Never null: unknown names, and built-ins the driver refuses, give the error shader.
+    // Never null: unknown names, and shaders the driver refuses, give the error shader.
     const ShaderProgram& find(std::string_view name);
+
+    // A content shader, found by its name from now on in every context (main thread only); a
+    // later one of the same name replaces it.
+    static void addContentShader(ShaderSource source);
 
 private:
     // Null, with the compiler's message logged, when the sources do not compile or link.
     std::unique_ptr<ShaderProgram> compile(std::string_view name, const char* vertex, const char* fragment);
     const ShaderProgram& errorShader();
 
+    struct Compiled {
+        std::unique_ptr<ShaderProgram> program;  // null: drawn with the error shader
+        uint64_t contentVersion = 0;             // of the content source it was made from; 0: built in
+    };
     const GlFunctions& gl_;
-    std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> programs_;  // null: falls back
+    std::map<std::string, Compiled, std::less<>> programs_;
+    std::unique_ptr<ShaderProgram> error_;
+    bool errorTried_ = false;
 };
 
 }  // namespace engine

@@ -2,9 +2,11 @@
 #include "engine/render/GlWindow.h"
 #include "engine/render/Material.h"
 #include "engine/render/OffscreenDrawer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderSource.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/TextureAssets.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/assets/AssetBundle.h"
 #include "support/TempDir.h"
 
@@ -165,7 +167,7 @@ TEST(Texture2D, ImagesInABundleLoadAsTextures) {
     zip_file_add(archive, "ui/broken.jpg", zip_source_buffer(archive, "nope", 4, 0), 0);
     ASSERT_EQ(zip_close(archive), 0);
 
-    engine::registerTextureAssetLoaders();
+    engine::registerRenderAssetLoaders();
     auto request = engine::AssetBundle::loadFromFileAsync(path);
     for (int i = 0; i < 400 && !request->isDone(); ++i) SDL_Delay(5);
     auto bundle = request->bundle();
@@ -377,4 +379,112 @@ TEST_F(GlWindowTest, ControlsTheScreenSaver) {
     EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE);
     window->setScreenSaverAllowed(true);
     EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
+}
+
+TEST(ShaderSource, ReadsTheDeclaredNameAndStagesAndRefusesOthers) {
+    std::string error;
+    auto both = engine::ShaderSource::parse(
+        "// a glow\r\n\n#shader \"Custom/Glow\"\n#vertex\nvoid main() {}\n#fragment\nout vec4 c;\n", error);
+    ASSERT_TRUE(both) << error;
+    EXPECT_EQ(both->name, "Custom/Glow");
+    EXPECT_EQ(both->vertex, "void main() {}\n");
+    EXPECT_EQ(both->fragment, "out vec4 c;\n");
+    auto fragmentOnly = engine::ShaderSource::parse("  #shader   \"A B\"  \n#fragment\nx", error);
+    ASSERT_TRUE(fragmentOnly) << error;
+    EXPECT_EQ(fragmentOnly->name, "A B");
+    EXPECT_TRUE(fragmentOnly->vertex.empty());
+
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "no #shader line"},
+        {"#fragment\nx\n", "line 1: #fragment before the #shader line"},
+        {"#shader \"A\"\n", "no #fragment stage"},
+        {"#shader \"A\"\n#fragment\n \n", "no #fragment stage"},
+        {"#shader \"A\"\n#vertex\n#fragment\nx\n", "an empty #vertex stage"},
+        {"#shader \"A\"\n#fragment\nx\n#fragment\ny\n", "line 4: a second #fragment stage"},
+        {"#shader \"A\"\n#fragment\nx\n#vertex\ny\n", "line 4: #vertex after #fragment"},
+        {"#shader \"A\"\nvoid main() {}\n#fragment\nx\n", "line 2: \"void main() {}\" outside a #vertex"},
+        {"#shader \"A\"\n#shader \"B\"\n#fragment\nx\n", "line 2: \"#shader \"B\"\" outside"},
+        {"#shader A\n#fragment\nx\n", "line 1: the #shader line must give one name in double quotes"},
+        {"#shader \"A\n#fragment\nx\n", "in double quotes"},
+        {"#shader \"A\"B\"\n#fragment\nx\n", "in double quotes"},
+        {"#shader \"\"\n#fragment\nx\n", "a shader name has 1 to 128 characters"},
+        {"#shader \"" + std::string(129, 'n') + "\"\n#fragment\nx\n", "a shader name has 1 to 128"},
+        {"#shader \"A\tB\"\n#fragment\nx\n", "a control character in the shader name"},
+        {std::string("#shader \"A\"\n#fragment\n\0", 23), "a NUL byte"},
+        {"#shader \"A\"\n#fragment\n" + std::string(engine::ShaderSource::kMaxBytes, 'x'),
+         "more than the 262144 a shader may have"},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_FALSE(engine::ShaderSource::parse(c.text, error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "wanted \"" << c.reason << "\", got \"" << error << "\"";
+    }
+}
+
+TEST(OffscreenDrawer, ContentShadersReplaceBuiltInsAndFailedOnesFallBackWithTheCompilersMessage) {
+    auto d = offscreen(4, 4);
+    ASSERT_TRUE(d);
+    auto& shaders = d->renderer().shaders();
+    EXPECT_GE(shaders.find("Unlit/Texture").mainTex, 0);
+    // Only a fragment stage, reading no texture: it replaces the built-in one of its name, also
+    // in a context that compiled the built-in already.
+    std::string error;
+    auto replacement = engine::ShaderSource::parse(
+        "#shader \"Unlit/Texture\"\n#fragment\n#version 330 core\nuniform vec4 _Color;\nout vec4 c;\n"
+        "void main() { c = _Color; }\n",
+        error);
+    ASSERT_TRUE(replacement) << error;
+    engine::ShaderLibrary::addContentShader(std::move(*replacement));
+    const engine::ShaderProgram& replaced = shaders.find("Unlit/Texture");
+    EXPECT_NE(replaced.id, 0u);
+    EXPECT_EQ(replaced.mainTex, -1);
+    EXPECT_GE(replaced.color, 0);
+
+    engine::LogCapture capture;
+    auto broken = engine::ShaderSource::parse(
+        "#shader \"Custom/Broken\"\n#fragment\n#version 330 core\nvoid main() { nonsense; }\n", error);
+    ASSERT_TRUE(broken) << error;
+    engine::ShaderLibrary::addContentShader(std::move(*broken));
+    const engine::ShaderProgram& fallback = shaders.find("Custom/Broken");
+    EXPECT_EQ(fallback.name, engine::ShaderLibrary::kErrorShaderName);
+    EXPECT_NE(fallback.id, 0u);
+    EXPECT_TRUE(capture.containsSubstring("shader \"Custom/Broken\" does not compile: "));
+    EXPECT_TRUE(capture.containsSubstring("nonsense"));
+}
+
+TEST(Shader, ShaderFilesInABundleAddTheirShadersAndBrokenOnesLoadAsNothing) {
+    testsupport::TempDir dir;
+    const std::string path = (dir / "shaders.bundle").string();
+    const std::string glow = "#shader \"Custom/BundleGlow\"\n#fragment\n#version 330 core\nout vec4 c;\n"
+                             "void main() { c = vec4(1.0); }\n";
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_file_add(archive, "shaders/glow.glsl", zip_source_buffer(archive, glow.data(), glow.size(), 0), 0);
+    zip_file_add(archive, "shaders/broken.glsl", zip_source_buffer(archive, "#fragment\n", 10, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+
+    engine::registerRenderAssetLoaders();
+    auto request = engine::AssetBundle::loadFromFileAsync(path);
+    for (int i = 0; i < 400 && !request->isDone(); ++i) SDL_Delay(5);
+    auto bundle = request->bundle();
+    ASSERT_TRUE(bundle);
+    auto shader = bundle->loadAsset<engine::Shader>("glow");
+    ASSERT_TRUE(shader);
+    EXPECT_EQ(shader->name(), "Custom/BundleGlow");
+    engine::LogCapture capture;
+    EXPECT_FALSE(bundle->loadAsset("broken"));
+    EXPECT_TRUE(capture.containsSubstring("cannot load \"shaders/broken.glsl\""));
+    EXPECT_TRUE(capture.containsSubstring("#fragment before the #shader line"));
+    bundle->unload();
+
+    auto d = offscreen(4, 4);
+    ASSERT_TRUE(d);
+    const engine::ShaderProgram& p = d->renderer().shaders().find("Custom/BundleGlow");
+    EXPECT_EQ(p.name, "Custom/BundleGlow");
+    EXPECT_NE(p.id, 0u);
 }
