@@ -109,3 +109,29 @@ TEST(ScreenDisplay, AClickInTheWindowIsHandledInTheSameFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenDisplay, AWindowsScreenshotIsItsLastFrameAtItsSize) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testsupport::TempDir dir;
+    const std::string shot = (dir / "window.png").string();
+    engine::Engine engine;
+    quillmoor::ScreenDisplay display(engine, false, shot, 64, 48);
+    ASSERT_TRUE(display.ready());
+    if (!display.hasWindow()) GTEST_SKIP() << "no SDL video driver";
+    engine::Image* image = addImage(engine, {0.5f, 0}, {1, 1});  // the right half
+    image->setColor({1, 0, 0, 1});
+    engine.runFrame(0.02f);
+    image->setColor({0, 0, 1, 1});
+    engine.runFrame(0.02f);
+    ASSERT_TRUE(display.writeScreenshot());
+    auto png = engine::Texture2D::loadFromFile(shot);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width(), 64);
+    EXPECT_EQ(png->height(), 48);
+    EXPECT_EQ(png->pixel(50, 24), (engine::Color32{0, 0, 255, 255}));
+    EXPECT_EQ(png->pixel(10, 24), (engine::Color32{0, 0, 0, 255}));
+}
+
+}  // namespace
