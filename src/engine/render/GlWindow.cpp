@@ -4,7 +4,25 @@
 
 #include <fmt/format.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 namespace engine {
+namespace {
+
+// The libraries SDL and the GL driver loaded for the context stay mapped for the life of the
+// process, as the other libraries opened at run time do: SDL unloads them when its video ends,
+// and what the driver leaves behind would then be reported by leak checkers against no library.
+void keepLoadedLibraries() {
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name) ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::open(const std::string& title, int width, int height, std::string& error,
                                          Failure& failure) {
@@ -33,6 +51,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const std::string& title, int width, in
         error = fmt::format("no OpenGL 3.3 core context: {}", sdl->GetError());
         return nullptr;
     }
+    keepLoadedLibraries();
     if (!w->gl_.load(sdl->GL_GetProcAddress, error)) return nullptr;
     sdl->GL_SetSwapInterval(1);  // wait for the display; the engine paces frames too
     w->description_ = fmt::format("{} on {}", reinterpret_cast<const char*>(w->gl_.GetString(GL_VERSION)),
