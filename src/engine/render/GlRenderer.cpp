@@ -117,11 +117,13 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color32 backg
         const DrawCommand& cmd = *batch.command;
         gl_.BindTexture(GL_TEXTURE_2D, textureFor(cmd.texture ? cmd.texture : Texture2D::white()));
         if (cmd.clipped) {
-            // The pixels whose centres lie in [min, max) on both axes.
-            const int x0 = static_cast<int>(std::ceil(cmd.clip.xMin() - 0.5f));
-            const int y0 = static_cast<int>(std::ceil(cmd.clip.yMin() - 0.5f));
-            const int x1 = static_cast<int>(std::ceil(cmd.clip.xMax() - 0.5f));
-            const int y1 = static_cast<int>(std::ceil(cmd.clip.yMax() - 0.5f));
+            // The pixels whose centres lie in [min, max) on both axes, within the target (which
+            // also keeps a clip of a broken layout, infinite or not a number, castable).
+            auto edge = [](float at, float size) {
+                return static_cast<int>(std::ceil(std::fmin(std::fmax(at - 0.5f, 0.0f), size)));
+            };
+            const int x0 = edge(cmd.clip.xMin(), w), x1 = edge(cmd.clip.xMax(), w);
+            const int y0 = edge(cmd.clip.yMin(), h), y1 = edge(cmd.clip.yMax(), h);
             gl_.Enable(GL_SCISSOR_TEST);
             gl_.Scissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
         } else {

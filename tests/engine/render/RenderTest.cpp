@@ -15,6 +15,7 @@
 #include <zip.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -259,6 +260,13 @@ TEST(OffscreenDrawer, FillsPixelCentresOnceClipsAndSkipsBrokenLists) {
     EXPECT_TRUE(near(d->pixel(1, 1), {0, 128, 255, 255}));
     EXPECT_TRUE(near(d->pixel(2, 1), {0, 128, 255, 255}));
     EXPECT_TRUE(near(d->pixel(3, 1), {0, 0, 0, 255}));
+
+    // A clip of a broken layout keeps nothing, or everything, and is no fault.
+    list.commands.back().clip = {std::nanf(""), 0, 8, 8};
+    d->draw(list);
+    list.commands.back().clip = {-1e30f, -1e30f, 3e30f, 3e30f};
+    d->draw(list);
+    EXPECT_TRUE(near(d->pixel(5, 5), {0, 128, 255, 255}));
 
     // A texture changed after its upload is drawn as it is now.
     texture->fill({255, 0, 0, 255});
