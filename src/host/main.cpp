@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     run->add_option("--content", options.contentDir, "Packaged content directory")->capture_default_str();
     run->add_option("--update-url", options.updateUrl, "URL of the update-control file")->capture_default_str();
     run->add_flag("--headless", options.headless, "Run without a window (the default without a display)");
-    run->add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file (also headless)");
+    run->add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file (also headless: then it is the only frame drawn)");
     std::string screen = "800x600";
     run->add_option("--screen", screen, "Size of the window, or of the screen when headless, in pixels")
         ->check([&options](const std::string& text) {

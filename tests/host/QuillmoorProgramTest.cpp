@@ -38,7 +38,7 @@ TEST(QuillmoorProgram, HelpListsTheOptions) {
     Outcome run = runProgram("run --help");
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--data", "--content", "--update-url", "--headless", "--frames", "--no-pacing",
-                               "--fixed-delta", "--exit-on-script-error"})
+                               "--fixed-delta", "--exit-on-script-error", "--screenshot", "--screen WxH"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 

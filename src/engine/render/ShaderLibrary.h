@@ -28,7 +28,7 @@ struct ShaderProgram {
 class ShaderLibrary {
 public:
     static constexpr GLuint kPositionAttribute = 0, kColorAttribute = 1, kUvAttribute = 2;
-    static constexpr std::string_view kErrorShaderName = "Hidden/Error";
+    static constexpr std::string_view kErrorShaderName = "Engine/Error";
 
     // Uses the GL context current now (and must be destroyed while it is current).
     explicit ShaderLibrary(const GlFunctions& gl);
