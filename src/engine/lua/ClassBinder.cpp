@@ -13,6 +13,9 @@ namespace engine::detail {
 
 static_assert(kNoRef == LUA_NOREF);
 
+// Pushes the metatable of cls's instances, made at the first push of one.
+void pushInstanceMetatable(lua_State* L, const ClassInfo& cls);
+
 namespace {
 
 
@@ -180,7 +183,7 @@ void pushBox(lua_State* L, const ClassInfo& cls, void* object, Object* engineObj
     box->strong = std::move(strong);
     box->weak = std::move(weak);
     box->cls = &cls;
-    pushRef(L, cls.metatableRef);
+    pushInstanceMetatable(L, cls);
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, const_cast<void*>(key));
     lua_pushvalue(L, -2);
@@ -319,6 +322,36 @@ const ClassRegistry::LookupFunctions& ClassRegistry::lookupFunctions() {
     return lookup_;
 }
 
+void pushInstanceMetatable(lua_State* L, const ClassInfo& cls) {
+    if (cls.metatableRef == kNoRef) {
+        ClassRegistry& registry = cls.state->classes();
+        const ClassRegistry::LookupFunctions& lookup = registry.lookupFunctions();
+        // Stack: metatable (its class slot and up to six metamethods); it leads to the record and
+        // gets classes.lua's lookups, which compile the class's own on first use.
+        lua_createtable(L, 0, 7);
+        const int meta = lua_gettop(L);
+        pushClassSlotKey(L);
+        lua_pushlightuserdata(L, const_cast<ClassInfo*>(&cls));
+        lua_rawset(L, meta);
+        // Stack: metatable, recordOf
+        pushRef(L, lookup.recordOf);
+        lua_pushvalue(L, meta);
+        pushRef(L, cls.recordRef);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        setFieldFromRef(L, meta, "__index", lookup.instanceIndex);
+        setFieldFromRef(L, meta, "__newindex", lookup.instanceNewIndex);
+        lua_pushlightuserdata(L, const_cast<ClassInfo*>(&cls));
+        lua_pushcclosure(L, instanceToString, 1);
+        lua_setfield(L, meta, "__tostring");
+        setFieldFromRef(L, meta, "__gc", registry.gcRef);
+        if (cls.isComponent) setFieldFromRef(L, meta, "__eq", registry.eqRef);
+        cls.metatable = lua_topointer(L, meta);
+        cls.metatableRef = newRef(L);
+    }
+    pushRef(L, cls.metatableRef);
+}
+
 ClassInfo& ClassRegistry::slot(int id) {
     if (ClassInfo* existing = known(id)) return *existing;
     lua_State* L = state.raw();
@@ -328,14 +361,11 @@ ClassInfo& ClassRegistry::slot(int id) {
     cls.typeId = id;
     cls.state = &state;
     // Stack: record (the layout that classes.lua's lookups read; sized for its nine fields, as
-    // growing a table field by field rehashes it each time)
+    // growing a table field by field rehashes it each time). The property tables come with the
+    // members (installMembers).
     lua_createtable(L, 0, 9);
     const int record = lua_gettop(L);
     cls.classTableRef = newTableField(L, record, "methods");
-    cls.gettersRef = newTableField(L, record, "getters");
-    cls.settersRef = newTableField(L, record, "setters");
-    cls.staticGettersRef = newTableField(L, record, "staticGetters");
-    cls.staticSettersRef = newTableField(L, record, "staticSetters");
     lua_newtable(L);
     lua_setfield(L, record, "bases");
     lua_pushlightuserdata(L, &cls);
@@ -396,14 +426,9 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     lua_setmetatable(L, -3);
     int classMeta = lua_gettop(L);
 
-    // Stack: module, class table, class metatable, instance metatable (its class slot and six
-    // metamethods). Both metatables lead to the record, and get classes.lua's lookups (each
-    // compiles the class's own on first use).
-    lua_createtable(L, 0, 7);
-    int meta = lua_gettop(L);
-    pushClassSlotKey(L);
-    lua_pushlightuserdata(L, &cls);
-    lua_rawset(L, meta);
+    // Stack: module, class table, class metatable; it leads to the record and gets classes.lua's
+    // lookups (which compile the class's own on first use). The instances' metatable is made
+    // with the first instance.
     const LookupFunctions& lookup = lookupFunctions();
     // Stack: ..., record
     pushRef(L, cls.recordRef);
@@ -412,28 +437,14 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     lua_pop(L, 1);
     // Stack: ..., recordOf
     pushRef(L, lookup.recordOf);
-    for (int metatable : {classMeta, meta}) {
-        lua_pushvalue(L, metatable);
-        pushRef(L, cls.recordRef);
-        lua_rawset(L, -3);
-    }
+    lua_pushvalue(L, classMeta);
+    pushRef(L, cls.recordRef);
+    lua_rawset(L, -3);
     lua_pop(L, 1);
     setFieldFromRef(L, classMeta, "__index", lookup.staticIndex);
     setFieldFromRef(L, classMeta, "__newindex", lookup.staticNewIndex);
-    setFieldFromRef(L, meta, "__index", lookup.instanceIndex);
-    setFieldFromRef(L, meta, "__newindex", lookup.instanceNewIndex);
-    lua_pushlightuserdata(L, &cls);
-    lua_pushcclosure(L, instanceToString, 1);
-    lua_setfield(L, meta, "__tostring");
-    pushRef(L, gcRef);
-    lua_setfield(L, meta, "__gc");
-    if (cls.isComponent) {
-        pushRef(L, eqRef);
-        lua_setfield(L, meta, "__eq");
-    }
-    cls.metatable = lua_topointer(L, meta);
-    cls.metatableRef = newRef(L);
     lua_pop(L, 3);
+    cls.defined = true;
 
     byType[std::type_index(type)] = &cls;
     return cls;
@@ -708,7 +719,7 @@ void inherit(ClassInfo& cls, ClassInfo& base, Caster caster) {
 void markComponent(ClassInfo& cls) {
     if (cls.isComponent) return;
     cls.isComponent = true;
-    if (cls.bound()) {
+    if (cls.metatableRef != kNoRef) {
         lua_State* L = cls.state->raw();
         pushRef(L, cls.metatableRef);
         pushRef(L, cls.state->classes().eqRef);
@@ -853,6 +864,18 @@ void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding
 void installMembers(ClassInfo& cls) {
     if (cls.installed) return;
     cls.installed = true;
+    lua_State* L = cls.state->raw();
+    {
+        StackBalance balance(L);
+        // Stack: record
+        pushRef(L, cls.recordRef);
+        const int record = lua_gettop(L);
+        cls.gettersRef = newTableField(L, record, "getters");
+        cls.settersRef = newTableField(L, record, "setters");
+        cls.staticGettersRef = newTableField(L, record, "staticGetters");
+        cls.staticSettersRef = newTableField(L, record, "staticSetters");
+        lua_pop(L, 1);
+    }
     // A class's lookups search its bases' tables: those are filled first.
     for (const BaseLink& link : cls.bases) installMembers(*link.base);
     std::vector<PendingMember> pending = std::move(cls.pending);
@@ -869,7 +892,6 @@ void installMembers(ClassInfo& cls) {
             case PendingMember::Kind::FastShortcut: installFastShortcut(cls, m.name, *m.binding, m.shape, m.call); break;
         }
     }
-    lua_State* L = cls.state->raw();
     pushRef(L, cls.recordRef);
     lua_pushnil(L);
     lua_setfield(L, -2, "pending");

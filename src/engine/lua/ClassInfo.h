@@ -125,8 +125,9 @@ struct ClassInfo {
     // The class's record of member tables (classes.lua) and the tables in it.
     int recordRef = kNoRef, classTableRef = kNoRef, gettersRef = kNoRef, settersRef = kNoRef;
     int staticGettersRef = kNoRef, staticSettersRef = kNoRef;
-    int metatableRef = kNoRef;  // set once bound
-    const void* metatable = nullptr;
+    // The instances' metatable, made when the first instance is pushed.
+    mutable int metatableRef = kNoRef;
+    mutable const void* metatable = nullptr;
     std::vector<BaseLink> bases;        // direct bases, in declaration order
     std::vector<ClassInfo*> derived;    // classes naming this one as a direct base
     void* (*fromObject)(Object*) = nullptr;  // engine objects: dynamic_cast to this class
@@ -142,7 +143,8 @@ struct ClassInfo {
     // The entry of `name` in `reference`, added with `kind` when missing.
     MemberInfo& describe(std::string_view memberName, MemberKind kind);
 
-    bool bound() const { return metatableRef != kNoRef; }
+    bool defined = false;  // its ClassBinder has run
+    bool bound() const { return defined; }
     bool derivesFrom(int target) const {
         if (target == typeId) return true;
         for (const BaseLink& link : bases)
