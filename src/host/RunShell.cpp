@@ -9,6 +9,7 @@
 #include "engine/java/JavaHost.h"
 #include "engine/lua/ScriptErrors.h"
 #include "engine/scene/Engine.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/text/Font.h"
 #include "host/BootScene.h"
 #include "host/RunOptions.h"
@@ -134,6 +135,7 @@ int runShell(const RunOptions& options) {
             engine::ScriptErrors::setListener([&engine] { engine.requestQuit(kScriptErrorStatus); });
         // Before any screen is made: canvases join the UI system of their engine when enabled.
         ScreenDisplay display(engine, options.headless, options.screenshot);
+        engine::TweenManager tweens(engine);
         host->setMessageTarget(&engine.scene());
         BootScene boot = buildBootScene(engine.scene(), options.hotUpdate);
         if (boot.hotUpdate) {

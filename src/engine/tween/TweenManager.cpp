@@ -128,6 +128,10 @@ bool TweenManager::fire(uint32_t slot, const TweenCallback& callback) {
 
 bool TweenManager::begin(uint32_t slot) {
     Record& r = *records_[slot];
+    if (r.hasTarget && !r.target.get()) {
+        killRecord(slot, false, true);
+        return false;
+    }
     r.started = true;
     if (!r.startCaptured) {
         r.startCaptured = true;
