@@ -110,11 +110,22 @@ Object* Tween::target() const {
     }
 QM_TWEEN_CALLBACK(onStart)
 QM_TWEEN_CALLBACK(onPlay)
-QM_TWEEN_CALLBACK(onUpdate)
-QM_TWEEN_CALLBACK(onStepComplete)
-QM_TWEEN_CALLBACK(onComplete)
 QM_TWEEN_CALLBACK(onKill)
 #undef QM_TWEEN_CALLBACK
+
+// The callbacks a frame may run also set their flags.
+#define QM_TWEEN_FRAME_CALLBACK(NAME, FLAG)                \
+    Tween& Tween::NAME(TweenCallback f) {                  \
+        if (auto* r = record()) {                          \
+            r->FLAG = static_cast<bool>(f);                \
+            r->NAME = std::move(f);                        \
+        }                                                  \
+        return *this;                                      \
+    }
+QM_TWEEN_FRAME_CALLBACK(onUpdate, wantsUpdate)
+QM_TWEEN_FRAME_CALLBACK(onStepComplete, wantsStepComplete)
+QM_TWEEN_FRAME_CALLBACK(onComplete, wantsComplete)
+#undef QM_TWEEN_FRAME_CALLBACK
 
 // Controls act on top-level tweens; a tween inside a sequence follows its sequence (it can still
 // be killed, and then the sequence leaves it out).

@@ -47,7 +47,7 @@ TweenManager* TweenManager::current() { return gCurrent; }
 
 detail::TweenRecord* TweenManager::find(uint32_t slot, uint32_t generation) {
     if (slot >= records_.size()) return nullptr;
-    Record* r = records_[slot].get();
+    Record* r = &records_[slot];
     return r->alive && r->generation == generation ? r : nullptr;
 }
 
@@ -58,22 +58,23 @@ uint32_t TweenManager::allocate() {
         free_.pop_back();
     } else {
         slot = static_cast<uint32_t>(records_.size());
-        records_.push_back(std::make_unique<Record>());
+        records_.emplace_back();
     }
-    records_[slot]->alive = true;
+    records_[slot].alive = true;
     return slot;
 }
 
-Tween TweenManager::handle(uint32_t slot) const { return Tween(store_, slot, records_[slot]->generation); }
+Tween TweenManager::handle(uint32_t slot) const { return Tween(store_, slot, records_[slot].generation); }
 
 void TweenManager::addToActive(uint32_t slot) { active_.push_back(slot); }
 
 Tweener TweenManager::makeTweener(detail::TweenValue value, float duration) {
     const double seconds = checkedDuration(duration, "a tween's duration");
     const uint32_t slot = allocate();
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     r.value = std::move(value);
-    r.duration = seconds;
+    r.write = detail::writerOf(r.value);
+    r.setDuration(seconds);
     addToActive(slot);
     return Tweener(store_, slot, r.generation);
 }
@@ -92,14 +93,14 @@ Tweener TweenManager::timer(float duration) { return makeTweener(detail::TweenVa
 
 Sequence TweenManager::sequence() {
     const uint32_t slot = allocate();
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     r.isSequence = true;
     addToActive(slot);
     return Sequence(store_, slot, r.generation);
 }
 
 bool TweenManager::fire(uint32_t slot, TweenCallback Record::*which) {
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     const uint32_t generation = r.generation;
     if (r.*which) {
         // Moved out while it runs, so a callback that replaces itself does not destroy the
@@ -116,7 +117,7 @@ bool TweenManager::fire(uint32_t slot, TweenCallback Record::*which) {
 }
 
 bool TweenManager::fire(uint32_t slot, const TweenCallback& callback) {
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     const uint32_t generation = r.generation;
     try {
         callback();
@@ -127,7 +128,7 @@ bool TweenManager::fire(uint32_t slot, const TweenCallback& callback) {
 }
 
 bool TweenManager::begin(uint32_t slot) {
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     if (r.hasTarget && !r.target.get()) {
         killRecord(slot, false, true);
         return false;
@@ -146,8 +147,8 @@ bool TweenManager::begin(uint32_t slot) {
     return fire(slot, &Record::onPlay) && fire(slot, &Record::onStart);
 }
 
-bool TweenManager::applyTweener(uint32_t slot, int loop, double position) {
-    Record& r = *records_[slot];
+inline bool TweenManager::applyTweener(uint32_t slot, int loop, double position) {
+    Record& r = records_[slot];
     if (r.hasTarget && !r.target.get()) {
         killRecord(slot, false, true);
         return false;
@@ -157,12 +158,12 @@ bool TweenManager::applyTweener(uint32_t slot, int loop, double position) {
     if (r.duration <= 0) {
         eased = backwards ? 0 : 1;
     } else {
-        const double t = backwards ? 1 - position / r.duration : position / r.duration;
+        const double t = backwards ? 1 - position * r.inverseDuration : position * r.inverseDuration;
         eased = evaluateEase(r.ease, static_cast<float>(t));
     }
     if (r.loopType == LoopType::Incremental) eased += loop;
     try {
-        detail::applyValue(r.value, eased, r.snapping);
+        r.write(eased, r.snapping);
     } catch (const std::exception& e) {
         log::error("a tween's setter failed, the tween is killed: {}", e.what());
         killRecord(slot, false, false);
@@ -172,7 +173,7 @@ bool TweenManager::applyTweener(uint32_t slot, int loop, double position) {
 }
 
 bool TweenManager::render(uint32_t slot, double time, bool callbacks) {
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     const uint32_t generation = r.generation;
     auto alive = [&] { return r.alive && r.generation == generation; };
     const double span = r.span();
@@ -189,9 +190,13 @@ bool TweenManager::render(uint32_t slot, double time, bool callbacks) {
         position = 0;
         completedLoops = r.loops < 0 ? 0 : r.loops;
     } else {
-        const double whole = std::floor(time / r.duration);
+        const double whole = std::floor(time * r.inverseDuration);
         loop = whole >= 1e9 ? 1000000000 : static_cast<int>(whole);
         position = time - loop * r.duration;
+        if (position >= r.duration) {  // the product rounded down at a boundary
+            ++loop;
+            position -= r.duration;
+        }
         if (r.loops >= 0 && loop >= r.loops) {
             loop = r.loops - 1;
             position = r.duration;
@@ -199,6 +204,7 @@ bool TweenManager::render(uint32_t slot, double time, bool callbacks) {
         completedLoops = finished ? r.loops : loop;
     }
 
+    r.loopStart = loop * r.duration;
     if (r.isSequence) {
         const bool yoyo = r.loopType == LoopType::Yoyo;
         // Each loop boundary crossed going forward: the loop plays out to its end, and a restarting
@@ -211,31 +217,31 @@ bool TweenManager::render(uint32_t slot, double time, bool callbacks) {
                 r.itemsAt = -1;
             }
         }
-        r.renderedLoop = loop;
         const double local = yoyo && loop % 2 == 1 ? r.duration - position : position;
         if (!renderItems(slot, local, callbacks)) return false;
     } else if (!applyTweener(slot, loop, position)) {
         return false;
     }
+    r.renderedLoop = loop;
     if (!alive()) return false;
 
-    if (callbacks && !fire(slot, &Record::onUpdate)) return false;
+    if (callbacks && r.wantsUpdate && !fire(slot, &Record::onUpdate)) return false;
     if (callbacks && completedLoops > r.stepsReported) {
         const int steps = completedLoops - r.stepsReported;
         r.stepsReported = completedLoops;
-        for (int i = 0; i < steps; ++i)
+        for (int i = 0; i < steps && r.wantsStepComplete; ++i)
             if (!fire(slot, &Record::onStepComplete)) return false;
     } else {
         r.stepsReported = completedLoops;
     }
     const bool wasComplete = r.completed;
     r.completed = finished;
-    if (finished && !wasComplete && callbacks && !fire(slot, &Record::onComplete)) return false;
+    if (finished && !wasComplete && callbacks && r.wantsComplete && !fire(slot, &Record::onComplete)) return false;
     return alive();
 }
 
 bool TweenManager::renderItems(uint32_t slot, double local, bool callbacks) {
-    Record& s = *records_[slot];
+    Record& s = records_[slot];
     const uint32_t generation = s.generation;
     auto alive = [&] { return s.alive && s.generation == generation; };
     const double previous = s.itemsAt;
@@ -273,7 +279,7 @@ void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
     Busy busy(*this);
     walk_.assign(active_.begin(), active_.end());
     for (uint32_t slot : walk_) {
-        Record& r = *records_[slot];
+        Record& r = records_[slot];
         if (!r.alive || r.nested || !r.playing || r.completed) continue;
         if (r.hasTarget && !r.target.get()) {
             killRecord(slot, false, true);
@@ -287,13 +293,20 @@ void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
             step = r.delayElapsed - r.delay;
         }
         if (!r.started && !begin(slot)) continue;
-        if (!render(slot, r.time + step, true)) continue;
+        // Most frames of a tweener stay inside the loop they are in: no boundary, no completion.
+        const double next = r.time + step;
+        if (!r.isSequence && r.rendered && next - r.loopStart < r.duration) {
+            r.time = next;
+            if (applyTweener(slot, r.renderedLoop, next - r.loopStart) && r.wantsUpdate) fire(slot, &Record::onUpdate);
+            continue;
+        }
+        if (!render(slot, next, true)) continue;
         if (r.completed && r.autoKill) killRecord(slot, false, false);
     }
 }
 
 void TweenManager::killRecord(uint32_t slot, bool complete, bool quietly) {
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     if (!r.alive) return;
     Busy busy(*this);
     const uint32_t generation = r.generation;
@@ -320,7 +333,7 @@ void TweenManager::killRecord(uint32_t slot, bool complete, bool quietly) {
 void TweenManager::releaseDead() {
     if (dead_.empty()) return;
     for (uint32_t slot : dead_) {
-        Record& r = *records_[slot];
+        Record& r = records_[slot];
         const uint32_t generation = r.generation;
         std::vector<detail::SequenceItem> items = std::move(r.items);
         items.clear();
@@ -330,12 +343,12 @@ void TweenManager::releaseDead() {
         free_.push_back(slot);
     }
     dead_.clear();
-    std::erase_if(active_, [this](uint32_t slot) { return !records_[slot]->alive || records_[slot]->nested; });
+    std::erase_if(active_, [this](uint32_t slot) { return !records_[slot].alive || records_[slot].nested; });
 }
 
 void TweenManager::completeRecord(uint32_t slot) {
     Busy busy(*this);
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     if (r.loops < 0 || r.completed) return;
     r.delayElapsed = r.delay;
     if (!r.started && !begin(slot)) return;
@@ -345,7 +358,7 @@ void TweenManager::completeRecord(uint32_t slot) {
 
 void TweenManager::gotoRecord(uint32_t slot, double time, bool andPlay) {
     Busy busy(*this);
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     const uint32_t generation = r.generation;
     r.delayElapsed = r.delay;
     if (!r.started && !begin(slot)) return;
@@ -359,7 +372,7 @@ void TweenManager::gotoRecord(uint32_t slot, double time, bool andPlay) {
 
 void TweenManager::restartRecord(uint32_t slot, bool includeDelay) {
     Busy busy(*this);
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     r.delayElapsed = includeDelay ? 0 : r.delay;
     if (r.started && !render(slot, 0, false)) return;
     r.stepsReported = 0;
@@ -371,7 +384,7 @@ void TweenManager::restartRecord(uint32_t slot, bool includeDelay) {
 
 void TweenManager::rewindRecord(uint32_t slot) {
     Busy busy(*this);
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     r.delayElapsed = 0;
     if (r.started && !render(slot, 0, false)) return;
     r.stepsReported = 0;
@@ -383,7 +396,7 @@ void TweenManager::rewindRecord(uint32_t slot) {
 
 void TweenManager::playRecord(uint32_t slot) {
     Busy busy(*this);
-    Record& r = *records_[slot];
+    Record& r = records_[slot];
     if (r.playing) return;
     r.playing = true;
     if (r.started) fire(slot, &Record::onPlay);
@@ -396,7 +409,7 @@ int TweenManager::forMatching(Match match, Op op) {
     const std::vector<uint32_t> slots = active_;
     int count = 0;
     for (uint32_t slot : slots) {
-        Record& r = *records_[slot];
+        Record& r = records_[slot];
         if (!r.alive || r.nested || !match(r)) continue;
         op(slot);
         ++count;
@@ -423,10 +436,10 @@ int TweenManager::killAll(bool complete) {
     return forMatching([](const Record&) { return true; }, [&](uint32_t s) { killRecord(s, complete, false); });
 }
 int TweenManager::pause(const Object* target) {
-    return forMatching(byTarget(target), [&](uint32_t s) { records_[s]->playing = false; });
+    return forMatching(byTarget(target), [&](uint32_t s) { records_[s].playing = false; });
 }
 int TweenManager::pause(const TweenId& id) {
-    return forMatching(byId(id), [&](uint32_t s) { records_[s]->playing = false; });
+    return forMatching(byId(id), [&](uint32_t s) { records_[s].playing = false; });
 }
 int TweenManager::play(const Object* target) { return forMatching(byTarget(target), [&](uint32_t s) { playRecord(s); }); }
 int TweenManager::play(const TweenId& id) { return forMatching(byId(id), [&](uint32_t s) { playRecord(s); }); }
@@ -443,13 +456,13 @@ int TweenManager::complete(const TweenId& id) { return forMatching(byId(id), [&]
 
 int TweenManager::activeCount() const {
     return static_cast<int>(std::count_if(active_.begin(), active_.end(), [this](uint32_t slot) {
-        return records_[slot]->alive && !records_[slot]->nested;
+        return records_[slot].alive && !records_[slot].nested;
     }));
 }
 
 void TweenManager::sequenceAdd(uint32_t sequence, double at, const Tween* tween, TweenCallback callback,
                                double interval, bool prepend) {
-    Record& s = *records_[sequence];
+    Record& s = records_[sequence];
     if (s.started) throw std::logic_error("a sequence cannot change once it has started");
     detail::SequenceItem item;
     double length = interval;
@@ -474,9 +487,9 @@ void TweenManager::sequenceAdd(uint32_t sequence, double at, const Tween* tween,
     const double start = prepend ? 0 : at;
     if (prepend) {
         for (detail::SequenceItem& existing : s.items) existing.start += length;
-        s.duration += length;
+        s.setDuration(s.duration + length);
     } else {
-        s.duration = std::max(s.duration, start + length);
+        s.setDuration(std::max(s.duration, start + length));
     }
     if (!tween && !item.callback) return;  // an interval: time only
     item.start = start + (tween ? length - item.span : 0);

@@ -14,6 +14,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenValue.h"
 
+#include <deque>
 #include <limits>
 #include <memory>
 #include <string>
@@ -33,36 +34,42 @@ struct SequenceItem {
 };
 
 struct TweenRecord {
+    // What every update reads comes first, so that a frame touches few cache lines per tween.
     uint32_t generation = 1;
     bool alive = false;
     bool isSequence = false;
     bool nested = false;  // inside a sequence: advanced by it, never on its own
-
-    // Options
-    double duration = 0;  // one loop (a sequence's: its items' extent)
-    double delay = 0;
-    int loops = 1;        // < 0: endless
+    bool playing = true, started = false, completed = false, rendered = false;
+    bool autoKill = true, unscaled = false, relative = false, snapping = false, hasTarget = false;
+    bool startCaptured = false;
+    // Set with their callbacks, so that a frame reads no callback it does not call.
+    bool wantsUpdate = false, wantsStepComplete = false, wantsComplete = false;
     LoopType loopType = LoopType::Restart;
-    EaseCurve ease;
-    bool autoKill = true, unscaled = false, relative = false, snapping = false;
-    bool hasTarget = false;
-    ObjectRef<Object> target;
-    TweenId id;
-
-    // State
-    bool playing = true, started = false, completed = false, startCaptured = false;
-    double delayElapsed = 0;
-    double time = 0;      // on its own timeline, after the delay
+    int loops = 1;  // < 0: endless
     int stepsReported = 0;
     int renderedLoop = 0;
-    bool rendered = false;
-    double lastItemStart = 0;  // where join() puts the next item
-    double itemsAt = -1;  // a sequence's position among its items at the last render
-
-    TweenCallback onStart, onPlay, onUpdate, onStepComplete, onComplete, onKill;
+    EaseCurve ease;
+    double duration = 0;  // one loop (a sequence's: its items' extent)
+    double inverseDuration = 0;  // 1 / duration (0 for none): a frame multiplies, never divides
+    double delay = 0;
+    double delayElapsed = 0;
+    double time = 0;  // on its own timeline, after the delay
+    double loopStart = 0;  // where the loop of the last render began on the timeline
+    detail::ValueWriter write;  // of `value`
     TweenValue value;
-    std::vector<SequenceItem> items;  // by start time
+    TweenCallback onUpdate, onStepComplete, onComplete;
 
+    TweenCallback onStart, onPlay, onKill;
+    ObjectRef<Object> target;
+    TweenId id;
+    std::vector<SequenceItem> items;  // by start time
+    double lastItemStart = 0;         // where join() puts the next item
+    double itemsAt = -1;              // a sequence's position among its items at the last render
+
+    void setDuration(double seconds) {
+        duration = seconds;
+        inverseDuration = seconds > 0 ? 1 / seconds : 0;
+    }
     double span() const {
         return loops < 0 ? std::numeric_limits<double>::infinity() : duration * loops;
     }
@@ -172,7 +179,7 @@ private:
     int forMatching(Match match, Op op);
 
     std::shared_ptr<detail::TweenStore> store_;
-    std::vector<std::unique_ptr<Record>> records_;  // boxed: a record never moves
+    std::deque<Record> records_;  // a record never moves
     std::vector<uint32_t> free_;                    // cleared records, ready for reuse
     std::vector<uint32_t> dead_;                    // killed, cleared when nothing is busy
     std::vector<uint32_t> active_;                  // top-level tweens, in order of creation

@@ -137,4 +137,17 @@ void applyValue(TweenValue& value, double p, bool snap) {
         value);
 }
 
+ValueWriter writerOf(TweenValue& value) {
+    return std::visit(
+        [](auto& plug) -> ValueWriter {
+            using P = std::decay_t<decltype(plug)>;
+            if constexpr (std::is_same_v<P, std::monostate>) {
+                return {};
+            } else {
+                return {&plug, [](void* p, double progress, bool snap) { static_cast<P*>(p)->apply(progress, snap); }};
+            }
+        },
+        value);
+}
+
 }  // namespace engine::detail

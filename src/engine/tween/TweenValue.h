@@ -95,11 +95,12 @@ struct TweenMath<RectOffset> {
 };
 
 // A tween of a value read and written through a getter and a setter.
+// The setter and the values come first: they are what a frame reads.
 template <class T>
 struct ValuePlug {
-    std::function<T()> get;
     std::function<void(const T&)> set;
     T start{}, end{};
+    std::function<T()> get;
     // Writes the value at progress p (0 start, 1 end).
     void apply(double p, bool snap) { set(TweenMath<T>::at(start, end, p, snap)); }
 };
@@ -108,8 +109,8 @@ struct ValuePlug {
 // is left of the start text beyond them.
 template <>
 struct ValuePlug<std::string> {
-    std::function<std::string()> get;
     std::function<void(const std::string&)> set;
+    std::function<std::string()> get;
     std::string start, end;
     std::string shown;  // kept, so that a reveal reuses its buffer from frame to frame
     void apply(double p, bool snap);
@@ -117,8 +118,8 @@ struct ValuePlug<std::string> {
 
 // A rotation: the end is given as Euler angles in degrees and reached as the rotate mode says.
 struct RotationPlug {
-    std::function<Quaternion()> get;
     std::function<void(const Quaternion&)> set;
+    std::function<Quaternion()> get;
     RotateMode mode = RotateMode::Fast;
     Vector3 endAngles;             // as given
     Quaternion start, target;      // Fast: from start to target, the shortest way
@@ -138,5 +139,17 @@ void captureStart(TweenValue& value, bool relative);
 // the tween around to go back to the value read.
 void captureFrom(TweenValue& value, bool relative);
 void applyValue(TweenValue& value, double p, bool snap);
+
+// applyValue for one value, resolved once: the plug it writes through and how, so that a frame
+// goes straight to the setter.
+struct ValueWriter {
+    void* plug = nullptr;
+    void (*write)(void* plug, double p, bool snap) = nullptr;
+    void operator()(double p, bool snap) const {
+        if (write) write(plug, p, snap);
+    }
+};
+// For a value that stays where it is (a record's, which never moves).
+ValueWriter writerOf(TweenValue& value);
 
 }  // namespace engine::detail
