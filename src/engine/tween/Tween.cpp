@@ -70,7 +70,8 @@ Tween& Tween::setDelay(float seconds) {
 Tween& Tween::setLoops(int count, LoopType type) {
     auto* r = record();
     if (!r) return *this;
-    if (count < 0 && r->nested) throw std::logic_error("a tween in a sequence cannot loop for ever");
+    // Its sequence has placed it by its length.
+    if (r->nested) throw std::logic_error("a tween in a sequence cannot change its loops");
     r->loops = count < 0 ? -1 : std::max(count, 1);
     r->loopType = type;
     return *this;

@@ -10,7 +10,11 @@
 namespace engine {
 namespace {
 
-TweenManager* gCurrent = nullptr;
+// Every live manager, the most recent last.
+std::vector<TweenManager*>& liveManagers() {
+    static std::vector<TweenManager*> managers;
+    return managers;
+}
 
 double checkedDuration(float seconds, const char* what) {
     if (!std::isfinite(seconds) || seconds < 0)
@@ -26,8 +30,7 @@ TweenManager::Busy::~Busy() {
 }
 
 TweenManager::TweenManager() : store_(std::make_shared<detail::TweenStore>(detail::TweenStore{this})) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    liveManagers().push_back(this);
 }
 
 TweenManager::TweenManager(Engine& engine) : TweenManager() {
@@ -39,11 +42,11 @@ TweenManager::TweenManager(Engine& engine) : TweenManager() {
 
 TweenManager::~TweenManager() {
     if (engine_) engine_->removeStageHandler(handler_);
-    if (gCurrent == this) gCurrent = previous_;
+    std::erase(liveManagers(), this);
     store_->manager = nullptr;
 }
 
-TweenManager* TweenManager::current() { return gCurrent; }
+TweenManager* TweenManager::current() { return liveManagers().empty() ? nullptr : liveManagers().back(); }
 
 detail::TweenRecord* TweenManager::find(uint32_t slot, uint32_t generation) {
     if (slot >= records_.size()) return nullptr;
@@ -217,7 +220,10 @@ bool TweenManager::render(uint32_t slot, double time, bool callbacks) {
                 r.itemsAt = -1;
             }
         }
-        const double local = yoyo && loop % 2 == 1 ? r.duration - position : position;
+        double local = yoyo && loop % 2 == 1 ? r.duration - position : position;
+        // A sequence plays its timeline evenly unless given an ease, which then warps all of it.
+        if (r.ease.ease != Ease::Unset && r.duration > 0)
+            local = r.duration * evaluateEase(r.ease, static_cast<float>(local * r.inverseDuration));
         if (!renderItems(slot, local, callbacks)) return false;
     } else if (!applyTweener(slot, loop, position)) {
         return false;

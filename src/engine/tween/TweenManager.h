@@ -187,7 +187,6 @@ private:
     int busy_ = 0;
     Engine* engine_ = nullptr;
     int handler_ = 0;
-    TweenManager* previous_ = nullptr;
 };
 
 }  // namespace engine

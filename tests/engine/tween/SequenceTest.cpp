@@ -109,6 +109,14 @@ TEST_F(Sequences, AYoyoSequencePlaysItsItemsBackwards) {
     EXPECT_NEAR(a, 0, 1e-5);
 }
 
+TEST_F(Sequences, AnEaseOnTheSequenceWarpsItsWholeTimeline) {
+    Sequence s = tweens.sequence();
+    s.append(move(a, 10, 1)).append(move(b, 10, 1)).setEase(Ease::InQuad);
+    advance(1);  // half the time, a quarter of the timeline: half of a's move
+    EXPECT_NEAR(a, 5, 1e-4);
+    EXPECT_EQ(b, 0);
+}
+
 TEST_F(Sequences, WhatCannotGoInAreErrors) {
     Tweener started = move(b, 1, 1);
     advance(0.1f);
@@ -125,6 +133,7 @@ TEST_F(Sequences, WhatCannotGoInAreErrors) {
     Sequence other = tweens.sequence();
     other.append(once);
     EXPECT_THROW(s.append(once), std::logic_error);
+    EXPECT_THROW(once.setLoops(3), std::logic_error);  // its sequence placed it by its length
     Sequence running = tweens.sequence();
     running.appendInterval(1);
     advance(0.1f);
