@@ -12,11 +12,13 @@
 #include "net/CNetworkManagerLua.h"
 #include "net/NetScriptSink.h"
 #include "platform/PlatformLua.h"
+#include "scripthost/CDelayCallBackLua.h"
 #include "scripthost/CLuaManager.h"
 #include "scripthost/CSDKMangaerLua.h"
 #include "ui/CUIBase.h"
 #include "ui/CUIBaseLua.h"
 #include "ui/EventSenderLua.h"
+#include "ui/ProxyLua.h"
 #include "ui/UIRichTextLua.h"
 
 namespace quillmoor {
@@ -32,10 +34,12 @@ engine::BindingRegistry makeRegistry() {
     registry.add("ByteBuffer", registerByteBuffer);
     registry.add("CNetworkManager", registerCNetworkManager);
     registry.add("EventSender", registerEventSender);
+    registry.add("CDelayCallBack", registerCDelayCallBack);
     registry.add("CSDKMangaer", registerCSDKMangaer);
     registry.add("CUMengSDK", registerCUMengSDK);
     registry.add("CTarnwickSDK", registerCTarnwickSDK);
     registry.add("CAppsFlyerSDK", registerCAppsFlyerSDK);
+    registry.add("Proxy", registerProxy);
     registry.add("Tween", engine::registerTween);
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);

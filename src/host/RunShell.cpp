@@ -135,7 +135,7 @@ int runShell(const RunOptions& options) {
             engine::ScriptErrors::setListener([&engine] { engine.requestQuit(kScriptErrorStatus); });
         // Before any screen is made: canvases join the UI system of their engine when enabled.
         ScreenDisplay display(engine, options.headless, options.screenshot);
-        engine::TweenManager tweens(engine);
+        engine::tween::TweenManager tweens(engine);
         host->setMessageTarget(&engine.scene());
         BootScene boot = buildBootScene(engine.scene(), options.hotUpdate);
         if (boot.hotUpdate) {

@@ -13,9 +13,18 @@ extern "C" int luaopen_cjson(lua_State* L);
 
 namespace quillmoor {
 
+// The state stays open until the process ends, as the shell never tears it down: closing it at
+// exit would only run finalizers and free what the exit frees anyway (a tenth of a minimal run's
+// start-up). Builds with a leak checker close it, because the checker cannot see into Lua's own
+// memory and would report whatever only Lua refers to as leaked.
 std::unique_ptr<CLuaManager>& CLuaManager::instanceSlot() {
+#ifdef QM_LEAK_CHECKED
     static std::unique_ptr<CLuaManager> instance;
     return instance;
+#else
+    static auto* instance = new std::unique_ptr<CLuaManager>();  // never destroyed
+    return *instance;
+#endif
 }
 
 CLuaManager& CLuaManager::Inst() {

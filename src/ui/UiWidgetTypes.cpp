@@ -4,6 +4,7 @@
 #include "engine/ui/UiTypes.h"
 #include "ui/CUIBase.h"
 #include "ui/EventSender.h"
+#include "ui/Proxy.h"
 #include "ui/UIRichText.h"
 
 namespace quillmoor {
@@ -44,6 +45,7 @@ void registerUiWidgetTypes() {
                static_cast<void (T::*)(engine::FontStyle)>(&Text::setFontStyle));
     r.add<EventSender>("EventSender");
     r.add<UIButton>("UIButton");
+    r.add<Proxy>("Proxy");
     r.add<CUIBase>("CUIBase");
 }
 

@@ -28,13 +28,14 @@ namespace {
 TEST(ShellStack, EachFolderIncludesOnlyTheFoldersBelowIt) {
     const std::map<std::string, std::set<std::string>> below = {
         {"engine", {}},
-        {"scripthost", {"engine"}},
-        {"net", {"engine"}},
-        {"platform", {"engine"}},
-        {"ui", {"engine"}},
-        {"app", {"engine", "scripthost", "net", "platform", "ui"}},
-        {"hotupdate", {"engine", "app", "scripthost", "net", "platform", "ui"}},
-        {"host", {"engine", "hotupdate", "app", "scripthost", "net", "platform", "ui"}},
+        {"core", {"engine"}},
+        {"scripthost", {"engine", "core"}},
+        {"net", {"engine", "core"}},
+        {"platform", {"engine", "core"}},
+        {"ui", {"engine", "core"}},
+        {"app", {"engine", "core", "scripthost", "net", "platform", "ui"}},
+        {"hotupdate", {"engine", "core", "app", "scripthost", "net", "platform", "ui"}},
+        {"host", {"engine", "core", "hotupdate", "app", "scripthost", "net", "platform", "ui"}},
     };
     const std::filesystem::path src = std::filesystem::path(QM_SOURCE_DIR) / "src";
     const std::regex include(R"re(^\s*#\s*include\s*"([a-z]+)/)re");
@@ -65,8 +66,10 @@ TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
     EXPECT_LT(at("Colors"), at("CUIBase"));
     EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
     EXPECT_LT(at("CNetworkManager"), at("EventSender"));
-    EXPECT_LT(at("EventSender"), at("CSDKMangaer"));
-    EXPECT_LT(at("CAppsFlyerSDK"), at("Engine.UI graphics"));
+    EXPECT_LT(at("EventSender"), at("CDelayCallBack"));
+    EXPECT_LT(at("CDelayCallBack"), at("CSDKMangaer"));
+    EXPECT_LT(at("CAppsFlyerSDK"), at("Proxy"));
+    EXPECT_LT(at("Proxy"), at("Engine.UI graphics"));
     EXPECT_LT(at("Engine.UI controls"), static_cast<long>(names.size()));
 }
 

@@ -133,6 +133,55 @@ TEST_F(ProgramRun, AScriptErrorEndsTheRunAtTheEndOfItsFrameWithStatus3) {
     EXPECT_EQ(occurrences(carriedOn.output, "quit after 10"), 1u) << carriedOn.output;
 }
 
+// A delayed callback and a table of named callbacks, from the scripts of the program.
+TEST_F(ProgramRun, ScriptsArmDelayedCallbacksAndCallNamedCallbacks) {
+    const std::string setup = R"(
+        luaMain = { n = 0 }
+        function luaMain:start()
+            local holder = Engine.GameObject.New('Holder')
+            CDelayCallBack.AddDelayCallBack(holder, 0.5, 'hero.ab', function(lt, name, go)
+                print(string.format('delayed %s %s %s at %.3f', lt.name, name, go.name, Engine.Time.time))
+            end, { name = 'owner' })
+            self.proxy = holder:addComponent('Proxy')
+            self.proxy:initProxy({ 'onItem', 'onEmpty' })
+            self.proxy:setProxy({ name = 'list' }, 'onItem', function(self, data, ...)
+                print('item ' .. self.name .. ' ' .. data .. ' ' .. select('#', ...) .. ' ' .. table.concat({...}, ','))
+            end)
+            self.proxy:setProxy('onEmpty', function(...) print('action ' .. select('#', ...)) end)
+        end
+    )";
+    script(setup + R"(
+        function luaMain:update()
+            self.n = self.n + 1
+            if self.n ~= 1 then return end
+            self.proxy:invokeProxy('onItem', 'row', { 'a', 'b', 'c' })
+            self.proxy:invokeProxy('onEmpty', 'row', { 1 })
+            local ok, e = pcall(self.proxy.invokeProxy, self.proxy, 'onMissing')
+            print('missing: ' .. tostring(e))
+        end
+    )");
+    Outcome outcome = run("--frames 8 --fixed-delta 0.125 --exit-on-script-error");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "delayed owner hero.ab Holder at 0.500"), 1u) << outcome.output;
+    EXPECT_NE(outcome.output.find("item list row 3 a,b,c"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("action 0"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("missing: Proxy.invokeProxy: no callback named 'onMissing'"), std::string::npos)
+        << outcome.output;
+
+    // Unprotected, the undeclared name ends only that frame's update: the delayed call still comes.
+    script(setup + R"(
+        function luaMain:update()
+            self.n = self.n + 1
+            if self.n == 1 then self.proxy:invokeProxy('onMissing') print('not reached') end
+        end
+    )");
+    Outcome carriedOn = run("--frames 8 --fixed-delta 0.125");
+    EXPECT_EQ(carriedOn.status, 0) << carriedOn.output;
+    EXPECT_NE(carriedOn.output.find("'onMissing'"), std::string::npos) << carriedOn.output;
+    EXPECT_EQ(carriedOn.output.find("not reached"), std::string::npos) << carriedOn.output;
+    EXPECT_EQ(occurrences(carriedOn.output, "delayed owner hero.ab Holder"), 1u) << carriedOn.output;
+}
+
 TEST_F(ProgramRun, AnErrorInTheEntryFileOrAtQuitAlsoCounts) {
     script("luaMain = {} error('no good')");
     EXPECT_EQ(run("--frames 5 --exit-on-script-error").status, 3);

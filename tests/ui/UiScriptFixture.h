@@ -13,6 +13,7 @@
 #include "ui/CUIBase.h"
 #include "ui/CUIBaseLua.h"
 #include "ui/EventSenderLua.h"
+#include "ui/ProxyLua.h"
 #include "ui/UIRichTextLua.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,7 @@ private:
             r.add("UIRichText", registerUIRichText);
             r.add("CUIBase", registerCUIBase);
             r.add("EventSender", registerEventSender);
+            r.add("Proxy", registerProxy);
             engine::addEngineBindings(r);
             engine::addUiBindings(r);
             return r;

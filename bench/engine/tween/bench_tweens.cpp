@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace engine;
+using namespace engine::tween;
 
 constexpr int kTweens = 10000;
 constexpr float kFrame = 1.0f / 45;

@@ -2,49 +2,39 @@
 
 #include "engine/base/Files.h"
 
-#include <openssl/evp.h>
+#include <nettle/md5.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace engine {
 namespace {
 
-struct ContextDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-// One digest in progress; the only failure OpenSSL can report here is an internal one.
+// One digest in progress. Nettle's MD5 needs no start-up: the general crypto library's first
+// digest would read the machine's crypto configuration and build its algorithm tables, a
+// millisecond and a half of every start that hashes anything, and a policy that takes MD5 away
+// from it (FIPS-only) would take content digests away with it.
 class Md5Digest {
 public:
-    Md5Digest() : context_(EVP_MD_CTX_new()) {
-        if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr) != 1)
-            throw std::runtime_error("md5: digest unavailable");
-    }
-    void update(const void* data, size_t size) {
-        if (EVP_DigestUpdate(context_.get(), data, size) != 1) throw std::runtime_error("md5: update failed");
-    }
+    Md5Digest() { md5_init(&context_); }
+    void update(const void* data, size_t size) { md5_update(&context_, size, static_cast<const uint8_t*>(data)); }
     std::string hex() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        if (EVP_DigestFinal_ex(context_.get(), digest, &size) != 1)
-            throw std::runtime_error("md5: final failed");
+        uint8_t digest[MD5_DIGEST_SIZE];
+        md5_digest(&context_, sizeof digest, digest);
         static constexpr char kDigits[] = "0123456789abcdef";
         std::string text;
-        text.reserve(size * 2);
-        for (unsigned int i = 0; i < size; ++i) {
-            text.push_back(kDigits[digest[i] >> 4]);
-            text.push_back(kDigits[digest[i] & 0xF]);
+        text.reserve(sizeof digest * 2);
+        for (uint8_t byte : digest) {
+            text.push_back(kDigits[byte >> 4]);
+            text.push_back(kDigits[byte & 0xF]);
         }
         return text;
     }
 
 private:
-    std::unique_ptr<EVP_MD_CTX, ContextDeleter> context_;
+    md5_ctx context_;
 };
 
 }  // namespace

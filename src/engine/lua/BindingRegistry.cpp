@@ -76,6 +76,7 @@ void BindingRegistry::addOnFirstUse(std::string modulePath, std::string typeName
 void BindingRegistry::registerAll(LuaState& state) const {
     state.checkThread();
     auto started = std::chrono::steady_clock::now();
+    detail::CollectorPause paused(state.raw());
     for (const auto& entry : steps_) entry.step(state);
 
     lua_State* L = state.raw();

@@ -244,7 +244,25 @@ ClassRegistry::ClassRegistry(LuaState& s) : state(s) {
 
 ClassRegistry::~ClassRegistry() = default;
 
+void installFunction(ClassInfo& cls, MemberEntry& entry);
+void installProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property);
+
 namespace {
+// classes.lua's installMembers(record), at the first use of the record's class.
+int installMembersFromLua(lua_State* L) {
+    lua_getfield(L, 1, "info");
+    auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!cls) return 0;
+    try {
+        installMembers(*cls);
+        return 0;
+    } catch (const std::exception& e) {
+        t_pendingError = cls->name + ": cannot bind its members: " + e.what();
+    }
+    return raisePending(L);
+}
+
 // Calls the support module's function `name` with the `nargs` values on top; leaves its one
 // result. The module is required on first use and its reference kept in `moduleRef`.
 void callSupport(lua_State* L, int& moduleRef, const char* module, const char* name, int nargs) {
@@ -262,16 +280,44 @@ void callSupport(lua_State* L, int& moduleRef, const char* module, const char* n
     lua_call(L, nargs, 1);
 }
 
-// classes.lua's function `name`, as callSupport.
-void callClassesModule(ClassRegistry& registry, const char* name, int nargs) {
-    callSupport(registry.state.raw(), registry.classesModuleRef, "bridge.classes", name, nargs);
-}
-
 int refField(lua_State* L, int table, const char* name) {
     lua_getfield(L, table, name);
     return newRef(L);
 }
+
+// A new table, stored as field `name` of the table at `table`; returns a reference to it.
+int newTableField(lua_State* L, int table, const char* name) {
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, table, name);
+    return newRef(L);
+}
+
+void setFieldFromRef(lua_State* L, int table, const char* name, int ref) {
+    pushRef(L, ref);
+    lua_setfield(L, table, name);
+}
 }  // namespace
+
+const ClassRegistry::LookupFunctions& ClassRegistry::lookupFunctions() {
+    if (lookup_.recordOf == kNoRef) {
+        lua_State* L = state.raw();
+        StackBalance balance(L);
+        lua_getglobal(L, "require");
+        lua_pushliteral(L, "bridge.classes");
+        LuaState::protectedCall(L, 1, 1);
+        // Stack: classes module
+        lookup_.recordOf = refField(L, -1, "recordOf");
+        lookup_.instanceIndex = refField(L, -1, "instanceIndex");
+        lookup_.instanceNewIndex = refField(L, -1, "instanceNewIndex");
+        lookup_.staticIndex = refField(L, -1, "staticIndex");
+        lookup_.staticNewIndex = refField(L, -1, "staticNewIndex");
+        lua_pushcfunction(L, installMembersFromLua);
+        lua_setfield(L, -2, "installMembers");
+        lua_pop(L, 1);
+    }
+    return lookup_;
+}
 
 ClassInfo& ClassRegistry::slot(int id) {
     if (ClassInfo* existing = known(id)) return *existing;
@@ -281,14 +327,21 @@ ClassInfo& ClassRegistry::slot(int id) {
     ClassInfo& cls = *owned;
     cls.typeId = id;
     cls.state = &state;
-    // Stack: record
-    callClassesModule(*this, "newRecord", 0);
-    int record = lua_gettop(L);
-    cls.classTableRef = refField(L, record, "methods");
-    cls.gettersRef = refField(L, record, "getters");
-    cls.settersRef = refField(L, record, "setters");
-    cls.staticGettersRef = refField(L, record, "staticGetters");
-    cls.staticSettersRef = refField(L, record, "staticSetters");
+    // Stack: record (the layout that classes.lua's lookups read; sized for its nine fields, as
+    // growing a table field by field rehashes it each time)
+    lua_createtable(L, 0, 9);
+    const int record = lua_gettop(L);
+    cls.classTableRef = newTableField(L, record, "methods");
+    cls.gettersRef = newTableField(L, record, "getters");
+    cls.settersRef = newTableField(L, record, "setters");
+    cls.staticGettersRef = newTableField(L, record, "staticGetters");
+    cls.staticSettersRef = newTableField(L, record, "staticSetters");
+    lua_newtable(L);
+    lua_setfield(L, record, "bases");
+    lua_pushlightuserdata(L, &cls);
+    lua_setfield(L, record, "info");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, record, "pending");  // until installMembers
     cls.recordRef = newRef(L);
     if (byId.size() <= static_cast<size_t>(id)) byId.resize(id + 1, nullptr);
     byId[id] = &cls;
@@ -343,19 +396,32 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     lua_setmetatable(L, -3);
     int classMeta = lua_gettop(L);
 
-    // Stack: module, class table, class metatable, instance metatable; classes.lua gives both
-    // metatables their __index and __newindex in one call.
-    lua_newtable(L);
+    // Stack: module, class table, class metatable, instance metatable (its class slot and six
+    // metamethods). Both metatables lead to the record, and get classes.lua's lookups (each
+    // compiles the class's own on first use).
+    lua_createtable(L, 0, 7);
     int meta = lua_gettop(L);
     pushClassSlotKey(L);
     lua_pushlightuserdata(L, &cls);
     lua_rawset(L, meta);
+    const LookupFunctions& lookup = lookupFunctions();
+    // Stack: ..., record
     pushRef(L, cls.recordRef);
     lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, classMeta);
-    lua_pushvalue(L, meta);
-    callClassesModule(*this, "bindClass", 4);
+    lua_setfield(L, -2, "name");
     lua_pop(L, 1);
+    // Stack: ..., recordOf
+    pushRef(L, lookup.recordOf);
+    for (int metatable : {classMeta, meta}) {
+        lua_pushvalue(L, metatable);
+        pushRef(L, cls.recordRef);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    setFieldFromRef(L, classMeta, "__index", lookup.staticIndex);
+    setFieldFromRef(L, classMeta, "__newindex", lookup.staticNewIndex);
+    setFieldFromRef(L, meta, "__index", lookup.instanceIndex);
+    setFieldFromRef(L, meta, "__newindex", lookup.instanceNewIndex);
     lua_pushlightuserdata(L, &cls);
     lua_pushcclosure(L, instanceToString, 1);
     lua_setfield(L, meta, "__tostring");
@@ -509,8 +575,6 @@ const Overload* chooseOverload(const MemberEntry& entry, const std::vector<Overl
 
 void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, BindingBase* binding, bool instance,
                  int minArgs, int maxArgs) {
-    lua_State* L = cls.state->raw();
-    StackBalance balance(L);
     auto [it, inserted] = cls.members.try_emplace(std::string(name));
     MemberEntry& entry = it->second;
     if (inserted) {
@@ -526,27 +590,45 @@ void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, Bin
                 throw std::logic_error(fmt::format("{}: two overloads take {} arguments", entry.fullName, maxArgs));
     }
     std::vector<Overload> overloads = entry.overloads;
-    overloads.push_back({minArgs, maxArgs, kNoRef});
+    overloads.push_back({minArgs, maxArgs, thunk, binding, kNoRef});
     int mostArgs = 0;
     for (const Overload& o : overloads) mostArgs = std::max(mostArgs, o.maxArgs);
     for (int n = 0; n <= mostArgs && overloads.size() > 1; ++n) chooseOverload(entry, overloads, n);  // throws first
-
-    if (binding) {
-        lua_pushlightuserdata(L, binding);
-        lua_pushcclosure(L, thunk, 1);
-    } else {
-        lua_pushcfunction(L, thunk);
-    }
-    overloads.back().functionRef = newRef(L);
     entry.overloads = std::move(overloads);
+    if (cls.installed) installFunction(cls, entry);
+    else if (inserted) cls.pending.push_back({PendingMember::Kind::Function, std::string(name)});
+}
+
+namespace {
+void pushOverload(lua_State* L, const Overload& overload) {
+    if (overload.binding) {
+        lua_pushlightuserdata(L, overload.binding);
+        lua_pushcclosure(L, overload.thunk, 1);
+    } else {
+        lua_pushcfunction(L, overload.thunk);
+    }
+}
+}  // namespace
+
+void installFunction(ClassInfo& cls, MemberEntry& entry) {
+    lua_State* L = cls.state->raw();
+    StackBalance balance(L);
+    const std::string_view name = std::string_view(entry.fullName).substr(cls.name.size() + 1);
     // Stack: class table
     pushRef(L, cls.classTableRef);
     if (entry.overloads.size() == 1) {
         lua_pushlstring(L, name.data(), name.size());
-        pushRef(L, entry.overloads.front().functionRef);
+        pushOverload(L, entry.overloads.front());
         lua_rawset(L, -3);
         lua_pop(L, 1);
         return;
+    }
+    int mostArgs = 0;
+    for (Overload& o : entry.overloads) {
+        mostArgs = std::max(mostArgs, o.maxArgs);
+        if (o.functionRef != kNoRef) continue;
+        pushOverload(L, o);
+        o.functionRef = newRef(L);
     }
     if (entry.dispatcherTable == kNoRef) {
         lua_newtable(L);
@@ -580,13 +662,19 @@ void setField(lua_State* L, int tableRef, std::string_view name, lua_CFunction f
 }
 }  // namespace
 
-void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, bool isStatic) {
+void installProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property) {
     lua_State* L = cls.state->raw();
     StackBalance balance(L);
-    property.isStatic = isStatic;
+    const bool isStatic = property.isStatic;
     setField(L, isStatic ? cls.staticGettersRef : cls.gettersRef, name, propertyGetter, property);
     setField(L, isStatic ? cls.staticSettersRef : cls.settersRef, name, property.set ? propertySetter : readOnlySetter,
              property);
+}
+
+void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, bool isStatic) {
+    property.isStatic = isStatic;
+    if (cls.installed) installProperty(cls, name, property);
+    else cls.pending.push_back({PendingMember::Kind::Property, std::string(name), &property});
 }
 
 void addConstant(ClassInfo& cls, std::string_view name) {
@@ -607,10 +695,13 @@ void inherit(ClassInfo& cls, ClassInfo& base, Caster caster) {
     cls.state->classes().nearestByType.clear();
     lua_State* L = cls.state->raw();
     StackBalance balance(L);
+    // Stack: record, its bases
     pushRef(L, cls.recordRef);
+    lua_getfield(L, -1, "bases");
     pushRef(L, base.recordRef);
-    callClassesModule(cls.state->classes(), "addBase", 2);
-    lua_pop(L, 1);
+    lua_rawseti(L, -2, static_cast<int>(lua_objlen(L, -2)) + 1);
+    lua_pop(L, 2);
+    if (cls.installed) installMembers(base);  // lookups through cls now search base's tables
     if (base.isComponent) markComponent(cls);
 }
 
@@ -719,8 +810,9 @@ void installFast(ClassInfo& cls, int tableRef, std::string_view name, const char
 }
 }  // namespace
 
-void addFastProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, const char* shape, FastCall get,
-                     FastCall set) {
+namespace {
+void installFastProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, const char* shape,
+                         FastCall get, FastCall set) {
     lua_State* L = cls.state->raw();
     StackBalance balance(L);
     // Property tables are the binder's own: a stand-in there is never seen by scripts.
@@ -734,13 +826,54 @@ void addFastProperty(ClassInfo& cls, std::string_view name, PropertyBinding& pro
     }
 }
 
-void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding, const char* shape, FastCall call) {
+void installFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding, const char* shape,
+                         FastCall call) {
     lua_State* L = cls.state->raw();
     StackBalance balance(L);
     lua_pushlightuserdata(L, &cls);
     lua_pushcclosure(L, admitsInstance, 1);
     // Made at once: the class table is what scripts see, and a method keeps its identity.
     installFast(cls, cls.classTableRef, name, "shortcut", shape, call, &binding, false);
+}
+}  // namespace
+
+void addFastProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, const char* shape, FastCall get,
+                     FastCall set) {
+    if (cls.installed) installFastProperty(cls, name, property, shape, get, set);
+    else cls.pending.push_back({PendingMember::Kind::FastProperty, std::string(name), &property, shape, get, set});
+}
+
+void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding, const char* shape, FastCall call) {
+    if (!cls.members.count(std::string(name)))
+        throw std::logic_error(cls.name + "." + std::string(name) + ": no member to give a fast path");
+    if (cls.installed) installFastShortcut(cls, name, binding, shape, call);
+    else cls.pending.push_back({PendingMember::Kind::FastShortcut, std::string(name), &binding, shape, call});
+}
+
+void installMembers(ClassInfo& cls) {
+    if (cls.installed) return;
+    cls.installed = true;
+    // A class's lookups search its bases' tables: those are filled first.
+    for (const BaseLink& link : cls.bases) installMembers(*link.base);
+    std::vector<PendingMember> pending = std::move(cls.pending);
+    cls.pending.clear();
+    for (const PendingMember& m : pending) {
+        switch (m.kind) {
+            case PendingMember::Kind::Function: installFunction(cls, cls.members.at(m.name)); break;
+            case PendingMember::Kind::Property:
+                installProperty(cls, m.name, *static_cast<PropertyBinding*>(m.binding));
+                break;
+            case PendingMember::Kind::FastProperty:
+                installFastProperty(cls, m.name, *static_cast<PropertyBinding*>(m.binding), m.shape, m.call, m.setCall);
+                break;
+            case PendingMember::Kind::FastShortcut: installFastShortcut(cls, m.name, *m.binding, m.shape, m.call); break;
+        }
+    }
+    lua_State* L = cls.state->raw();
+    pushRef(L, cls.recordRef);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "pending");
+    lua_pop(L, 1);
 }
 
 int fastError(const std::string& fullName, const ClassInfo& owner, const std::exception& e) noexcept {

@@ -115,6 +115,8 @@ ScriptType scriptTypeOf() {
         return {"function", -1, true};
     } else if constexpr (std::is_same_v<D, LuaTable>) {
         return {"table", -1, true};
+    } else if constexpr (std::is_same_v<D, LuaRef>) {
+        return {"any", -1, true};
     } else if constexpr (std::is_same_v<D, bool>) {
         return {"boolean"};
     } else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
@@ -141,12 +143,6 @@ struct ParameterTypes<std::tuple<P...>> {
 
 // ---- registration primitives (ClassBinder.cpp) ----
 
-// A fast path function (support/fastpath.lua): getters write their value to `out`, setters and
-// shortcuts take theirs in v0..v3 (in registers: no store and reload between Lua and C++).
-// Returns 1 done, 0 leave it to the ordinary binding, -1 the C++ threw (the message is pending).
-// Never throws: frames of calls through the FFI cannot be unwound.
-using FastCall = int (*)(void* binding, void* instance, double* out, double v0, double v1, double v2, double v3);
-
 struct PropertyBinding : BindingBase {
     std::string fullName;  // "Class.name"
     const ClassInfo* owner = nullptr;
@@ -163,6 +159,9 @@ void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, Bin
 void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, bool isStatic);
 void addConstant(ClassInfo& cls, std::string_view name);  // the value on top of the stack (popped)
 void inherit(ClassInfo& cls, ClassInfo& base, Caster caster);
+// Puts the members of the class and of its bases that wait for the class's first use into their
+// Lua tables (classes.lua calls it on that first use).
+void installMembers(ClassInfo& cls);
 void markComponent(ClassInfo& cls);
 // Replaces the getter (and the setter, when `set` is given) of a property bound before with the
 // fast path of `shape`, the ordinary ones staying behind it.

@@ -70,10 +70,30 @@ struct MemberInfo {
     bool readOnly = false;                              // properties
 };
 
-// One overload of a function member: the numbers of script arguments it takes.
+// One overload of a function member: the numbers of script arguments it takes, and the C closure
+// that runs it (`thunk` with `binding` as its upvalue, or `thunk` alone when it has none).
 struct Overload {
     int minArgs = 0, maxArgs = 0;  // maxArgs < 0: any number (a raw lua_CFunction)
-    int functionRef = kNoRef;
+    int (*thunk)(lua_State*) = nullptr;
+    BindingBase* binding = nullptr;
+    int functionRef = kNoRef;  // made once the member has several overloads
+};
+
+// A fast path function (support/fastpath.lua): getters write their value to `out`, setters and
+// shortcuts take theirs in v0..v3 (in registers: no store and reload between Lua and C++).
+// Returns 1 done, 0 leave it to the ordinary binding, -1 the C++ threw (the message is pending).
+// Never throws: frames of calls through the FFI cannot be unwound.
+using FastCall = int (*)(void* binding, void* instance, double* out, double v0, double v1, double v2, double v3);
+
+// A member bound while its class waits for its first use (ClassInfo::installed), in the order
+// the members were bound.
+struct PendingMember {
+    enum class Kind { Function, Property, FastProperty, FastShortcut };
+    Kind kind = Kind::Function;
+    std::string name;
+    BindingBase* binding = nullptr;  // properties: their PropertyBinding
+    const char* shape = nullptr;     // fast members
+    FastCall call = nullptr, setCall = nullptr;
 };
 
 // A member registered under one name: one function, or several told apart by argument count.
@@ -112,6 +132,11 @@ struct ClassInfo {
     void* (*fromObject)(Object*) = nullptr;  // engine objects: dynamic_cast to this class
     Object* (*toObject)(void*) = nullptr;
     std::unordered_map<std::string, MemberEntry> members;  // functions registered on this class itself
+    // Members reach the class's Lua tables when scripts first use the class (its table, an
+    // instance, or a class derived from it): putting them there is most of what binding costs,
+    // and a run uses few of the classes bound. Constants are put there at once.
+    bool installed = false;
+    std::vector<PendingMember> pending;
     std::vector<MemberInfo> reference;  // every member registered on this class, in order
 
     // The entry of `name` in `reference`, added with `kind` when missing.
@@ -184,8 +209,18 @@ struct ClassRegistry {
     std::vector<std::unique_ptr<BindingBase>> bindings;
     int identityRef = kNoRef;  // weak-valued table: C++ address → userdata
     int gcRef = kNoRef, eqRef = kNoRef;
-    int classesModuleRef = kNoRef;   // the lookup functions of classes.lua
     int fastPathModuleRef = kNoRef;  // the fast path makers of fastpath.lua
+
+    // What classes.lua gives every class's metatables: the table from metatable to record, and
+    // the metamethods that compile a class's own lookups on first use. Loaded on first use.
+    struct LookupFunctions {
+        int recordOf = kNoRef, instanceIndex = kNoRef, instanceNewIndex = kNoRef;
+        int staticIndex = kNoRef, staticNewIndex = kNoRef;
+    };
+    const LookupFunctions& lookupFunctions();
+
+private:
+    LookupFunctions lookup_;
 };
 
 // The bound classes of a state, sorted by qualified name.

@@ -168,6 +168,10 @@ bool LuaRef::operator==(const LuaRef& other) const {
     return same;
 }
 
+LuaRef LuaRef::fromStack(lua_State* L, int index) {
+    return lua_isnoneornil(L, index) ? LuaRef() : LuaRef(L, index);
+}
+
 LuaFunction LuaFunction::fromStack(lua_State* L, int index, bool pop) {
     LuaFunction f = lua_isfunction(L, index) ? LuaFunction(L, index) : LuaFunction();
     if (pop) lua_remove(L, index);
@@ -214,17 +218,23 @@ void callMethodSpreading(const LuaTable& table, std::string_view name, const Lua
     detail::indexField(L, handler + 1, name);
     if (!lua_isfunction(L, -1)) return;
     lua_pushvalue(L, handler + 1);
-    int count = 1;
-    if (array.isSet()) {
-        array.push(L);
-        const int values = lua_gettop(L);
-        const int n = static_cast<int>(lua_objlen(L, values));
-        if (!lua_checkstack(L, n + 2)) throw LuaError("too many arguments to spread: " + std::to_string(n), "");
-        for (int k = 1; k <= n; ++k) lua_rawgeti(L, values, k);
-        lua_remove(L, values);
-        count += n;
-    }
+    const int count = 1 + detail::pushElements(L, array);
     LuaState::callWithHandler(L, count, 0, handler);
 }
+
+namespace detail {
+
+int pushElements(lua_State* L, const LuaTable& array) {
+    if (!array.isSet()) return 0;
+    array.push(L);
+    const int values = lua_gettop(L);
+    const int n = static_cast<int>(lua_objlen(L, values));
+    if (!lua_checkstack(L, n + 2)) throw LuaError("too many arguments to spread: " + std::to_string(n), "");
+    for (int k = 1; k <= n; ++k) lua_rawgeti(L, values, k);
+    lua_remove(L, values);
+    return n;
+}
+
+}  // namespace detail
 
 }  // namespace engine

@@ -62,6 +62,19 @@ private:
     [[maybe_unused]] int exceptions_;
 };
 
+// Stops the garbage collector while the bridge builds what lives as long as the state (classes,
+// support modules): nothing made then is garbage, and the collector's steps would only walk it.
+class CollectorPause {
+public:
+    explicit CollectorPause(lua_State* L) : L_(L) { lua_gc(L_, LUA_GCSTOP, 0); }
+    ~CollectorPause() { lua_gc(L_, LUA_GCRESTART, 0); }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    lua_State* L_;
+};
+
 // A table, or any value whose metatable has __index.
 bool isIndexable(lua_State* L, int index);
 // Pushes value[key]: a raw read for a table without metatable, else a protected indexed read
@@ -120,6 +133,9 @@ public:
     LuaRef& operator=(const LuaRef& other);
     LuaRef& operator=(LuaRef&& other) noexcept;
     ~LuaRef() { release(); }
+    // A reference to the value at `index`, whatever its type; nil (or no value) gives an unset
+    // reference, which pushes nil again.
+    static LuaRef fromStack(lua_State* L, int index);
 
     bool isSet() const { return ref_ >= 0 && anchor_ && anchor_->L != nullptr; }
     // Drops the registry reference; safe to repeat and safe after the state is gone.
@@ -230,6 +246,12 @@ bool callFunctionAt(const LuaState& state, std::string_view dottedPath, A&&... a
 // Method call whose arguments after the table are the elements 1..#array of `array` (none when
 // the array is unset); results are dropped.
 void callMethodSpreading(const LuaTable& table, std::string_view name, const LuaTable& array);
+
+namespace detail {
+// Pushes the elements 1..#array of `array` (nothing when unset) as separate values; returns how
+// many. A LuaError when the stack cannot take them.
+int pushElements(lua_State* L, const LuaTable& array);
+}  // namespace detail
 
 template <class... R, class... A>
 typename detail::Results<R...>::type LuaFunction::call(A&&... args) const {

@@ -202,6 +202,15 @@ struct LuaValue<std::vector<uint8_t>> {
     static bool test(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
 };
 
+// Any script value: a parameter of this type takes whatever the script passes, nil included.
+template <>
+struct LuaValue<LuaRef> {
+    static constexpr bool kOptional = true;
+    static void push(lua_State* L, const LuaRef& v) { v.push(L); }
+    static LuaRef check(lua_State* L, int i) { return LuaRef::fromStack(L, i); }
+    static bool test(lua_State*, int) { return true; }
+};
+
 template <>
 struct LuaValue<LuaTable> {
     static constexpr bool kOptional = true;

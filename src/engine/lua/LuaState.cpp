@@ -128,6 +128,7 @@ LuaState::LuaState()
     if (!L_) throw std::runtime_error("LuaState: cannot create a Lua interpreter (out of memory)");
     anchor_->L = L_;
     anchor_->thread = std::this_thread::get_id();
+    detail::CollectorPause paused(L_);
     luaL_openlibs(L_);
 
     lua_pushlightuserdata(L_, &kStateKey);
@@ -330,6 +331,7 @@ void LuaState::start() {
     checkThread();
     if (started_) return;
     int top = lua_gettop(L_);
+    detail::CollectorPause paused(L_);
     lua_getglobal(L_, "require");
     lua_pushliteral(L_, "bridge");
     try {

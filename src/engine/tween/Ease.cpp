@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace engine {
+namespace engine::tween {
 namespace {
 
 constexpr float kOvershoot = 1.70158f;
@@ -178,4 +178,4 @@ float evaluateEase(const EaseCurve& curve, float t) {
     return t;
 }
 
-}  // namespace engine
+}  // namespace engine::tween

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string_view>
 
-namespace engine {
+namespace engine::tween {
 
 enum class Ease : int {
     Unset = 0,
@@ -45,4 +45,4 @@ struct EaseCurve {
 float evaluateEase(const EaseCurve& curve, float t);
 inline float evaluateEase(Ease ease, float t) { return evaluateEase(EaseCurve{ease}, t); }
 
-}  // namespace engine
+}  // namespace engine::tween

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace engine {
+namespace engine::tween {
 
 TweenManager* Tween::manager() const {
     auto store = store_.lock();
@@ -225,4 +225,4 @@ Sequence& Sequence::prependInterval(float seconds) {
     return *this;
 }
 
-}  // namespace engine
+}  // namespace engine::tween

@@ -18,8 +18,11 @@
 #include <memory>
 
 namespace engine {
-
 class Object;
+}  // namespace engine
+
+namespace engine::tween {
+
 class TweenManager;
 
 namespace detail {
@@ -155,4 +158,4 @@ private:
 
 #undef QM_TWEEN_OPTIONS_OF
 
-}  // namespace engine
+}  // namespace engine::tween

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace engine {
+namespace engine::tween {
 namespace {
 
 // Every live manager, the most recent last.
@@ -505,4 +505,4 @@ void TweenManager::sequenceAdd(uint32_t sequence, double at, const Tween* tween,
     s.items.insert(place, std::move(item));
 }
 
-}  // namespace engine
+}  // namespace engine::tween

@@ -21,8 +21,10 @@
 #include <vector>
 
 namespace engine {
-
 class Engine;
+}  // namespace engine
+
+namespace engine::tween {
 
 namespace detail {
 
@@ -189,4 +191,4 @@ private:
     int handler_ = 0;
 };
 
-}  // namespace engine
+}  // namespace engine::tween

@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-namespace engine {
+namespace engine::tween {
 
 enum class LoopType : int {
     Restart = 0,      // every loop plays from the start value again
@@ -19,10 +19,6 @@ enum class RotateMode : int {
     LocalAxisAdd = 3,   // the end angles are added about the object's own axes
 };
 
-// Paths: how points are joined, and how an object moving along one is turned.
-enum class PathType : int { Linear = 0, CatmullRom = 1 };
-enum class PathMode : int { Ignore = 0, Full3D = 1, TopDown2D = 2, Sidescroller2D = 3 };
-
 // Padding of a rectangle in whole units (layout offsets).
 struct RectOffset {
     int left = 0, right = 0, top = 0, bottom = 0;
@@ -32,4 +28,4 @@ struct RectOffset {
 // What a tween can be found by besides its target: nothing, a number or a text.
 using TweenId = std::variant<std::monostate, double, std::string>;
 
-}  // namespace engine
+}  // namespace engine::tween

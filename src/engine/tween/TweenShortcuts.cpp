@@ -8,7 +8,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
-namespace engine {
+namespace engine::tween {
 
 // The getters and setters hold the object itself: the manager checks the target before every
 // read and write, and kills the tween once it is destroyed.
@@ -97,4 +97,4 @@ Tweener tweenNormalizedPosition(TweenManager& tweens, ScrollRect& view, Vector2 
         [](ScrollRect& v, Vector2 p) { v.setNormalizedPosition(p); }, end, duration);
 }
 
-}  // namespace engine
+}  // namespace engine::tween

@@ -6,7 +6,6 @@
 #include <string>
 
 namespace engine {
-
 class CanvasGroup;
 class Graphic;
 class RectTransform;
@@ -14,6 +13,9 @@ class ScrollRect;
 class Slider;
 class Text;
 class Transform;
+}  // namespace engine
+
+namespace engine::tween {
 
 Tweener tweenPosition(TweenManager& tweens, Transform& transform, Vector3 end, float duration);
 Tweener tweenLocalPosition(TweenManager& tweens, Transform& transform, Vector3 end, float duration);
@@ -32,4 +34,4 @@ Tweener tweenValue(TweenManager& tweens, Slider& slider, float end, float durati
 Tweener tweenText(TweenManager& tweens, Text& label, std::string end, float duration);
 Tweener tweenNormalizedPosition(TweenManager& tweens, ScrollRect& view, Vector2 end, float duration);
 
-}  // namespace engine
+}  // namespace engine::tween

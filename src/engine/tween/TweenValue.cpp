@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace engine::detail {
+namespace engine::tween::detail {
 namespace {
 
 // Byte offset of the first `count` code points of UTF-8 text (the whole text when shorter).
@@ -150,4 +150,4 @@ ValueWriter writerOf(TweenValue& value) {
         value);
 }
 
-}  // namespace engine::detail
+}  // namespace engine::tween::detail

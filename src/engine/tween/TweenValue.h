@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace engine::detail {
+namespace engine::tween::detail {
 
 // Interpolation of one value type: at(start, end, p) is start + (end - start) x p, where p may
 // leave 0..1 (overshooting eases, incremental loops); plus(a, b) makes relative end values.
@@ -152,4 +152,4 @@ struct ValueWriter {
 // For a value that stays where it is (a record's, which never moves).
 ValueWriter writerOf(TweenValue& value);
 
-}  // namespace engine::detail
+}  // namespace engine::tween::detail

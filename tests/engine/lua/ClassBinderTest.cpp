@@ -186,6 +186,30 @@ TEST(BinderBases, AreFoundWhenLookedUpWhateverTheBindOrder) {
     EXPECT_EQ(errorOf(state, "l.nothing = 5"), "Leaf: no member 'nothing' to set");
 }
 
+// Members reach a class's Lua tables only when scripts first use the class; every way of first
+// using it must find them.
+TEST(BinderBases, MembersArriveAtTheFirstUseWhateverItIs) {
+    LuaState state;
+    ClassBinder<Root>(state, "Root").function("depth", &Root::depth).staticFunction("kind", [] { return 9; });
+    ClassBinder<Middle>(state, "Middle").base<Root>().property("middle", &Middle::middle, &Middle::middle);
+    ClassBinder<Leaf>(state, "Leaf").constructor<>().base<Middle>().property("leaf", &Leaf::leaf);
+    int level = 1;
+    ClassBinder<Counter>(state, "Counter").staticProperty("level", [&] { return level; }, [&](int v) { level = v; });
+    EXPECT_TRUE(eval<bool>(state, "rawget(Root, 'kind') == nil"));  // nothing used yet
+
+    // A script table falling back to a class table; a static set before any read.
+    EXPECT_EQ(eval<int>(state, "setmetatable({}, {__index = Root}).kind()"), 9);
+    state.doString("Counter.level = 4");
+    EXPECT_EQ(level, 4);
+    // An instance made in C++ of a class whose table and bases' tables scripts never touched.
+    auto leaf = std::make_shared<Leaf>();
+    EXPECT_EQ(compile(state, "local l = ... l.middle = 5 return l:depth() + l.middle + l.leaf").call<int>(leaf), 8);
+    // A member bound after the first use is there at once, for the class and those deriving from it.
+    ClassBinder<Root>(state, "Root").function("later", [](Root&) { return 11; });
+    EXPECT_EQ(compile(state, "return (...):later()").call<int>(leaf), 11);
+    EXPECT_EQ(eval<int>(state, "Root.kind()"), 9);
+}
+
 TEST(BinderParameters, TrailingParametersThatAcceptNilMayBeLeftOut) {
     LuaState state;
     using engine::LuaFunction;

@@ -194,3 +194,23 @@ TEST_F(LuaRefs, ReferencesCompareByValue) {
     EXPECT_FALSE(state_.globalTable("calls").isSet() == false);
     EXPECT_FALSE(state_.globalTable("nothing").isSet());
 }
+
+// A reference to any value keeps that value, whatever its type, and nil as unset.
+TEST_F(LuaRefs, AnyValueIsReferencedAsItIs) {
+    lua_State* L = state_.raw();
+    state_.doString("values = { 7, 'text', true, Main, print }");
+    state_.globalTable("values").push(L);
+    for (int k = 1; k <= 5; ++k) {
+        lua_rawgeti(L, -1, k);
+        engine::LuaRef ref = engine::LuaRef::fromStack(L, -1);
+        lua_pop(L, 1);
+        ASSERT_TRUE(ref.isSet()) << k;
+        ref.push(L);
+        lua_rawgeti(L, -2, k);
+        EXPECT_TRUE(lua_rawequal(L, -1, -2)) << k;
+        lua_pop(L, 2);
+    }
+    lua_pushnil(L);
+    EXPECT_FALSE(engine::LuaRef::fromStack(L, -1).isSet());
+    lua_settop(L, 0);
+}

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine::tween {
 namespace {
 
 constexpr double kPiD = std::numbers::pi;
@@ -149,4 +149,4 @@ TEST(Ease, NumbersOutsideTheTableAreErrorsNamingTheValue) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine::tween

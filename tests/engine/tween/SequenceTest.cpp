@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine::tween {
 namespace {
 
 class Sequences : public ::testing::Test {
@@ -159,4 +159,4 @@ TEST_F(Sequences, ControlsActOnTheWholeTimeline) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine::tween

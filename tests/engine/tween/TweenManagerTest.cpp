@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine::tween {
 namespace {
 
 using Hook = Tween& (Tween::*)(TweenCallback);
@@ -155,4 +155,4 @@ TEST(TweenStage, AnUpdateAllocatesNothingAtSteadyState) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine::tween

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine::tween {
 namespace {
 
 class Tweens : public ::testing::Test {
@@ -320,4 +320,4 @@ TEST_F(Tweens, AHandleStaysInertAfterItsSlotServedAThousandTweens) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine::tween

@@ -1,22 +1,24 @@
 -- Member lookup of bound classes, written in Lua so that the JIT compiles it.
 --
--- Each class has a record {methods, getters, setters, staticGetters, staticSetters, bases}:
--- `methods` is the class table scripts see (functions, statics, constants), the getter and setter
--- tables map a property name to a function of (self) and (self, value), and `bases` lists the
--- records of the direct base classes in declaration order. Bases are searched when a key is
--- looked up, depth first, so members added to a base at any time are seen by every class derived
--- from it. A base's constructor ("New") is never inherited.
-local rawget, rawset, type, tostring, error, select, unpack = rawget, rawset, type, tostring, error, select, unpack
+-- The binder (C++) makes each class a record {name, methods, getters, setters, staticGetters,
+-- staticSetters, bases}: `methods` is the class table scripts see (functions, statics,
+-- constants), the getter and setter tables map a property name to a function of (self) and
+-- (self, value), and `bases` lists the records of the direct base classes in declaration order.
+-- Bases are searched when a key is looked up, depth first, so members added to a base at any time
+-- are seen by every class derived from it. A base's constructor ("New") is never inherited.
+local rawget, rawset, type, tostring, error, getmetatable = rawget, rawset, type, tostring, error, getmetatable
 
 local M = {}
 
-function M.newRecord()
-    return {methods = {}, getters = {}, setters = {}, staticGetters = {}, staticSetters = {}, bases = {}}
-end
+-- The record of every class metatable and instance metatable, filled in by the binder.
+local recordOf = {}
+M.recordOf = recordOf
 
-function M.addBase(record, base)
-    local bases = record.bases
-    bases[#bases + 1] = base
+-- A record's members wait in the binder (record.pending) until the class is first used; the
+-- binder sets M.installMembers(record), which puts them in the record's tables.
+local function installed(record)
+    if record.pending then M.installMembers(record) end
+    return record
 end
 
 -- A value of a base's class table, or a base's getter from the table named `getters`.
@@ -55,7 +57,7 @@ end
 -- class's closure and folds its upvalues (the class's tables) into constants, where a prototype
 -- shared by many closures is only checked as such and its upvalues are loaded on every call.
 -- The source is compiled once; each class loads its bytecode (several times faster), at its first
--- lookup: classes that scripts never touch cost nothing more at start.
+-- lookup: binding a class costs no Lua call, and classes that scripts never touch cost nothing more.
 local bytecode = {}
 local function compile(code, ...)
     local dumped = bytecode[code]
@@ -64,17 +66,6 @@ local function compile(code, ...)
         bytecode[code] = dumped
     end
     return assert(loadstring(dumped, "=bridge.classes"))(...)
-end
-
--- A metamethod that compiles the real one, puts it in meta[field] and hands the call over.
-local function compiledOnFirstUse(meta, field, code, ...)
-    local upvalues = {...}
-    local count = select("#", ...)
-    return function(...)
-        local real = compile(code, unpack(upvalues, 1, count))
-        meta[field] = real
-        return real(...)
-    end
 end
 
 -- The instance metatable's __index and __newindex: methods first, then properties.
@@ -89,10 +80,6 @@ return function(self, key)
     if g ~= nil then return g(self) end
     return m
 end]]
-local function instanceIndex(record, meta)
-    return compiledOnFirstUse(meta, "__index", instanceIndexCode, rawget, inheritedMember, record, record.methods,
-        record.getters)
-end
 
 local instanceNewIndexCode = [[
 local rawget, inheritedSetter, noMember, record, setters, className = ...
@@ -103,10 +90,6 @@ return function(self, key, value)
 end]]
 local function noMember(className, key)
     error(className .. ": no member '" .. keyText(key) .. "' to set", 0)
-end
-local function instanceNewIndex(record, className, meta)
-    return compiledOnFirstUse(meta, "__newindex", instanceNewIndexCode, rawget, inheritedSetter, noMember, record,
-        record.setters, className)
 end
 
 -- The class table's metatable: static properties and the bases' statics. Other new fields of a
@@ -121,29 +104,46 @@ return function(_, key)
     if g ~= nil then return g() end
     return m
 end]]
-local function staticIndex(record, meta)
-    return compiledOnFirstUse(meta, "__index", staticIndexCode, rawget, inheritedMember, record, record.staticGetters)
+
+-- What the binder puts in every class's metatables: each compiles its class's own metamethod on
+-- the first lookup, puts it in the metatable it was reached through and hands the call over.
+-- A metamethod is called with the value whose metatable holds it (Lua passes the table it was
+-- found on, not the script table that fell back to it), so getmetatable finds the class.
+function M.instanceIndex(self, key)
+    local meta = getmetatable(self)
+    local record = installed(recordOf[meta])
+    local real = compile(instanceIndexCode, rawget, inheritedMember, record, record.methods, record.getters)
+    meta.__index = real
+    return real(self, key)
 end
 
-local function staticNewIndex(record)
-    local setters = record.staticSetters
-    return function(t, key, value)
-        local s = rawget(setters, key) or inheritedSetter(record, key, "staticSetters")
-        if s == nil then
-            rawset(t, key, value)
-        else
-            s(value)
-        end
+function M.instanceNewIndex(self, key, value)
+    local meta = getmetatable(self)
+    local record = installed(recordOf[meta])
+    local real = compile(instanceNewIndexCode, rawget, inheritedSetter, noMember, record, record.setters, record.name)
+    meta.__newindex = real
+    return real(self, key, value)
+end
+
+function M.staticIndex(classTable, key)
+    local meta = getmetatable(classTable)
+    local record = installed(recordOf[meta])
+    local real = compile(staticIndexCode, rawget, inheritedMember, record, record.staticGetters)
+    meta.__index = real
+    local member = rawget(record.methods, key)  -- put there just now
+    if member ~= nil then return member end
+    return real(classTable, key)
+end
+
+-- Static assignments are rare: one function serves every class.
+function M.staticNewIndex(classTable, key, value)
+    local record = installed(recordOf[getmetatable(classTable)])
+    local s = rawget(record.staticSetters, key) or inheritedSetter(record, key, "staticSetters")
+    if s == nil then
+        rawset(classTable, key, value)
+    else
+        s(value)
     end
-end
-
--- The metamethods of a class just bound: `classMeta` is its class table's metatable, `meta` its
--- instances' metatable.
-function M.bindClass(record, className, classMeta, meta)
-    classMeta.__index = staticIndex(record, classMeta)
-    classMeta.__newindex = staticNewIndex(record)
-    meta.__index = instanceIndex(record, meta)
-    meta.__newindex = instanceNewIndex(record, className, meta)
 end
 
 return M

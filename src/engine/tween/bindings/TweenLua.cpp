@@ -7,6 +7,7 @@
 #include "engine/lua/ClassBinder.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenPath.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -23,6 +24,8 @@
 #include <string>
 
 namespace engine {
+
+using namespace engine::tween;
 
 // Whatever value a script passed, read where it lies on the stack while the call runs.
 struct ScriptArgument {
@@ -51,13 +54,13 @@ struct LuaValue<RectOffset> {
     }
     static RectOffset check(lua_State* L, int i) {
         float values[4];
-        if (!detail::readValueTable(L, i, kNames, values, 4, 4)) detail::throwTypeError(L, i, kLabel);
+        if (!engine::detail::readValueTable(L, i, kNames, values, 4, 4)) engine::detail::throwTypeError(L, i, kLabel);
         return {static_cast<int>(std::lround(values[0])), static_cast<int>(std::lround(values[1])),
                 static_cast<int>(std::lround(values[2])), static_cast<int>(std::lround(values[3]))};
     }
     static bool test(lua_State* L, int i) {
         float values[4];
-        return detail::readValueTable(L, i, kNames, values, 4, 4);
+        return engine::detail::readValueTable(L, i, kNames, values, 4, 4);
     }
 };
 
@@ -281,8 +284,13 @@ void registerTween(LuaState& lua) {
         {"InOutBounce", 31}, {"Flash", 32}, {"InFlash", 33}, {"OutFlash", 34}, {"InOutFlash", 35},
     });
     bindNames<LoopTypeNames>(lua, "LoopType", {{"Restart", 0}, {"Yoyo", 1}, {"Incremental", 2}});
-    bindNames<PathModeNames>(lua, "PathMode", {{"Ignore", 0}, {"Full3D", 1}, {"TopDown2D", 2}, {"Sidescroller2D", 3}});
-    bindNames<PathTypeNames>(lua, "PathType", {{"Linear", 0}, {"CatmullRom", 1}});
+    bindNames<PathModeNames>(lua, "PathMode", {
+        {"Ignore", static_cast<int>(PathMode::Ignore)}, {"Full3D", static_cast<int>(PathMode::Full3D)},
+        {"TopDown2D", static_cast<int>(PathMode::TopDown2D)}, {"Sidescroller2D", static_cast<int>(PathMode::Sidescroller2D)},
+    });
+    bindNames<PathTypeNames>(lua, "PathType", {
+        {"Linear", static_cast<int>(PathType::Linear)}, {"CatmullRom", static_cast<int>(PathType::CatmullRom)},
+    });
     bindNames<RotateModeNames>(lua, "RotateMode",
                                {{"Fast", 0}, {"FastBeyond360", 1}, {"WorldAxisAdd", 2}, {"LocalAxisAdd", 3}});
 

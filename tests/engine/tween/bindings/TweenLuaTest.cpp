@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace engine {
+namespace engine::tween {
 namespace {
 
 using testsupport::errorOf;
@@ -140,4 +140,4 @@ TEST_F(TweenLuaTest, ADestroyedTargetEndsItsTweenQuietly) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace engine::tween
