@@ -67,8 +67,6 @@ uint32_t TweenManager::allocate() {
     return slot;
 }
 
-Tween TweenManager::handle(uint32_t slot) const { return Tween(store_, slot, records_[slot].generation); }
-
 void TweenManager::addToActive(uint32_t slot) { active_.push_back(slot); }
 
 Tweener TweenManager::makeTweener(detail::TweenValue value, float duration) {
@@ -150,8 +148,7 @@ bool TweenManager::begin(uint32_t slot) {
     return fire(slot, &Record::onPlay) && fire(slot, &Record::onStart);
 }
 
-inline bool TweenManager::applyTweener(uint32_t slot, int loop, double position) {
-    Record& r = records_[slot];
+inline bool TweenManager::applyTweener(Record& r, uint32_t slot, int loop, double position) {
     if (r.hasTarget && !r.target.get()) {
         killRecord(slot, false, true);
         return false;
@@ -225,7 +222,7 @@ bool TweenManager::render(uint32_t slot, double time, bool callbacks) {
         if (r.ease.ease != Ease::Unset && r.duration > 0)
             local = r.duration * evaluateEase(r.ease, static_cast<float>(local * r.inverseDuration));
         if (!renderItems(slot, local, callbacks)) return false;
-    } else if (!applyTweener(slot, loop, position)) {
+    } else if (!applyTweener(r, slot, loop, position)) {
         return false;
     }
     r.renderedLoop = loop;
@@ -303,7 +300,7 @@ void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
         const double next = r.time + step;
         if (!r.isSequence && r.rendered && next - r.loopStart < r.duration) {
             r.time = next;
-            if (applyTweener(slot, r.renderedLoop, next - r.loopStart) && r.wantsUpdate) fire(slot, &Record::onUpdate);
+            if (applyTweener(r, slot, r.renderedLoop, next - r.loopStart) && r.wantsUpdate) fire(slot, &Record::onUpdate);
             continue;
         }
         if (!render(slot, next, true)) continue;

@@ -30,8 +30,8 @@ namespace detail {
 
 struct SequenceItem {
     double start = 0;
-    double span = 0;              // a tween's whole length; 0 for a callback
-    uint32_t slot = 0, generation = 0;  // the tween (generation 0: a callback or an interval)
+    double span = 0;                    // a tween's whole length; 0 for a callback
+    uint32_t slot = 0, generation = 0;  // the tween (generation 0: a callback)
     TweenCallback callback;
 };
 
@@ -77,6 +77,7 @@ struct TweenRecord {
     }
 };
 
+// What handles hold, weakly: a handle outliving its manager finds nothing.
 struct TweenStore {
     TweenManager* manager;
 };
@@ -156,7 +157,6 @@ private:
     Record* find(uint32_t slot, uint32_t generation);
     uint32_t allocate();
     Tweener makeTweener(detail::TweenValue value, float duration);
-    Tween handle(uint32_t slot) const;
     void addToActive(uint32_t slot);
 
     // The tween's first frame: reads its start values and runs onPlay and onStart.
@@ -164,7 +164,8 @@ private:
     // Puts the record at `time` on its timeline; false when it died on the way.
     bool render(uint32_t slot, double time, bool callbacks);
     bool renderItems(uint32_t slot, double local, bool callbacks);
-    bool applyTweener(uint32_t slot, int loop, double position);
+    // Writes a tweener's value at `position` into loop `loop`; false when it died on the way.
+    bool applyTweener(Record& r, uint32_t slot, int loop, double position);
     // Runs a callback of the record at `slot`; false when the record died meanwhile.
     bool fire(uint32_t slot, TweenCallback Record::*which);
     bool fire(uint32_t slot, const TweenCallback& callback);
@@ -181,11 +182,11 @@ private:
     int forMatching(Match match, Op op);
 
     std::shared_ptr<detail::TweenStore> store_;
-    std::deque<Record> records_;  // a record never moves
-    std::vector<uint32_t> free_;                    // cleared records, ready for reuse
-    std::vector<uint32_t> dead_;                    // killed, cleared when nothing is busy
-    std::vector<uint32_t> active_;                  // top-level tweens, in order of creation
-    std::vector<uint32_t> walk_;                    // the update's copy of active_
+    std::deque<Record> records_;    // a record never moves
+    std::vector<uint32_t> free_;    // cleared records, ready for reuse
+    std::vector<uint32_t> dead_;    // killed, cleared when nothing is busy
+    std::vector<uint32_t> active_;  // top-level tweens, in order of creation
+    std::vector<uint32_t> walk_;    // the update's copy of active_
     int busy_ = 0;
     Engine* engine_ = nullptr;
     int handler_ = 0;

@@ -129,14 +129,6 @@ void captureFrom(TweenValue& value, bool relative) {
         value);
 }
 
-void applyValue(TweenValue& value, double p, bool snap) {
-    std::visit(
-        [p, snap](auto& plug) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(plug)>, std::monostate>) plug.apply(p, snap);
-        },
-        value);
-}
-
 ValueWriter writerOf(TweenValue& value) {
     return std::visit(
         [](auto& plug) -> ValueWriter {

@@ -138,10 +138,8 @@ void captureStart(TweenValue& value, bool relative);
 // "from": reads the current value, writes the end value (or current + end) at once, and turns
 // the tween around to go back to the value read.
 void captureFrom(TweenValue& value, bool relative);
-void applyValue(TweenValue& value, double p, bool snap);
-
-// applyValue for one value, resolved once: the plug it writes through and how, so that a frame
-// goes straight to the setter.
+// Writing a value at progress p (0 start, 1 end), resolved once: the plug it writes through and
+// how, so that a frame goes straight to the setter.
 struct ValueWriter {
     void* plug = nullptr;
     void (*write)(void* plug, double p, bool snap) = nullptr;
