@@ -57,6 +57,17 @@ TEST_F(Sequences, ItemsLandWhereTheyAreAdded) {
     EXPECT_FALSE(s.isActive());
 }
 
+TEST_F(Sequences, PrependedIntervalsAndCallbacksComeFirst) {
+    Sequence s = tweens.sequence();
+    s.append(move(a, 10, 1)).prependInterval(0.5f).prependCallback([&] { calls.push_back("first"); });
+    EXPECT_EQ(s.duration(), 1.5f);
+    advance(0.25f);
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    EXPECT_EQ(a, 0);
+    advance(0.75f);
+    EXPECT_NEAR(a, 5, 1e-5);
+}
+
 TEST_F(Sequences, ATweensDelayIsTimeBeforeIt) {
     Sequence s = tweens.sequence();
     Tweener t = move(a, 10, 1);

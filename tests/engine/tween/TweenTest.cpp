@@ -206,11 +206,14 @@ TEST_F(Tweens, Controls) {
     advance(0.5f);
     EXPECT_NEAR(t.elapsed(), 0.5f, 1e-6);
     EXPECT_EQ(t.duration(), 2);
+    int plays = 0;
+    t.onPlay([&] { ++plays; });
     t.pause();
     EXPECT_FALSE(t.isPlaying());
     advance(1);
     EXPECT_NEAR(x, 2.5f, 1e-5);
     t.play();
+    EXPECT_EQ(plays, 1);  // resumed
     advance(0.5f);
     EXPECT_NEAR(x, 5, 1e-5);
     t.gotoTime(1.5f);
@@ -219,6 +222,9 @@ TEST_F(Tweens, Controls) {
     t.restart();
     EXPECT_EQ(x, 0);
     EXPECT_TRUE(t.isPlaying());
+    t.setDelay(1);  // too late: the delay has run
+    advance(0.5f);
+    EXPECT_NEAR(x, 2.5f, 1e-5);
     advance(0.5f);
     t.rewind();
     EXPECT_EQ(x, 0);
