@@ -135,7 +135,8 @@ private:
 
 // Tweens, callbacks and intervals on one timeline. What goes in must be a live top-level tween
 // that has not started; a tween with endless loops cannot go in; the sequence must not have
-// started either. Each of those is a std::logic_error. A tween's delay becomes time before it.
+// started, nor be inside another sequence. Each of those is a std::logic_error. A tween's delay
+// becomes time before it.
 class Sequence : public Tween {
 public:
     Sequence() = default;

@@ -467,6 +467,8 @@ void TweenManager::sequenceAdd(uint32_t sequence, double at, const Tween* tween,
                                double interval, bool prepend) {
     Record& s = records_[sequence];
     if (s.started) throw std::logic_error("a sequence cannot change once it has started");
+    // Filled only while on top, sequences can never come to contain themselves.
+    if (s.nested) throw std::logic_error("a sequence cannot change once it is in another sequence");
     detail::SequenceItem item;
     double length = interval;
     if (tween) {

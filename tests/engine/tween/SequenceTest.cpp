@@ -145,6 +145,12 @@ TEST_F(Sequences, WhatCannotGoInAreErrors) {
     other.append(once);
     EXPECT_THROW(s.append(once), std::logic_error);
     EXPECT_THROW(once.setLoops(3), std::logic_error);  // its sequence placed it by its length
+    // A sequence inside another takes nothing more, so none can come to contain itself.
+    Sequence outer = tweens.sequence();
+    Sequence inner = tweens.sequence();
+    outer.append(inner);
+    EXPECT_THROW(inner.append(outer), std::logic_error);
+    EXPECT_THROW(inner.appendInterval(1), std::logic_error);
     Sequence running = tweens.sequence();
     running.appendInterval(1);
     advance(0.1f);
