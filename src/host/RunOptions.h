@@ -18,6 +18,7 @@ struct RunOptions {
     std::string manifestPublicKey;  // PEM file of the key that signs update manifests; empty: unsigned
     bool headless = false;
     std::string screenshot;  // PNG file for the last frame, window or not; empty: none
+    int screenWidth = 800, screenHeight = 600;  // the window's size, or the screen's when headless
     int frames = 0;  // <= 0: until the scripts or the window quit
     bool pacing = true;
     float fixedDelta = 0;  // > 0: every frame advances game time by exactly this many seconds

@@ -130,30 +130,35 @@ int runShell(const RunOptions& options) {
     {
         engine::Engine engine;
         engine.time().setFixedFrameDelta(options.fixedDelta);
-        // From before the boot scene: the scripts may start, and fail, while it is built.
-        if (options.exitOnScriptError)
-            engine::ScriptErrors::setListener([&engine] { engine.requestQuit(kScriptErrorStatus); });
         // Before any screen is made: canvases join the UI system of their engine when enabled.
-        ScreenDisplay display(engine, options.headless, options.screenshot);
+        ScreenDisplay display(engine, options.headless, options.screenshot, options.screenWidth,
+                              options.screenHeight);
         engine::tween::TweenManager tweens(engine);
-        host->setMessageTarget(&engine.scene());
-        BootScene boot = buildBootScene(engine.scene(), options.hotUpdate);
-        if (boot.hotUpdate) {
-            // The boot screen runs at the game's rate too (the engine has none until CMain sets it).
-            engine.time().setTargetFrameRate(AppConst::GameFrameRate);
-            boot.hotUpdate->settings = updateSettings;
-            if (options.headless) boot.hotUpdateScreen->addComponent<HotUpdateTerminal>();
+        if (!display.ready()) {
+            status = 1;
         } else {
-            // The content is used as it is in the data directory: the application object starts at once.
-            boot.application->setActive(true);
+            // From before the boot scene: the scripts may start, and fail, while it is built.
+            if (options.exitOnScriptError)
+                engine::ScriptErrors::setListener([&engine] { engine.requestQuit(kScriptErrorStatus); });
+            host->setMessageTarget(&engine.scene());
+            BootScene boot = buildBootScene(engine.scene(), options.hotUpdate);
+            if (boot.hotUpdate) {
+                // The boot screen runs at the game's rate too (the engine has none until CMain sets it).
+                engine.time().setTargetFrameRate(AppConst::GameFrameRate);
+                boot.hotUpdate->settings = updateSettings;
+                if (options.headless) boot.hotUpdateScreen->addComponent<HotUpdateTerminal>();
+            } else {
+                // The content is used as it is in the data directory: the application object starts at once.
+                boot.application->setActive(true);
+            }
+            const int frames = engine.run(options.frames, options.pacing);
+            engine::ScriptErrors::setListener(nullptr);
+            if (!engine.quitRequested() && !CMain::Inst())
+                engine::log::info("the run ended after {} frames, before the scripts started", frames);
+            status = engine.exitStatus();
+            if (!display.writeScreenshot() && status == 0) status = 1;
+            host->setMessageTarget(nullptr);  // answers arriving from now on have nowhere to go
         }
-        const int frames = engine.run(options.frames, options.pacing);
-        engine::ScriptErrors::setListener(nullptr);
-        if (!engine.quitRequested() && !CMain::Inst())
-            engine::log::info("the run ended after {} frames, before the scripts started", frames);
-        status = engine.exitStatus();
-        if (!display.writeScreenshot() && status == 0) status = 1;
-        host->setMessageTarget(nullptr);  // answers arriving from now on have nowhere to go
     }
     engine::HostBridge::install(nullptr);
     app.setPreferences(nullptr);

@@ -22,6 +22,20 @@ std::string defaultDataDir() {
     return ".";
 }
 
+// "WxH", each side 1 to 8192 pixels (a larger screen would not fit a phone's memory either);
+// false for anything else.
+bool parseScreenSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        out = std::stoi(digits);
+        return out >= 1 && out <= 8192;
+    };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+
 bool haveDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -50,7 +64,16 @@ int main(int argc, char** argv) {
     run->add_option("--content", options.contentDir, "Packaged content directory")->capture_default_str();
     run->add_option("--update-url", options.updateUrl, "URL of the update-control file")->capture_default_str();
     run->add_flag("--headless", options.headless, "Run without a window (the default without a display)");
-    run->add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file (also headless)");
+    run->add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file (also headless: then it is the only frame drawn)");
+    std::string screen = "800x600";
+    run->add_option("--screen", screen, "Size of the window, or of the screen when headless, in pixels")
+        ->check([&options](const std::string& text) {
+            return parseScreenSize(text, options.screenWidth, options.screenHeight)
+                       ? std::string()
+                       : "expected WIDTHxHEIGHT, each 1 to 8192 pixels, not \"" + text + "\"";
+        })
+        ->capture_default_str()
+        ->type_name("WxH");
     run->add_option("--frames", options.frames, "Quit after N frames, through the normal quit path")
         ->check(CLI::NonNegativeNumber);
     run->add_option("--java-classpath", options.javaClassPath,

@@ -38,13 +38,15 @@ TEST(QuillmoorProgram, HelpListsTheOptions) {
     Outcome run = runProgram("run --help");
     EXPECT_EQ(run.status, 0);
     for (const char* option : {"--data", "--content", "--update-url", "--headless", "--frames", "--no-pacing",
-                               "--fixed-delta", "--exit-on-script-error"})
+                               "--fixed-delta", "--exit-on-script-error", "--screenshot", "--screen WxH"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 
 TEST(QuillmoorProgram, BadOptionsExitWithStatus2) {
     for (const char* arguments : {"", "fly", "run --frames many", "run --frames -3", "run --no-such-option",
-                                  "run --fixed-delta 0", "run --fixed-delta -1", "run --fixed-delta soon"}) {
+                                  "run --fixed-delta 0", "run --fixed-delta -1", "run --fixed-delta soon",
+                                  "run --screen 800", "run --screen 0x600", "run --screen 800x-6",
+                                  "run --screen 8193x10", "run --screen 12x34x56", "run --screen x600"}) {
         Outcome outcome = runProgram(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments << "\n" << outcome.output;
     }
@@ -364,10 +366,37 @@ TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {
     };
     EXPECT_EQ(be32(16), 800u);  // the IHDR chunk: width, then height
     EXPECT_EQ(be32(20), 600u);
+    EXPECT_EQ(occurrences(outcome.output, "off-screen OpenGL context for the screenshot: "), 1u) << outcome.output;
+
+    // A portrait screen for a phone's layout.
+    Outcome portrait = run("--frames 2 --screen 360x640 --screenshot " + quoted(shot));
+    EXPECT_EQ(portrait.status, 0) << portrait.output;
+    const std::string portraitPng = testsupport::readFile(shot);
+    ASSERT_GE(portraitPng.size(), 24u);
+    EXPECT_EQ(portraitPng.substr(12, 4), "IHDR");
+    EXPECT_EQ(portraitPng.substr(16, 8), std::string("\0\0\x01\x68\0\0\x02\x80", 8));  // 360 x 640
+
+    // Without a screenshot nothing is drawn and no context is made.
+    Outcome plain = run("--frames 3");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(plain.output.find("OpenGL context"), std::string::npos) << plain.output;
 
     // A file that cannot be written is a failed run.
     Outcome failed = run("--frames 1 --screenshot " + quoted((data_ / "no/such/folder/shot.png").string()));
     EXPECT_EQ(failed.status, 1) << failed.output;
+}
+
+TEST_F(ProgramRun, AScreenshotWithoutAGlDriverEndsTheRunBeforeItStarts) {
+    script(R"(print("the scripts ran"))");
+    // The GL dispatcher finds no driver at all.
+    Outcome outcome = testsupport::runCommand("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json " +
+                                              std::string(QM_PROGRAM) + " run --headless --no-pacing --no-hot-update --data " +
+                                              quoted(data_.path().string()) + " --frames 3 --screenshot " +
+                                              quoted((data_ / "shot.png").string()));
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("cannot draw the screenshot: no surfaceless EGL display"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find("the scripts ran"), std::string::npos) << outcome.output;
 }
 
 }  // namespace

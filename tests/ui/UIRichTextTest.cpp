@@ -1,6 +1,6 @@
 #include "support/AllocationCounter.h"
 #include "engine/ui/UiFixture.h"
-#include "engine/render/ImageDrawer.h"
+#include "engine/render/OffscreenDrawer.h"
 #include "engine/ui/CanvasBatcher.h"
 #include "ui/UIRichText.h"
 
@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -266,13 +267,15 @@ TEST(UIRichText, RebuildingAnUnchangedTextAllocatesNothing) {
 }
 
 TEST(UIRichText, AnOutlinedLabelDrawsOutlineColouredPixelsAroundItsGlyphs) {
-    // White text on black through the PNG drawer: red pixels appear only with the outline, and
+    // White text on black through the off-screen drawer: red pixels appear only with the outline, and
     // they border the glyph's white ones.
     auto redAndWhite = [](const std::string& markup) {
         uitest::Screen s{{160, 80}};
-        engine::ImageDrawer drawer{160, 80};
+        std::string error;
+        auto image = engine::OffscreenDrawer::create(160, 80, error);
+        if (!image) throw std::runtime_error("no off-screen drawer: " + error);
         engine::CanvasBatcher batcher{s.ui};
-        batcher.attach(drawer);
+        batcher.attach(*image);
         auto* label = s.add("Label", {0, 0}, {160, 80})->addComponent<UIRichText>();
         label->setFontPath(kFont);
         label->setFontSize(48);
@@ -281,12 +284,12 @@ TEST(UIRichText, AnOutlinedLabelDrawsOutlineColouredPixelsAroundItsGlyphs) {
         s.frame();
         int red = 0, white = 0, redNextToWhite = 0;
         auto isWhite = [&](int x, int y) {
-            Color32 c = drawer.pixel(x, y);
+            Color32 c = image->pixel(x, y);
             return c.r > 230 && c.g > 230 && c.b > 230;
         };
         for (int y = 1; y < 79; ++y)
             for (int x = 1; x < 159; ++x) {
-                Color32 c = drawer.pixel(x, y);
+                Color32 c = image->pixel(x, y);
                 if (isWhite(x, y)) ++white;
                 if (c.r > 200 && c.g < 60 && c.b < 60) {
                     ++red;

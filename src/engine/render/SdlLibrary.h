@@ -10,11 +10,10 @@ namespace engine {
 
 // clang-format off
 #define QM_SDL_FUNCTIONS(X)                                                                          \
-    X(GetError) X(InitSubSystem) X(QuitSubSystem) X(CreateWindow) X(DestroyWindow) X(CreateRenderer) \
-    X(DestroyRenderer) X(GetRendererOutputSize) X(SetRenderDrawBlendMode) X(SetRenderDrawColor)      \
-    X(RenderSetClipRect) X(RenderClear) X(RenderGeometry) X(RenderPresent) X(RenderReadPixels)       \
-    X(CreateTexture) X(DestroyTexture) X(QueryTexture) X(UpdateTexture) X(SetTextureBlendMode)       \
-    X(SetTextureScaleMode) X(StartTextInput) X(PollEvent) X(WaitEventTimeout)                        \
+    X(GetError) X(InitSubSystem) X(QuitSubSystem) X(CreateWindow) X(DestroyWindow)                   \
+    X(GL_SetAttribute) X(GL_CreateContext) X(GL_DeleteContext) X(GL_MakeCurrent) X(GL_SwapWindow)    \
+    X(GL_GetProcAddress) X(GL_GetDrawableSize) X(GL_SetSwapInterval)                                 \
+    X(StartTextInput) X(PollEvent) X(WaitEventTimeout)                                               \
     X(IsScreenSaverEnabled) X(EnableScreenSaver) X(DisableScreenSaver)
 // clang-format on
 

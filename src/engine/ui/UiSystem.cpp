@@ -1,6 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
-#include "engine/render/TextureAssets.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -19,7 +19,7 @@ UiSystem* UiSystem::current() { return currentUi; }
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine), previous_(currentUi), events_(*this) {
     registerUiTypes();
-    registerTextureAssetLoaders();
+    registerRenderAssetLoaders();
     currentUi = this;
     inputHandler_ = engine.addStageHandler(Stage::Input, StagePosition::DispatchInput, [this] { events_.process(); });
     rebuildHandler_ = engine.addStageHandler(Stage::UiRebuild, StagePosition::Main, [this] { rebuild(); });

@@ -1,6 +1,6 @@
 #include "engine/ui/UiFixture.h"
 
-#include "engine/render/ImageDrawer.h"
+#include "engine/render/OffscreenDrawer.h"
 #include "engine/ui/CanvasBatcher.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
@@ -9,6 +9,8 @@
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using engine::Color32;
 using engine::GameObject;
@@ -19,14 +21,19 @@ namespace {
 
 constexpr const char* kFont = "DejaVuSans.ttf";
 
+// The UI drawn by the GL renderer into an image every frame.
 struct Drawn {
     Screen s{{200, 100}};
-    engine::ImageDrawer drawer{200, 100};
+    std::unique_ptr<engine::OffscreenDrawer> image;
     engine::CanvasBatcher batcher{s.ui};
     Drawn() {
-        drawer.background = {0, 0, 0, 255};
-        batcher.attach(drawer);
+        std::string error;
+        image = engine::OffscreenDrawer::create(200, 100, error);
+        if (!image) throw std::runtime_error("no off-screen drawer: " + error);
+        image->background = {0, 0, 0, 255};
+        batcher.attach(*image);
     }
+    Color32 pixel(int x, int y) const { return image->pixel(x, y); }
 };
 
 }  // namespace
@@ -41,22 +48,22 @@ TEST(Drawing, AnImageQuadLandsWhereItsRectTransformSays) {
     rt->setAnchoredPosition({10, 30});
     box->addComponent<engine::Image>()->setColor({1, 0, 0, 1});
     d.s.frame();
-    EXPECT_EQ(d.drawer.pixel(10, 30), (Color32{255, 0, 0, 255}));
-    EXPECT_EQ(d.drawer.pixel(49, 49), (Color32{255, 0, 0, 255}));
-    EXPECT_EQ(d.drawer.pixel(9, 30), (Color32{0, 0, 0, 255}));
-    EXPECT_EQ(d.drawer.pixel(50, 30), (Color32{0, 0, 0, 255}));
-    EXPECT_EQ(d.drawer.pixel(10, 50), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(d.pixel(10, 30), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(d.pixel(49, 49), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(d.pixel(9, 30), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(d.pixel(50, 30), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(d.pixel(10, 50), (Color32{0, 0, 0, 255}));
 
     // A later sibling draws on top; a canvas group's alpha and a control's tint reach the pixels.
     GameObject* over = d.s.add("Over", {0, 0}, {200, 100});
     over->addComponent<engine::Image>()->setColor({0, 0, 1, 1});
     over->addComponent<engine::CanvasGroup>()->alpha = 0.5f;
     d.s.frame();
-    EXPECT_EQ(d.drawer.pixel(20, 40), (Color32{127, 0, 128, 255}));  // alpha 128/255 over red
-    EXPECT_EQ(d.drawer.pixel(100, 80), (Color32{0, 0, 128, 255}));
+    EXPECT_EQ(d.pixel(20, 40), (Color32{127, 0, 128, 255}));  // alpha 128/255 over red
+    EXPECT_EQ(d.pixel(100, 80), (Color32{0, 0, 128, 255}));
     over->getComponent<engine::Image>()->setTint({0, 0, 0, 1});
     d.s.frame();
-    EXPECT_EQ(d.drawer.pixel(100, 80), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(d.pixel(100, 80), (Color32{0, 0, 0, 255}));
 
     // Meshes with one texture merge into one command.
     EXPECT_EQ(d.batcher.lastFrame().commands.size(), 1u);
@@ -70,8 +77,8 @@ TEST(Drawing, AMaskClipsWhatIsDrawnAndHitBelowIt) {
     GameObject* big = d.s.add("Big", {0, 0}, {200, 100}, view);
     big->addComponent<engine::Image>()->setColor({0, 1, 0, 1});
     d.s.frame();
-    EXPECT_EQ(d.drawer.pixel(100, 50).g, 255);
-    EXPECT_EQ(d.drawer.pixel(70, 50).g, 0);
+    EXPECT_EQ(d.pixel(100, 50).g, 255);
+    EXPECT_EQ(d.pixel(70, 50).g, 0);
     std::vector<engine::RaycastResult> hits;
     d.s.ui.events().raycastAll({70, 50}, hits);
     EXPECT_TRUE(hits.empty());
@@ -132,7 +139,7 @@ TEST(Drawing, AnOutlinedLabelHasOutlineColouredPixelsAroundItsGlyphs) {
     // Along the middle row: red, then white in the stem, then red again.
     int y = 50, firstRed = -1, firstWhite = -1, lastWhite = -1, lastRed = -1;
     for (int x = 0; x < 200; ++x) {
-        Color32 p = d.drawer.pixel(x, y);
+        Color32 p = d.pixel(x, y);
         bool red = p.r > 200 && p.g<60, white = p.r> 200 && p.g > 200 && p.b > 200;
         if (red && firstRed < 0) firstRed = x;
         if (red) lastRed = x;

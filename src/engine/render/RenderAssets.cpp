@@ -1,13 +1,16 @@
-#include "engine/render/TextureAssets.h"
+#include "engine/render/RenderAssets.h"
 
 #include "engine/assets/AssetLoaders.h"
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/render/ShaderSource.h"
 #include "engine/render/Texture2D.h"
 
 #include <stdexcept>
 
 namespace engine {
 
-void registerTextureAssetLoaders() {
+void registerRenderAssetLoaders() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -19,6 +22,14 @@ void registerTextureAssetLoaders() {
         return texture;
     };
     for (const char* extension : {".png", ".jpg", ".jpeg"}) AssetLoaders::add(extension, "Texture2D", image);
+    AssetLoaders::add(".glsl", "Shader", [](const std::string&, std::string_view bytes) -> std::shared_ptr<Object> {
+        std::string error;
+        std::optional<ShaderSource> source = ShaderSource::parse(bytes, error);
+        if (!source) throw std::runtime_error("not a shader: " + error);
+        auto shader = std::make_shared<Shader>(source->name);
+        ShaderLibrary::addContentShader(std::move(*source));
+        return shader;
+    });
 }
 
 }  // namespace engine

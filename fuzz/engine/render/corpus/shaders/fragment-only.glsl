@@ -1,0 +1,3 @@
+#shader "Frag/Only"
+#fragment
+out vec4 c;

@@ -1,0 +1,179 @@
+#include "engine/render/GlRenderer.h"
+
+#include "engine/base/Log.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace engine {
+
+GlRenderer::GlRenderer(const GlFunctions& gl) : gl_(gl), shaders_(gl) {
+    gl_.GenVertexArrays(1, &vertexArray_);
+    gl_.GenBuffers(1, &vertexBuffer_);
+    gl_.GenBuffers(1, &indexBuffer_);
+    gl_.BindVertexArray(vertexArray_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(UIVertex));
+    gl_.EnableVertexAttribArray(ShaderLibrary::kPositionAttribute);
+    gl_.VertexAttribPointer(ShaderLibrary::kPositionAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(UIVertex, position)));
+    gl_.EnableVertexAttribArray(ShaderLibrary::kColorAttribute);
+    gl_.VertexAttribPointer(ShaderLibrary::kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<const void*>(offsetof(UIVertex, color)));
+    gl_.EnableVertexAttribArray(ShaderLibrary::kUvAttribute);
+    gl_.VertexAttribPointer(ShaderLibrary::kUvAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(UIVertex, uv0)));
+    gl_.BindVertexArray(0);
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [key, u] : textures_) gl_.DeleteTextures(1, &u.id);
+    if (imageFramebuffer_) gl_.DeleteFramebuffers(1, &imageFramebuffer_);
+    if (imageColor_) gl_.DeleteRenderbuffers(1, &imageColor_);
+    gl_.DeleteBuffers(1, &indexBuffer_);
+    gl_.DeleteBuffers(1, &vertexBuffer_);
+    gl_.DeleteVertexArrays(1, &vertexArray_);
+}
+
+GLuint GlRenderer::textureFor(const std::shared_ptr<Texture2D>& texture) {
+    Uploaded& u = textures_[texture.get()];
+    if (u.id && u.version == texture->version()) return u.id;
+    u.source = texture;
+    if (!u.id) {
+        gl_.GenTextures(1, &u.id);
+        gl_.BindTexture(GL_TEXTURE_2D, u.id);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        gl_.BindTexture(GL_TEXTURE_2D, u.id);
+    }
+    // Row 0 of ours is at v = 0, as GL's first row is: the pixels go up as they are. An empty
+    // texture (a font atlas before its first glyph) samples as white.
+    static const uint8_t white[4] = {255, 255, 255, 255};
+    const bool empty = texture->width() <= 0 || texture->height() <= 0;
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, empty ? 1 : texture->width(), empty ? 1 : texture->height(), 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, empty ? white : texture->pixels().data());
+    u.version = texture->version();
+    return u.id;
+}
+
+void GlRenderer::draw(const DrawList& list, int width, int height, Color32 background) {
+    gl_.Viewport(0, 0, width, height);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.ClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, background.a / 255.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+
+    // Forget uploads whose textures are gone (their addresses may be reused).
+    for (auto it = textures_.begin(); it != textures_.end();)
+        if (it->second.source.expired()) {
+            gl_.DeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+
+    // The indices drawn, command by command, without the triangles that point past the vertices.
+    indices_.clear();
+    batches_.clear();
+    const size_t vertexCount = list.vertices.size();
+    for (const DrawCommand& cmd : list.commands) {
+        if (cmd.firstIndex >= list.indices.size()) continue;
+        const size_t end = std::min<size_t>(size_t{cmd.firstIndex} + cmd.indexCount, list.indices.size());
+        const uint32_t first = static_cast<uint32_t>(indices_.size());
+        for (size_t i = cmd.firstIndex; i + 2 < end; i += 3) {
+            const uint32_t a = list.indices[i], b = list.indices[i + 1], c = list.indices[i + 2];
+            if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
+            indices_.insert(indices_.end(), {a, b, c});
+        }
+        const uint32_t count = static_cast<uint32_t>(indices_.size()) - first;
+        if (count == 0) continue;
+        batches_.push_back({&cmd, first, count});
+    }
+    if (batches_.empty()) return;
+
+    const ShaderProgram& program = shaders_.find("UI/Default");
+    gl_.UseProgram(program.id);
+    // Screen pixels, origin bottom-left, to clip space; depth is flattened, so no UI mesh is cut
+    // by the near or far plane whatever its z.
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float transform[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 0, 0, -1, -1, 0, 1};
+    gl_.UniformMatrix4fv(program.transform, 1, GL_FALSE, transform);
+    gl_.Uniform4f(program.color, 1, 1, 1, 1);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    gl_.BindVertexArray(vertexArray_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(UIVertex)), list.vertices.data(),
+                   GL_STREAM_DRAW);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                   indices_.data(), GL_STREAM_DRAW);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    for (const Batch& batch : batches_) {
+        const DrawCommand& cmd = *batch.command;
+        gl_.BindTexture(GL_TEXTURE_2D, textureFor(cmd.texture ? cmd.texture : Texture2D::white()));
+        if (cmd.clipped) {
+            // The pixels whose centres lie in [min, max) on both axes, within the target (which
+            // also keeps a clip of a broken layout, infinite or not a number, castable).
+            auto edge = [](float at, float size) {
+                return static_cast<int>(std::ceil(std::fmin(std::fmax(at - 0.5f, 0.0f), size)));
+            };
+            const int x0 = edge(cmd.clip.xMin(), w), x1 = edge(cmd.clip.xMax(), w);
+            const int y0 = edge(cmd.clip.yMin(), h), y1 = edge(cmd.clip.yMax(), h);
+            gl_.Enable(GL_SCISSOR_TEST);
+            gl_.Scissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+        } else {
+            gl_.Disable(GL_SCISSOR_TEST);
+        }
+        gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count), GL_UNSIGNED_INT,
+                         reinterpret_cast<const void*>(size_t{batch.first} * sizeof(uint32_t)));
+    }
+    gl_.BindVertexArray(0);
+    gl_.Disable(GL_SCISSOR_TEST);
+}
+
+bool GlRenderer::bindImageTarget(int width, int height) {
+    if (!imageFramebuffer_) {
+        gl_.GenFramebuffers(1, &imageFramebuffer_);
+        gl_.GenRenderbuffers(1, &imageColor_);
+    }
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, imageFramebuffer_);
+    if (imageWidth_ != width || imageHeight_ != height) {
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, imageColor_);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, imageColor_);
+        imageWidth_ = width;
+        imageHeight_ = height;
+    }
+    const GLenum status = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        log::error("cannot draw a {}x{} image: the framebuffer is incomplete (0x{:x}, GL error 0x{:x})", width,
+                   height, status, gl_.GetError());
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        imageWidth_ = imageHeight_ = 0;  // try the storage again next time
+        return false;
+    }
+    return true;
+}
+
+bool GlRenderer::drawToImage(const DrawList& list, int width, int height, Color32 background,
+                             std::vector<uint8_t>& pixels) {
+    if (!bindImageTarget(width, height)) return false;
+    draw(list, width, height, background);
+    const size_t row = static_cast<size_t>(width) * 4;
+    rows_.resize(row * static_cast<size_t>(height));
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows_.data());
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL reads the bottom row first; images are written top first.
+    pixels.resize(rows_.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&pixels[static_cast<size_t>(height - 1 - y) * row], &rows_[static_cast<size_t>(y) * row], row);
+    return true;
+}
+
+}  // namespace engine
