@@ -5,6 +5,7 @@
 #include "app/StoragePaths.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/bindings/EngineBindings.h"
+#include "engine/tween/bindings/TweenLua.h"
 #include "engine/ui/bindings/UiBindings.h"
 #include "net/ByteBufferLua.h"
 #include "net/CNetworkManager.h"
@@ -39,8 +40,11 @@ engine::BindingRegistry makeRegistry() {
     registry.add("CTarnwickSDK", registerCTarnwickSDK);
     registry.add("CAppsFlyerSDK", registerCAppsFlyerSDK);
     registry.add("Proxy", registerProxy);
+    registry.add("Tween", engine::registerTween);
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
+    // The tween members of the engine's and the toolkit's types, once those types are there.
+    registry.add("Tween shortcuts", engine::registerTweenShortcuts);
     return registry;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/java/JavaHost.h"
 #include "engine/lua/ScriptErrors.h"
 #include "engine/scene/Engine.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/text/Font.h"
 #include "host/BootScene.h"
 #include "host/RunOptions.h"
@@ -132,6 +133,7 @@ int runShell(const RunOptions& options) {
         // Before any screen is made: canvases join the UI system of their engine when enabled.
         ScreenDisplay display(engine, options.headless, options.screenshot, options.screenWidth,
                               options.screenHeight);
+        engine::tween::TweenManager tweens(engine);
         if (!display.ready()) {
             status = 1;
         } else {

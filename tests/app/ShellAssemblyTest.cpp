@@ -73,6 +73,17 @@ TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
     EXPECT_LT(at("Engine.UI controls"), static_cast<long>(names.size()));
 }
 
+// The tweening library follows the shell's own classes and comes before the engine's types; its
+// members on those types follow them.
+TEST(ShellBindings, TheTweenModuleComesBetweenTheShellsClassesAndTheEnginesTypes) {
+    auto names = shellBindings().names();
+    auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_LT(at("Proxy"), at("Tween"));
+    EXPECT_LT(at("Tween"), at("Engine.Time"));
+    EXPECT_LT(at("Engine.UI controls"), at("Tween shortcuts"));
+    EXPECT_LT(at("Tween shortcuts"), static_cast<long>(names.size()));
+}
+
 class ComponentClasses : public testing::ShellFixture {
 protected:
     // The script class of what `code` leaves in the global __result.

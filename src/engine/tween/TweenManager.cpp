@@ -1,0 +1,507 @@
+#include "engine/tween/TweenManager.h"
+
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace engine::tween {
+namespace {
+
+// Every live manager, the most recent last.
+std::vector<TweenManager*>& liveManagers() {
+    static std::vector<TweenManager*> managers;
+    return managers;
+}
+
+double checkedDuration(float seconds, const char* what) {
+    if (!std::isfinite(seconds) || seconds < 0)
+        throw std::invalid_argument(std::string(what) + " must be a finite number of seconds, not below 0; got " +
+                                    std::to_string(seconds));
+    return seconds;
+}
+
+}  // namespace
+
+TweenManager::Busy::~Busy() {
+    if (--m_.busy_ == 0) m_.releaseDead();
+}
+
+TweenManager::TweenManager() : store_(std::make_shared<detail::TweenStore>(detail::TweenStore{this})) {
+    liveManagers().push_back(this);
+}
+
+TweenManager::TweenManager(Engine& engine) : TweenManager() {
+    engine_ = &engine;
+    handler_ = engine.addStageHandler(Stage::Tween, StagePosition::Main, [this] {
+        update(engine_->time().deltaTime(), engine_->time().unscaledDeltaTime());
+    });
+}
+
+TweenManager::~TweenManager() {
+    if (engine_) engine_->removeStageHandler(handler_);
+    std::erase(liveManagers(), this);
+    store_->manager = nullptr;
+}
+
+TweenManager* TweenManager::current() { return liveManagers().empty() ? nullptr : liveManagers().back(); }
+
+detail::TweenRecord* TweenManager::find(uint32_t slot, uint32_t generation) {
+    if (slot >= records_.size()) return nullptr;
+    Record* r = &records_[slot];
+    return r->alive && r->generation == generation ? r : nullptr;
+}
+
+uint32_t TweenManager::allocate() {
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(records_.size());
+        records_.emplace_back();
+    }
+    records_[slot].alive = true;
+    return slot;
+}
+
+void TweenManager::addToActive(uint32_t slot) { active_.push_back(slot); }
+
+Tweener TweenManager::makeTweener(detail::TweenValue value, float duration) {
+    const double seconds = checkedDuration(duration, "a tween's duration");
+    const uint32_t slot = allocate();
+    Record& r = records_[slot];
+    r.value = std::move(value);
+    r.write = detail::writerOf(r.value);
+    r.setDuration(seconds);
+    addToActive(slot);
+    return Tweener(store_, slot, r.generation);
+}
+
+Tweener TweenManager::toRotation(std::function<Quaternion()> getter, std::function<void(const Quaternion&)> setter,
+                                 Vector3 endAngles, float duration, RotateMode mode) {
+    detail::RotationPlug plug;
+    plug.get = std::move(getter);
+    plug.set = std::move(setter);
+    plug.endAngles = endAngles;
+    plug.mode = mode;
+    return makeTweener(detail::TweenValue(std::move(plug)), duration);
+}
+
+Tweener TweenManager::timer(float duration) { return makeTweener(detail::TweenValue(), duration); }
+
+Sequence TweenManager::sequence() {
+    const uint32_t slot = allocate();
+    Record& r = records_[slot];
+    r.isSequence = true;
+    addToActive(slot);
+    return Sequence(store_, slot, r.generation);
+}
+
+bool TweenManager::fire(uint32_t slot, TweenCallback Record::*which) {
+    Record& r = records_[slot];
+    const uint32_t generation = r.generation;
+    if (r.*which) {
+        // Moved out while it runs, so a callback that replaces itself does not destroy the
+        // function that is running; put back unless it was replaced or the tween died.
+        TweenCallback running = std::move(r.*which);
+        try {
+            running();
+        } catch (const std::exception& e) {
+            log::error("a tween's callback failed: {}", e.what());
+        }
+        if (r.alive && r.generation == generation && !(r.*which)) r.*which = std::move(running);
+    }
+    return r.alive && r.generation == generation;
+}
+
+bool TweenManager::fire(uint32_t slot, const TweenCallback& callback) {
+    Record& r = records_[slot];
+    const uint32_t generation = r.generation;
+    try {
+        callback();
+    } catch (const std::exception& e) {
+        log::error("a sequence's callback failed: {}", e.what());
+    }
+    return r.alive && r.generation == generation;
+}
+
+bool TweenManager::begin(uint32_t slot) {
+    Record& r = records_[slot];
+    if (r.hasTarget && !r.target.get()) {
+        killRecord(slot, false, true);
+        return false;
+    }
+    r.started = true;
+    if (!r.startCaptured) {
+        r.startCaptured = true;
+        try {
+            detail::captureStart(r.value, r.relative);
+        } catch (const std::exception& e) {
+            log::error("a tween's getter failed, the tween is killed: {}", e.what());
+            killRecord(slot, false, false);
+            return false;
+        }
+    }
+    return fire(slot, &Record::onPlay) && fire(slot, &Record::onStart);
+}
+
+inline bool TweenManager::applyTweener(Record& r, uint32_t slot, int loop, double position) {
+    if (r.hasTarget && !r.target.get()) {
+        killRecord(slot, false, true);
+        return false;
+    }
+    const bool backwards = r.loopType == LoopType::Yoyo && loop % 2 == 1;
+    double eased;
+    if (r.duration <= 0) {
+        eased = backwards ? 0 : 1;
+    } else {
+        const double t = backwards ? 1 - position * r.inverseDuration : position * r.inverseDuration;
+        eased = evaluateEase(r.ease, static_cast<float>(t));
+    }
+    if (r.loopType == LoopType::Incremental) eased += loop;
+    try {
+        r.write(eased, r.snapping);
+    } catch (const std::exception& e) {
+        log::error("a tween's setter failed, the tween is killed: {}", e.what());
+        killRecord(slot, false, false);
+        return false;
+    }
+    return r.alive;
+}
+
+bool TweenManager::render(uint32_t slot, double time, bool callbacks) {
+    Record& r = records_[slot];
+    const uint32_t generation = r.generation;
+    auto alive = [&] { return r.alive && r.generation == generation; };
+    const double span = r.span();
+    time = std::clamp(time, 0.0, span);
+    r.time = time;
+    r.rendered = true;
+
+    int loop;
+    double position;
+    int completedLoops;
+    const bool finished = r.loops >= 0 && time >= span;
+    if (r.duration <= 0) {
+        loop = r.loops < 0 ? 0 : std::max(r.loops - 1, 0);
+        position = 0;
+        completedLoops = r.loops < 0 ? 0 : r.loops;
+    } else {
+        const double whole = std::floor(time * r.inverseDuration);
+        loop = whole >= 1e9 ? 1000000000 : static_cast<int>(whole);
+        position = time - loop * r.duration;
+        if (position >= r.duration) {  // the product rounded down at a boundary
+            ++loop;
+            position -= r.duration;
+        }
+        if (r.loops >= 0 && loop >= r.loops) {
+            loop = r.loops - 1;
+            position = r.duration;
+        }
+        completedLoops = finished ? r.loops : loop;
+    }
+
+    r.loopStart = loop * r.duration;
+    if (r.isSequence) {
+        const bool yoyo = r.loopType == LoopType::Yoyo;
+        // Each loop boundary crossed going forward: the loop plays out to its end, and a restarting
+        // loop puts its items back to the start without their callbacks.
+        for (int k = r.renderedLoop; k < loop && k - r.renderedLoop < 64; ++k) {
+            const bool backwards = yoyo && k % 2 == 1;
+            if (!renderItems(slot, backwards ? 0 : r.duration, callbacks)) return false;
+            if (!yoyo) {
+                if (!renderItems(slot, 0, false)) return false;
+                r.itemsAt = -1;
+            }
+        }
+        double local = yoyo && loop % 2 == 1 ? r.duration - position : position;
+        // A sequence plays its timeline evenly unless given an ease, which then warps all of it.
+        if (r.ease.ease != Ease::Unset && r.duration > 0)
+            local = r.duration * evaluateEase(r.ease, static_cast<float>(local * r.inverseDuration));
+        if (!renderItems(slot, local, callbacks)) return false;
+    } else if (!applyTweener(r, slot, loop, position)) {
+        return false;
+    }
+    r.renderedLoop = loop;
+    if (!alive()) return false;
+
+    if (callbacks && r.wantsUpdate && !fire(slot, &Record::onUpdate)) return false;
+    if (callbacks && completedLoops > r.stepsReported) {
+        const int steps = completedLoops - r.stepsReported;
+        r.stepsReported = completedLoops;
+        for (int i = 0; i < steps && r.wantsStepComplete; ++i)
+            if (!fire(slot, &Record::onStepComplete)) return false;
+    } else {
+        r.stepsReported = completedLoops;
+    }
+    const bool wasComplete = r.completed;
+    r.completed = finished;
+    if (finished && !wasComplete && callbacks && r.wantsComplete && !fire(slot, &Record::onComplete)) return false;
+    return alive();
+}
+
+bool TweenManager::renderItems(uint32_t slot, double local, bool callbacks) {
+    Record& s = records_[slot];
+    const uint32_t generation = s.generation;
+    auto alive = [&] { return s.alive && s.generation == generation; };
+    const double previous = s.itemsAt;
+    const bool forward = local >= previous;
+    const size_t count = s.items.size();
+    for (size_t n = 0; n < count; ++n) {
+        // Items never change once the sequence has started, so the reference holds.
+        detail::SequenceItem& item = s.items[forward ? n : count - 1 - n];
+        if (item.generation == 0) {
+            const bool crossed = forward ? previous < item.start && item.start <= local
+                                         : local < item.start && item.start <= previous;
+            if (crossed && callbacks && item.callback && !fire(slot, item.callback)) return false;
+            continue;
+        }
+        Record* child = find(item.slot, item.generation);
+        if (!child) continue;
+        const double childTime = std::clamp(local - item.start, 0.0, item.span);
+        if (!child->started) {
+            if (!forward || local < item.start) continue;
+            if (!begin(item.slot)) {
+                if (!alive()) return false;
+                continue;
+            }
+        } else if (child->rendered && child->time == childTime) {
+            continue;
+        }
+        render(item.slot, childTime, callbacks);
+        if (!alive()) return false;
+    }
+    s.itemsAt = local;
+    return true;
+}
+
+void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
+    Busy busy(*this);
+    walk_.assign(active_.begin(), active_.end());
+    for (uint32_t slot : walk_) {
+        Record& r = records_[slot];
+        if (!r.alive || r.nested || !r.playing || r.completed) continue;
+        if (r.hasTarget && !r.target.get()) {
+            killRecord(slot, false, true);
+            continue;
+        }
+        double step = r.unscaled ? unscaledDeltaTime : deltaTime;
+        if (step <= 0 && r.rendered) continue;
+        if (r.delayElapsed < r.delay) {
+            r.delayElapsed += step;
+            if (r.delayElapsed < r.delay) continue;
+            step = r.delayElapsed - r.delay;
+        }
+        if (!r.started && !begin(slot)) continue;
+        // Most frames of a tweener stay inside the loop they are in: no boundary, no completion.
+        const double next = r.time + step;
+        if (!r.isSequence && r.rendered && next - r.loopStart < r.duration) {
+            r.time = next;
+            if (applyTweener(r, slot, r.renderedLoop, next - r.loopStart) && r.wantsUpdate) fire(slot, &Record::onUpdate);
+            continue;
+        }
+        if (!render(slot, next, true)) continue;
+        if (r.completed && r.autoKill) killRecord(slot, false, false);
+    }
+}
+
+void TweenManager::killRecord(uint32_t slot, bool complete, bool quietly) {
+    Record& r = records_[slot];
+    if (!r.alive) return;
+    Busy busy(*this);
+    const uint32_t generation = r.generation;
+    if (complete && !r.completed && r.loops >= 0) {
+        if (!r.started && !begin(slot)) return;
+        if (!render(slot, r.span(), true)) return;
+    }
+    if (!r.alive || r.generation != generation) return;
+    r.alive = false;
+    if (++r.generation == 0) r.generation = 1;
+    dead_.push_back(slot);
+    if (!quietly && r.onKill) {
+        TweenCallback onKill = std::move(r.onKill);
+        try {
+            onKill();
+        } catch (const std::exception& e) {
+            log::error("a tween's callback failed: {}", e.what());
+        }
+    }
+    for (const detail::SequenceItem& item : r.items)
+        if (item.generation != 0 && find(item.slot, item.generation)) killRecord(item.slot, false, true);
+}
+
+void TweenManager::releaseDead() {
+    if (dead_.empty()) return;
+    for (uint32_t slot : dead_) {
+        Record& r = records_[slot];
+        const uint32_t generation = r.generation;
+        std::vector<detail::SequenceItem> items = std::move(r.items);
+        items.clear();
+        r = Record{};
+        r.items = std::move(items);
+        r.generation = generation;
+        free_.push_back(slot);
+    }
+    dead_.clear();
+    std::erase_if(active_, [this](uint32_t slot) { return !records_[slot].alive || records_[slot].nested; });
+}
+
+void TweenManager::completeRecord(uint32_t slot) {
+    Busy busy(*this);
+    Record& r = records_[slot];
+    if (r.loops < 0 || r.completed) return;
+    r.delayElapsed = r.delay;
+    if (!r.started && !begin(slot)) return;
+    if (!render(slot, r.span(), true)) return;
+    if (r.autoKill) killRecord(slot, false, false);
+}
+
+void TweenManager::gotoRecord(uint32_t slot, double time, bool andPlay) {
+    Busy busy(*this);
+    Record& r = records_[slot];
+    const uint32_t generation = r.generation;
+    r.delayElapsed = r.delay;
+    if (!r.started && !begin(slot)) return;
+    if (r.completed) r.completed = time >= r.span();
+    if (!render(slot, std::max(0.0, time), true)) return;
+    if (r.alive && r.generation == generation) {
+        r.playing = andPlay;
+        if (r.completed && r.autoKill) killRecord(slot, false, false);
+    }
+}
+
+void TweenManager::restartRecord(uint32_t slot, bool includeDelay) {
+    Busy busy(*this);
+    Record& r = records_[slot];
+    r.delayElapsed = includeDelay ? 0 : r.delay;
+    if (r.started && !render(slot, 0, false)) return;
+    r.stepsReported = 0;
+    r.completed = false;
+    r.renderedLoop = 0;
+    r.itemsAt = -1;
+    playRecord(slot);
+}
+
+void TweenManager::rewindRecord(uint32_t slot) {
+    Busy busy(*this);
+    Record& r = records_[slot];
+    r.delayElapsed = 0;
+    if (r.started && !render(slot, 0, false)) return;
+    r.stepsReported = 0;
+    r.completed = false;
+    r.renderedLoop = 0;
+    r.itemsAt = -1;
+    r.playing = false;
+}
+
+void TweenManager::playRecord(uint32_t slot) {
+    Busy busy(*this);
+    Record& r = records_[slot];
+    if (r.playing) return;
+    r.playing = true;
+    if (r.started) fire(slot, &Record::onPlay);
+}
+
+template <class Match, class Op>
+int TweenManager::forMatching(Match match, Op op) {
+    Busy busy(*this);
+    // A copy: what the operations run may start and kill tweens.
+    const std::vector<uint32_t> slots = active_;
+    int count = 0;
+    for (uint32_t slot : slots) {
+        Record& r = records_[slot];
+        if (!r.alive || r.nested || !match(r)) continue;
+        op(slot);
+        ++count;
+    }
+    return count;
+}
+
+namespace {
+auto byTarget(const Object* target) {
+    return [target](const detail::TweenRecord& r) { return target && r.hasTarget && r.target.get() == target; };
+}
+auto byId(const TweenId& id) {
+    return [&id](const detail::TweenRecord& r) { return id.index() != 0 && r.id == id; };
+}
+}  // namespace
+
+int TweenManager::kill(const Object* target, bool complete) {
+    return forMatching(byTarget(target), [&](uint32_t s) { killRecord(s, complete, false); });
+}
+int TweenManager::kill(const TweenId& id, bool complete) {
+    return forMatching(byId(id), [&](uint32_t s) { killRecord(s, complete, false); });
+}
+int TweenManager::killAll(bool complete) {
+    return forMatching([](const Record&) { return true; }, [&](uint32_t s) { killRecord(s, complete, false); });
+}
+int TweenManager::pause(const Object* target) {
+    return forMatching(byTarget(target), [&](uint32_t s) { records_[s].playing = false; });
+}
+int TweenManager::pause(const TweenId& id) {
+    return forMatching(byId(id), [&](uint32_t s) { records_[s].playing = false; });
+}
+int TweenManager::play(const Object* target) { return forMatching(byTarget(target), [&](uint32_t s) { playRecord(s); }); }
+int TweenManager::play(const TweenId& id) { return forMatching(byId(id), [&](uint32_t s) { playRecord(s); }); }
+int TweenManager::restart(const Object* target) {
+    return forMatching(byTarget(target), [&](uint32_t s) { restartRecord(s, true); });
+}
+int TweenManager::restart(const TweenId& id) { return forMatching(byId(id), [&](uint32_t s) { restartRecord(s, true); }); }
+int TweenManager::rewind(const Object* target) { return forMatching(byTarget(target), [&](uint32_t s) { rewindRecord(s); }); }
+int TweenManager::rewind(const TweenId& id) { return forMatching(byId(id), [&](uint32_t s) { rewindRecord(s); }); }
+int TweenManager::complete(const Object* target) {
+    return forMatching(byTarget(target), [&](uint32_t s) { completeRecord(s); });
+}
+int TweenManager::complete(const TweenId& id) { return forMatching(byId(id), [&](uint32_t s) { completeRecord(s); }); }
+
+int TweenManager::activeCount() const {
+    return static_cast<int>(std::count_if(active_.begin(), active_.end(), [this](uint32_t slot) {
+        return records_[slot].alive && !records_[slot].nested;
+    }));
+}
+
+void TweenManager::sequenceAdd(uint32_t sequence, double at, const Tween* tween, TweenCallback callback,
+                               double interval, bool prepend) {
+    Record& s = records_[sequence];
+    if (s.started) throw std::logic_error("a sequence cannot change once it has started");
+    // Filled only while on top, sequences can never come to contain themselves.
+    if (s.nested) throw std::logic_error("a sequence cannot change once it is in another sequence");
+    detail::SequenceItem item;
+    double length = interval;
+    if (tween) {
+        Record* t = tween->store_.lock().get() == store_.get() ? find(tween->slot_, tween->generation_) : nullptr;
+        if (!t) throw std::logic_error("the tween to add is not active");
+        if (t == &s) throw std::logic_error("a sequence cannot contain itself");
+        if (t->nested) throw std::logic_error("the tween is in a sequence already");
+        if (t->started) throw std::logic_error("a tween that has started cannot go in a sequence");
+        if (t->loops < 0) throw std::logic_error("a tween with endless loops cannot go in a sequence");
+        item.slot = tween->slot_;
+        item.generation = tween->generation_;
+        item.span = t->span();
+        length = t->delay + item.span;
+        t->delay = 0;
+        t->delayElapsed = 0;
+        t->nested = true;
+        std::erase(active_, tween->slot_);
+    } else if (callback) {
+        item.callback = std::move(callback);
+    }
+    const double start = prepend ? 0 : at;
+    if (prepend) {
+        for (detail::SequenceItem& existing : s.items) existing.start += length;
+        s.setDuration(s.duration + length);
+    } else {
+        s.setDuration(std::max(s.duration, start + length));
+    }
+    if (!tween && !item.callback) return;  // an interval: time only
+    item.start = start + (tween ? length - item.span : 0);
+    s.lastItemStart = start;
+    auto place = std::upper_bound(s.items.begin(), s.items.end(), item.start,
+                                  [](double value, const detail::SequenceItem& e) { return value < e.start; });
+    s.items.insert(place, std::move(item));
+}
+
+}  // namespace engine::tween

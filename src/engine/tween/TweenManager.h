@@ -1,0 +1,195 @@
+#pragma once
+// The tweens of one engine, advanced once per frame in the frame's tween stage. Tweens of scaled
+// time stand still while the time scale is 0; unscaled ones go on.
+//
+// Tweens live in pooled records: a killed tween's record (its callbacks, its value plumbing) is
+// cleared and reused by a later tween, and its slot's generation grows, so handles to it go
+// inert. A record killed while callbacks run is cleared only once the outermost update or
+// control call returns, so a callback may kill its own tween, or any other, and start new ones
+// (they first advance in the next update). At steady state an update allocates nothing.
+//
+// An exception from a getter or setter is logged and kills its tween; one from a callback is
+// logged and the tween goes on.
+#include "engine/scene/Object.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenValue.h"
+
+#include <deque>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}  // namespace engine
+
+namespace engine::tween {
+
+namespace detail {
+
+struct SequenceItem {
+    double start = 0;
+    double span = 0;                    // a tween's whole length; 0 for a callback
+    uint32_t slot = 0, generation = 0;  // the tween (generation 0: a callback)
+    TweenCallback callback;
+};
+
+struct TweenRecord {
+    // What every update reads comes first, so that a frame touches few cache lines per tween.
+    uint32_t generation = 1;
+    bool alive = false;
+    bool isSequence = false;
+    bool nested = false;  // inside a sequence: advanced by it, never on its own
+    bool playing = true, started = false, completed = false, rendered = false;
+    bool autoKill = true, unscaled = false, relative = false, snapping = false, hasTarget = false;
+    bool startCaptured = false;
+    // Set with their callbacks, so that a frame reads no callback it does not call.
+    bool wantsUpdate = false, wantsStepComplete = false, wantsComplete = false;
+    LoopType loopType = LoopType::Restart;
+    int loops = 1;  // < 0: endless
+    int stepsReported = 0;
+    int renderedLoop = 0;
+    EaseCurve ease;
+    double duration = 0;  // one loop (a sequence's: its items' extent)
+    double inverseDuration = 0;  // 1 / duration (0 for none): a frame multiplies, never divides
+    double delay = 0;
+    double delayElapsed = 0;
+    double time = 0;  // on its own timeline, after the delay
+    double loopStart = 0;  // where the loop of the last render began on the timeline
+    detail::ValueWriter write;  // of `value`
+    TweenValue value;
+    TweenCallback onUpdate, onStepComplete, onComplete;
+
+    TweenCallback onStart, onPlay, onKill;
+    ObjectRef<Object> target;
+    TweenId id;
+    std::vector<SequenceItem> items;  // by start time
+    double lastItemStart = 0;         // where join() puts the next item
+    double itemsAt = -1;              // a sequence's position among its items at the last render
+
+    void setDuration(double seconds) {
+        duration = seconds;
+        inverseDuration = seconds > 0 ? 1 / seconds : 0;
+    }
+    double span() const {
+        return loops < 0 ? std::numeric_limits<double>::infinity() : duration * loops;
+    }
+};
+
+// What handles hold, weakly: a handle outliving its manager finds nothing.
+struct TweenStore {
+    TweenManager* manager;
+};
+
+}  // namespace detail
+
+class TweenManager {
+public:
+    // Attached: advances every frame of `engine` in its tween stage. One per engine; the most
+    // recent one is current().
+    explicit TweenManager(Engine& engine);
+    // Detached: advanced only by update() (tests, tools).
+    TweenManager();
+    ~TweenManager();
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+
+    static TweenManager* current();
+
+    // A tween of a value through a getter and a setter, playing from the next update.
+    template <class T>
+    Tweener to(std::function<T()> getter, std::function<void(const T&)> setter, T end, float duration) {
+        detail::ValuePlug<T> plug;
+        plug.get = std::move(getter);
+        plug.set = std::move(setter);
+        plug.end = std::move(end);
+        return makeTweener(detail::TweenValue(std::move(plug)), duration);
+    }
+    // A rotation to Euler angles (degrees) in the given mode.
+    Tweener toRotation(std::function<Quaternion()> getter, std::function<void(const Quaternion&)> setter,
+                       Vector3 endAngles, float duration, RotateMode mode = RotateMode::Fast);
+    // A tween of nothing: a timer of `duration` for its callbacks.
+    Tweener timer(float duration);
+    Sequence sequence();
+
+    // The by-target and by-id forms act on the top-level tweens that match; they return how many.
+    int kill(const Object* target, bool complete = false);
+    int kill(const TweenId& id, bool complete = false);
+    int killAll(bool complete = false);
+    int pause(const Object* target);
+    int pause(const TweenId& id);
+    int play(const Object* target);
+    int play(const TweenId& id);
+    int restart(const Object* target);
+    int restart(const TweenId& id);
+    int rewind(const Object* target);
+    int rewind(const TweenId& id);
+    int complete(const Object* target);
+    int complete(const TweenId& id);
+
+    // Advances every playing tween: scaled ones by deltaTime, unscaled ones by unscaledDeltaTime.
+    void update(float deltaTime, float unscaledDeltaTime);
+
+    // Live top-level tweens (sequences count once, their items not).
+    int activeCount() const;
+    // Records made so far, live or waiting for reuse.
+    size_t pooledRecords() const { return records_.size(); }
+
+private:
+    friend class Tween;
+    friend class Tweener;
+    friend class Sequence;
+    using Record = detail::TweenRecord;
+
+    // Counts the calls in progress; the last one out clears the records killed meanwhile.
+    class Busy {
+    public:
+        explicit Busy(TweenManager& m) : m_(m) { ++m_.busy_; }
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        TweenManager& m_;
+    };
+
+    Record* find(uint32_t slot, uint32_t generation);
+    uint32_t allocate();
+    Tweener makeTweener(detail::TweenValue value, float duration);
+    void addToActive(uint32_t slot);
+
+    // The tween's first frame: reads its start values and runs onPlay and onStart.
+    bool begin(uint32_t slot);
+    // Puts the record at `time` on its timeline; false when it died on the way.
+    bool render(uint32_t slot, double time, bool callbacks);
+    bool renderItems(uint32_t slot, double local, bool callbacks);
+    // Writes a tweener's value at `position` into loop `loop`; false when it died on the way.
+    bool applyTweener(Record& r, uint32_t slot, int loop, double position);
+    // Runs a callback of the record at `slot`; false when the record died meanwhile.
+    bool fire(uint32_t slot, TweenCallback Record::*which);
+    bool fire(uint32_t slot, const TweenCallback& callback);
+    void killRecord(uint32_t slot, bool complete, bool quietly);
+    void completeRecord(uint32_t slot);
+    void gotoRecord(uint32_t slot, double time, bool andPlay);
+    void restartRecord(uint32_t slot, bool includeDelay);
+    void rewindRecord(uint32_t slot);
+    void playRecord(uint32_t slot);
+    void releaseDead();
+    void sequenceAdd(uint32_t sequence, double at, const Tween* tween, TweenCallback callback, double interval,
+                     bool prepend);
+    template <class Match, class Op>
+    int forMatching(Match match, Op op);
+
+    std::shared_ptr<detail::TweenStore> store_;
+    std::deque<Record> records_;    // a record never moves
+    std::vector<uint32_t> free_;    // cleared records, ready for reuse
+    std::vector<uint32_t> dead_;    // killed, cleared when nothing is busy
+    std::vector<uint32_t> active_;  // top-level tweens, in order of creation
+    std::vector<uint32_t> walk_;    // the update's copy of active_
+    int busy_ = 0;
+    Engine* engine_ = nullptr;
+    int handler_ = 0;
+};
+
+}  // namespace engine::tween
