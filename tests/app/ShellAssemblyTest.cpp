@@ -2,6 +2,7 @@
 // scripts as itself, and the subsystems' way to the scripts.
 #include "app/ShellAssembly.h"
 #include "app/ShellFixture.h"
+#include "support/RecordingReference.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaStack.h"
@@ -170,6 +171,7 @@ class ShellReference : public testing::ShellFixture {};
 // The reference of the script surface names every parameter of the shell's own classes (the
 // engine's live under "Engine").
 TEST_F(ShellReference, EveryParameterOfTheShellsClassesIsNamed) {
+    testsupport::RecordingReference recording;
     mainScript("luaMain = {}");
     start();
     ASSERT_TRUE(main_->isInitFramework);

@@ -929,22 +929,36 @@ MemberInfo& ClassInfo::describe(std::string_view memberName, MemberKind kind) {
     return info;
 }
 
-void describeFunction(ClassInfo& cls, std::string_view name, MemberKind kind, const std::vector<ScriptType>& types,
+void describeFunction(ClassInfo& cls, std::string_view name, MemberKind kind, size_t count, ScriptTypesOf types,
                       std::initializer_list<std::string_view> names) {
-    if (names.size() != 0 && names.size() != types.size())
-        throw std::logic_error(fmt::format("{}.{}: {} parameter names for {} parameters", cls.name, name, names.size(),
-                                           types.size()));
+    if (names.size() != 0 && names.size() != count)
+        throw std::logic_error(
+            fmt::format("{}.{}: {} parameter names for {} parameters", cls.name, name, names.size(), count));
+    if (!ClassRegistry::recordReference) return;
     std::vector<ParameterInfo> parameters;
+    parameters.reserve(count);
     auto nameIt = names.begin();
-    for (const ScriptType& type : types) {
-        parameters.push_back({nameIt != names.end() ? std::string(*nameIt++) : std::string(), type});
+    if (types) {
+        for (ScriptType& type : types()) {
+            parameters.push_back({nameIt != names.end() ? std::string(*nameIt++) : std::string(), std::move(type)});
+        }
     }
-    cls.describe(name, kind).overloads.push_back(std::move(parameters));
+    // The function's first overload (addFunction has just run) is a new entry: no need to look
+    // through the reference, which would make binding a class quadratic in its members.
+    const auto entry = cls.members.find(std::string(name));
+    const bool firstOverload = entry != cls.members.end() && entry->second.overloads.size() == 1;
+    MemberInfo& info = firstOverload ? cls.reference.emplace_back() : cls.describe(name, kind);
+    if (firstOverload) {
+        info.name = std::string(name);
+        info.kind = kind;
+    }
+    info.overloads.push_back(std::move(parameters));
 }
 
-void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, ScriptType type, bool readOnly) {
+void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, ScriptType (*type)(), bool readOnly) {
+    if (!ClassRegistry::recordReference) return;
     MemberInfo& info = cls.describe(name, kind);
-    info.type = std::move(type);
+    info.type = type();
     info.readOnly = readOnly;
 }
 

@@ -138,6 +138,7 @@ template <class Tuple>
 struct ParameterTypes;
 template <class... P>
 struct ParameterTypes<std::tuple<P...>> {
+    static constexpr size_t kCount = sizeof...(P);
     static std::vector<ScriptType> get() { return {scriptTypeOf<P>()...}; }
 };
 
@@ -169,11 +170,13 @@ void addFastProperty(ClassInfo& cls, std::string_view name, PropertyBinding& pro
                      FastCall get, FastCall set);
 // Puts the shortcut `call` in front of the method `name` bound before.
 void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding, const char* shape, FastCall call);
-// Records a function overload or a property in the class's reference; std::logic_error when
-// names are given but not one for each parameter.
-void describeFunction(ClassInfo& cls, std::string_view name, MemberKind kind, const std::vector<ScriptType>& types,
+// Records a function overload (of `count` parameters, whose script types `types` gives; null for
+// none) or a property in the class's reference while ClassRegistry::recordReference is on;
+// std::logic_error when names are given but not one for each parameter, whether on or not.
+using ScriptTypesOf = std::vector<ScriptType> (*)();
+void describeFunction(ClassInfo& cls, std::string_view name, MemberKind kind, size_t count, ScriptTypesOf types,
                       std::initializer_list<std::string_view> names);
-void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, ScriptType type, bool readOnly);
+void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, ScriptType (*type)(), bool readOnly);
 
 // The text scripts see for an exception thrown by the bound member `fullName` of the class
 // `className`: "Class.member: <what>", unless <what> already begins with the class's script
@@ -579,15 +582,15 @@ public:
         using B = detail::CallBinding<T, F, true>;
         auto& b = own(std::make_unique<B>(std::move(f), member(name), &cls_));
         detail::addFunction(cls_, name, &B::thunk, &b, true, B::kMin, B::kMax);
-        detail::describeFunction(cls_, name, detail::MemberKind::Function,
-                                 detail::ParameterTypes<typename B::Args>::get(), names);
+        using Types = detail::ParameterTypes<typename B::Args>;
+        detail::describeFunction(cls_, name, detail::MemberKind::Function, Types::kCount, &Types::get, names);
         return *this;
     }
 
     // A hand-written lua_CFunction under `name` (any arguments, no overloads).
     ClassBinder& rawFunction(std::string_view name, lua_CFunction f) {
         detail::addFunction(cls_, name, f, nullptr, false, 0, -1);
-        detail::describeFunction(cls_, name, detail::MemberKind::RawFunction, {}, {});
+        detail::describeFunction(cls_, name, detail::MemberKind::RawFunction, 0, nullptr, {});
         return *this;
     }
 
@@ -664,7 +667,7 @@ public:
         lua_State* L = state_.raw();
         detail::pushResult(L, value);
         detail::addConstant(cls_, name);
-        detail::describeValue(cls_, name, detail::MemberKind::Constant, detail::scriptTypeOf<V>(), true);
+        detail::describeValue(cls_, name, detail::MemberKind::Constant, &detail::scriptTypeOf<V>, true);
         return *this;
     }
 
@@ -709,7 +712,8 @@ private:
         using B = detail::CallBinding<T, F, false>;
         auto& b = own(std::make_unique<B>(std::move(f), member(name), &cls_));
         detail::addFunction(cls_, name, &B::thunk, &b, false, B::kMin, B::kMax);
-        detail::describeFunction(cls_, name, kind, detail::ParameterTypes<typename B::Args>::get(), names);
+        using Types = detail::ParameterTypes<typename B::Args>;
+        detail::describeFunction(cls_, name, kind, Types::kCount, &Types::get, names);
         return *this;
     }
     template <class V>
@@ -724,7 +728,7 @@ private:
         auto& p = own(std::move(property));
         detail::addProperty(cls_, name, p, isStatic);
         detail::describeValue(cls_, name, isStatic ? detail::MemberKind::StaticProperty : detail::MemberKind::Property,
-                              detail::scriptTypeOf<V>(), p.set == nullptr);
+                              &detail::scriptTypeOf<V>, p.set == nullptr);
         return p;
     }
 

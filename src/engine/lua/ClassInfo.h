@@ -138,7 +138,8 @@ struct ClassInfo {
     // and a run uses few of the classes bound. Constants are put there at once.
     bool installed = false;
     std::vector<PendingMember> pending;
-    std::vector<MemberInfo> reference;  // every member registered on this class, in order
+    // Every member registered on this class, in order, while ClassRegistry::recordReference is on.
+    std::vector<MemberInfo> reference;
 
     // The entry of `name` in `reference`, added with `kind` when missing.
     MemberInfo& describe(std::string_view memberName, MemberKind kind);
@@ -202,6 +203,11 @@ struct ClassRegistry {
         bindings.push_back(std::move(binding));
         return ref;
     }
+
+    // Whether bindings describe their members (ClassInfo::reference) for a generated reference of
+    // the script surface; set before binding. A game's run has no use for it, and it would be a
+    // tenth of binding's cost.
+    static inline bool recordReference = false;
 
     LuaState& state;
     std::vector<std::unique_ptr<ClassInfo>> classes;
