@@ -762,12 +762,29 @@ void makeFast(lua_State* L, ClassRegistry& registry, const char* maker) {
     callSupport(L, registry.fastPathModuleRef, "bridge.fastpath", maker, 6);
 }
 
-// A fast property's stand-in until its first use, in the getter or setter table: makes the fast
-// function, puts it in its own place and hands the call over. Making every fast function at start
-// costs more than the rest of the registration together, and most are never used by a given run.
-// Upvalues: table, name, maker, then shape, call, binding, slow, last as makeFast takes them.
+// Uses of a fast property that go the ordinary way before its fast function is made: a property
+// read once or twice (at start, say) never pays for making it, and one read in a loop has it well
+// before the JIT compiles the loop (after 56 rounds).
+constexpr int kUsesBeforeFastPath = 32;
+
+// A fast property's stand-in until it has been used kUsesBeforeFastPath times, in the getter or
+// setter table: then makes the fast function, puts it in its own place and hands the call over.
+// Making every fast function at start costs more than the rest of the registration together, and
+// most are never used by a given run.
+// Upvalues: table, name, maker, then shape, call, binding, slow, last as makeFast takes them, and
+// the count of uses so far.
 int fastOnFirstUse(lua_State* L) {
     const int nargs = lua_gettop(L);
+    const int uses = static_cast<int>(lua_tointeger(L, lua_upvalueindex(9)));
+    if (uses < kUsesBeforeFastPath) {
+        lua_pushinteger(L, uses + 1);
+        lua_replace(L, lua_upvalueindex(9));
+        // Stack: ordinary function, arguments... → its results
+        lua_pushvalue(L, lua_upvalueindex(7));
+        lua_insert(L, 1);
+        lua_call(L, nargs, LUA_MULTRET);
+        return lua_gettop(L);
+    }
     ClassRegistry& registry = LuaState::from(L)->classes();
     try {
         // Stack: arguments..., fast function
@@ -815,8 +832,12 @@ void installFast(ClassInfo& cls, int tableRef, std::string_view name, const char
     lua_pushvalue(L, last);
     lua_remove(L, last);
     // Stack: the fast function or its stand-in
-    if (onFirstUse) lua_pushcclosure(L, fastOnFirstUse, 8);
-    else makeFast(L, cls.state->classes(), maker);
+    if (onFirstUse) {
+        lua_pushinteger(L, 0);  // uses so far
+        lua_pushcclosure(L, fastOnFirstUse, 9);
+    } else {
+        makeFast(L, cls.state->classes(), maker);
+    }
     setEntry(L, tableRef, name);
 }
 }  // namespace

@@ -339,6 +339,22 @@ moved = m.spot:Magnitude() > 0 and m.tint.a == 0.5 and m.on == true
 
 // Fast functions are made on a member's first use: a first use that fails gives the ordinary
 // error, and the member works afterwards.
+// A fast property is read the ordinary way a few times before its fast function is made, so a
+// property a run reads once never pays for one; a loop gets it long before the JIT compiles.
+TEST(BinderFastPath, IsMadeOnceAPropertyIsUsedRepeatedly) {
+    LuaState state;
+    ClassBinder<Mover>(state, "Mover").fastProperty("steps", &Mover::steps, &Mover::steps);
+    state.start();
+    auto mover = std::make_shared<Mover>("m");
+    compile(state, "m = ...").call(mover.get());
+    const char* getterKind = "debug.getinfo(require('bridge.classes').recordOf[getmetatable(m)].getters.steps, 'S').what";
+    state.doString("for i = 1, 5 do m.steps = m.steps + 1 end");
+    EXPECT_EQ(eval<std::string>(state, getterKind), "C");  // still the stand-in
+    state.doString("for i = 1, 100 do m.steps = m.steps + 1 end");
+    EXPECT_EQ(eval<std::string>(state, getterKind), "Lua");  // the fast function, made in Lua
+    EXPECT_EQ(mover->steps, 105);
+}
+
 TEST(BinderFastPath, AFirstUseThatFailsGivesTheOrdinaryError) {
     LuaState state;
     ClassBinder<Mover>(state, "Mover")
