@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,8 +58,14 @@ std::vector<std::string> quillmoorRun(bool demo) {
             "--no-hot-update", "--data",   demo ? data.demo : data.minimal};
 }
 
-// Seconds from spawning the program to its exit; its output goes nowhere.
-double runOnce(const std::vector<std::string>& command) {
+struct RunTimes {
+    double wall = 0;  // seconds from spawning the program to its exit
+    double cpu = 0;   // seconds of processor time it used (user and system), which other load on
+                      // the machine disturbs much less than the wall time
+};
+
+// One run of the program; its output goes nowhere.
+RunTimes runOnce(const std::vector<std::string>& command) {
     std::vector<char*> argv;
     for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -72,16 +79,18 @@ double runOnce(const std::vector<std::string>& command) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + command[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(command[0] + " failed");
-    return seconds;
+    auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return {seconds, toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime)};
 }
 
 void timeProgram(benchmark::State& state, const std::vector<std::string>& command) {
     runOnce(command);  // warm the page cache
-    for (auto _ : state) state.SetIterationTime(runOnce(command));
+    for (auto _ : state) state.SetIterationTime(runOnce(command).wall);
 }
 
 // Argument: 1 runs the demo content, 0 the minimal entry file.
@@ -92,20 +101,23 @@ void EmptyLinkedProgram(benchmark::State& state) { timeProgram(state, {QM_EMPTY_
 void StartupSideBySide(benchmark::State& state) {
     const auto quillmoor = quillmoorRun(state.range(0) != 0);
     const std::vector<std::string> bare{QM_BARE_LUA_PROGRAM}, empty{QM_EMPTY_PROGRAM};
-    double ours = 0, lua = 0, linked = 0;
+    RunTimes ours, lua, linked;
     for (auto _ : state) {
-        const double q = runOnce(quillmoor);
-        ours += q;
-        lua += runOnce(bare);
-        linked += runOnce(empty);
-        state.SetIterationTime(q);
+        const RunTimes q = runOnce(quillmoor), b = runOnce(bare), e = runOnce(empty);
+        ours.wall += q.wall;
+        ours.cpu += q.cpu;
+        lua.wall += b.wall;
+        linked.wall += e.wall;
+        linked.cpu += e.cpu;
+        state.SetIterationTime(q.wall);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["quillmoor_ms"] = ours / n * 1e3;
-    state.counters["bare_lua_ms"] = lua / n * 1e3;
-    state.counters["empty_linked_ms"] = linked / n * 1e3;
-    state.counters["x_bare_lua"] = ours / lua;
-    state.counters["x_empty_linked"] = ours / linked;  // goal: at most 1.25
+    state.counters["quillmoor_ms"] = ours.wall / n * 1e3;
+    state.counters["bare_lua_ms"] = lua.wall / n * 1e3;
+    state.counters["empty_linked_ms"] = linked.wall / n * 1e3;
+    state.counters["x_bare_lua"] = ours.wall / lua.wall;
+    state.counters["x_empty_linked"] = ours.wall / linked.wall;  // goal: at most 1.25
+    state.counters["x_empty_linked_cpu"] = ours.cpu / linked.cpu;
 }
 
 BENCHMARK(QuillmoorRun)->ArgName("demo")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -8,6 +8,9 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
+#include <memory>
+#include <optional>
+
 namespace engine::tween {
 
 // The getters and setters hold the object itself: the manager checks the target before every
@@ -86,10 +89,86 @@ Tweener tweenValue(TweenManager& tweens, Slider& slider, float end, float durati
     return tweenOf<float>(
         tweens, slider, [](Slider& s) { return s.value(); }, [](Slider& s, float v) { s.setValue(v); }, end, duration);
 }
-Tweener tweenText(TweenManager& tweens, Text& label, std::string end, float duration) {
-    return tweenOf<std::string>(
-        tweens, label, [](Text& l) { return l.text(); }, [](Text& l, const std::string& v) { l.setText(v); },
-        std::move(end), duration);
+namespace {
+// A tween of progress 0 to 1 that hands each step to `show`, with the object as its target:
+// the shapes of shakes, paths and typed texts are curves of their own, made once.
+template <class O, class F>
+Tweener progressOf(TweenManager& tweens, O& object, float duration, F show) {
+    struct Progress {
+        float at = 0;
+        F show;
+    };
+    auto state = std::make_shared<Progress>(Progress{0, std::move(show)});
+    O* o = &object;
+    Tweener t = tweens.to<float>([state] { return state->at; },
+                                 [state, o](const float& p) {
+                                     state->at = p;
+                                     state->show(*o, p);
+                                 },
+                                 1.0f, duration);
+    t.setEase(Ease::Linear).setTarget(o);
+    return t;
+}
+
+// A shake of one Vector3 property: the value it had at the first step, plus the curve's offset.
+template <class Get, class Set>
+Tweener shakeOf(TweenManager& tweens, Transform& transform, const ShakeSettings& settings, Get get, Set set) {
+    struct Shake {
+        ShakeCurve curve;
+        std::optional<Vector3> rest;
+    };
+    auto shake = std::make_shared<Shake>();
+    shake->curve.prepare(settings);
+    return progressOf(tweens, transform, settings.duration, [shake, get, set](Transform& t, float p) {
+        if (!shake->rest) shake->rest = get(t);
+        set(t, *shake->rest + shake->curve.offsetAt(p));
+    });
+}
+
+}  // namespace
+
+Tweener tweenText(TweenManager& tweens, Text& label, std::string end, float duration, bool richText,
+                  ScrambleMode scramble) {
+    struct Typing {
+        TextReveal reveal;
+        std::string end;
+        bool richText;
+        ScrambleMode scramble;
+        bool prepared = false;
+    };
+    auto typing = std::make_shared<Typing>(Typing{{}, std::move(end), richText, scramble});
+    return progressOf(tweens, label, duration, [typing](Text& l, float p) {
+        if (!typing->prepared) {  // over the text the label has when the typing starts
+            typing->reveal.prepare(l.text(), typing->end, typing->richText, typing->scramble);
+            typing->prepared = true;
+        }
+        l.setText(typing->reveal.textAt(p));
+    });
+}
+
+Tweener shakePosition(TweenManager& tweens, Transform& transform, const ShakeSettings& settings) {
+    return shakeOf(
+        tweens, transform, settings, [](Transform& t) { return t.position(); },
+        [](Transform& t, Vector3 v) { t.setPosition(v); });
+}
+Tweener shakeRotation(TweenManager& tweens, Transform& transform, const ShakeSettings& settings) {
+    return shakeOf(
+        tweens, transform, settings, [](Transform& t) { return t.localEulerAngles(); },
+        [](Transform& t, Vector3 v) { t.setLocalEulerAngles(v); });
+}
+Tweener shakeScale(TweenManager& tweens, Transform& transform, const ShakeSettings& settings) {
+    return shakeOf(
+        tweens, transform, settings, [](Transform& t) { return t.localScale(); },
+        [](Transform& t, Vector3 v) { t.setLocalScale(v); });
+}
+
+Tweener tweenPath(TweenManager& tweens, Transform& transform, TweenPath path, float duration, PathMode mode,
+                  float lookAhead) {
+    auto shared = std::make_shared<TweenPath>(std::move(path));
+    return progressOf(tweens, transform, duration, [shared, mode, lookAhead](Transform& t, float p) {
+        t.setPosition(shared->pointAt(p));
+        if (auto rotation = shared->rotationAt(p, lookAhead, mode)) t.setRotation(*rotation);
+    });
 }
 Tweener tweenNormalizedPosition(TweenManager& tweens, ScrollRect& view, Vector2 end, float duration) {
     return tweenOf<Vector2>(

@@ -72,6 +72,28 @@ struct LoopTypeNames {};
 struct PathModeNames {};
 struct PathTypeNames {};
 struct RotateModeNames {};
+struct ScrambleModeNames {};
+
+// An enumeration value from a script's number, refused when it names none.
+template <class E>
+E enumFrom(std::optional<int> value, int last, const char* what) {
+    const int v = value.value_or(0);
+    if (v < 0 || v > last) throw std::invalid_argument(std::string("unknown ") + what + " " + std::to_string(v));
+    return static_cast<E>(v);
+}
+
+// A shake's settings from a script's arguments; left-out ones keep their defaults.
+ShakeSettings shakeSettings(float duration, Vector3 strength, std::optional<float> vibrato,
+                            std::optional<float> randomness, std::optional<bool> snapping, std::optional<bool> fadeOut) {
+    ShakeSettings settings;
+    settings.duration = duration;
+    settings.strength = strength;
+    settings.vibrato = vibrato.value_or(settings.vibrato);
+    settings.randomness = randomness.value_or(settings.randomness);
+    settings.snapping = snapping.value_or(settings.snapping);
+    settings.fadeOut = fadeOut.value_or(settings.fadeOut);
+    return settings;
+}
 
 TweenManager& runningTweens() {
     TweenManager* tweens = TweenManager::current();
@@ -293,6 +315,10 @@ void registerTween(LuaState& lua) {
     });
     bindNames<RotateModeNames>(lua, "RotateMode",
                                {{"Fast", 0}, {"FastBeyond360", 1}, {"WorldAxisAdd", 2}, {"LocalAxisAdd", 3}});
+    bindNames<ScrambleModeNames>(lua, "ScrambleMode", {
+        {"None", static_cast<int>(ScrambleMode::None)}, {"Digits", static_cast<int>(ScrambleMode::Digits)},
+        {"Letters", static_cast<int>(ScrambleMode::Letters)}, {"Spaces", static_cast<int>(ScrambleMode::Spaces)},
+    });
 
     ClassBinder<Tween>(lua, "Tween", "Tween")
         .function("isActive", &Tween::isActive)
@@ -348,20 +374,46 @@ void registerTweenShortcuts(LuaState& lua) {
                   {"endValue", "duration"})
         .function("tweenRotation",
                   [](Transform& t, Vector3 end, float d, std::optional<int> mode) {
-                      const int m = mode.value_or(0);
-                      if (m < 0 || m > 3) throw std::invalid_argument("unknown rotate mode " + std::to_string(m));
-                      return shared(tweenRotation(runningTweens(), t, end, d, static_cast<RotateMode>(m)));
+                      return shared(tweenRotation(runningTweens(), t, end, d, enumFrom<RotateMode>(mode, 3, "rotate mode")));
                   },
                   {"endAngles", "duration", "rotateMode"})
         .function("tweenLocalRotation",
                   [](Transform& t, Vector3 end, float d, std::optional<int> mode) {
-                      const int m = mode.value_or(0);
-                      if (m < 0 || m > 3) throw std::invalid_argument("unknown rotate mode " + std::to_string(m));
-                      return shared(tweenLocalRotation(runningTweens(), t, end, d, static_cast<RotateMode>(m)));
+                      return shared(tweenLocalRotation(runningTweens(), t, end, d, enumFrom<RotateMode>(mode, 3, "rotate mode")));
                   },
                   {"endAngles", "duration", "rotateMode"})
         .function("tweenScale", [](Transform& t, Vector3 end, float d) { return shared(tweenScale(runningTweens(), t, end, d)); },
-                  {"endValue", "duration"});
+                  {"endValue", "duration"})
+        .function("shakePosition",
+                  [](Transform& t, float d, Vector3 strength, std::optional<float> vibrato, std::optional<float> randomness,
+                     std::optional<bool> snapping, std::optional<bool> fadeOut) {
+                      return shared(shakePosition(runningTweens(), t,
+                                                  shakeSettings(d, strength, vibrato, randomness, snapping, fadeOut)));
+                  },
+                  {"duration", "strength", "vibrato", "randomness", "snapping", "fadeOut"})
+        .function("shakeRotation",
+                  [](Transform& t, float d, Vector3 strength, std::optional<float> vibrato, std::optional<float> randomness,
+                     std::optional<bool> snapping, std::optional<bool> fadeOut) {
+                      return shared(shakeRotation(runningTweens(), t,
+                                                  shakeSettings(d, strength, vibrato, randomness, snapping, fadeOut)));
+                  },
+                  {"duration", "strength", "vibrato", "randomness", "snapping", "fadeOut"})
+        .function("shakeScale",
+                  [](Transform& t, float d, Vector3 strength, std::optional<float> vibrato, std::optional<float> randomness,
+                     std::optional<bool> snapping, std::optional<bool> fadeOut) {
+                      return shared(shakeScale(runningTweens(), t,
+                                               shakeSettings(d, strength, vibrato, randomness, snapping, fadeOut)));
+                  },
+                  {"duration", "strength", "vibrato", "randomness", "snapping", "fadeOut"})
+        .function("tweenPath",
+                  [](Transform& t, std::vector<Vector3> points, float d, std::optional<int> type, std::optional<int> mode,
+                     std::optional<bool> closed) {
+                      if (points.empty()) throw std::invalid_argument("a path needs at least one point");
+                      TweenPath path(std::move(points), enumFrom<PathType>(type, 1, "path type"), closed.value_or(false));
+                      return shared(tweenPath(runningTweens(), t, std::move(path), d,
+                                              enumFrom<PathMode>(mode, 3, "path mode")));
+                  },
+                  {"points", "duration", "pathType", "pathMode", "closed"});
     ClassBinder<RectTransform>(lua, "RectTransform", "Engine.UI")
         .function("tweenAnchoredPosition",
                   [](RectTransform& r, Vector2 end, float d) { return shared(tweenAnchoredPosition(runningTweens(), r, end, d)); },
@@ -382,8 +434,11 @@ void registerTweenShortcuts(LuaState& lua) {
                   {"endValue", "duration"});
     ClassBinder<Text>(lua, "Text", "Engine.UI")
         .function("tweenText",
-                  [](Text& t, std::string end, float d) { return shared(tweenText(runningTweens(), t, std::move(end), d)); },
-                  {"endValue", "duration"});
+                  [](Text& t, std::string end, float d, std::optional<bool> richText, std::optional<int> scramble) {
+                      return shared(tweenText(runningTweens(), t, std::move(end), d, richText.value_or(true),
+                                              enumFrom<ScrambleMode>(scramble, 3, "scramble mode")));
+                  },
+                  {"endValue", "duration", "richText", "scrambleMode"});
     ClassBinder<ScrollRect>(lua, "ScrollRect", "Engine.UI")
         .function("tweenNormalizedPosition",
                   [](ScrollRect& s, Vector2 end, float d) { return shared(tweenNormalizedPosition(runningTweens(), s, end, d)); },

@@ -6,6 +6,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/bindings/TweenLua.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/bindings/UiBindings.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ protected:
 
     LogCapture log_;
     Engine engine_;
+    UiSystem ui_{engine_};  // the UI's component types
     TweenManager tweens_{engine_};
     LuaState lua_;
 };
@@ -124,6 +126,34 @@ TEST_F(TweenLuaTest, AFailingGetterOrSetterIsLoggedWithItsTracebackAndKillsItsTw
     EXPECT_TRUE(log_.containsSubstring("cannot set"));
     EXPECT_TRUE(log_.containsSubstring("stack traceback"));
     EXPECT_TRUE(log_.containsSubstring("update trouble"));
+}
+
+// Shakes come back to where the object stood, paths end at their last point, typed rich text
+// shows its tags whole; bad enumeration numbers name themselves.
+TEST_F(TweenLuaTest, ShakesPathsAndTypedTextFollowTheirCurves) {
+    run(R"(
+        shaken = Engine.GameObject.New("Shaken")
+        shaken.transform.position = Vector3.New(1, 2, 3)
+        shaken.transform:shakePosition(1, Vector3.New(2, 2, 0), 10, 90, false, false)
+        walker = Engine.GameObject.New("Walker")
+        walker.transform:tweenPath({Vector3.New(0, 0, 0), Vector3.New(4, 0, 0), Vector3.New(4, 4, 0)}, 1)
+        label = Engine.GameObject.New("Label"):addComponent("Text")
+        label.text = ""
+        label:tweenText("<b>bold</b> text", 1)
+    )");
+    frames(2);  // half way
+    EXPECT_GT(eval<double>(lua_, "(shaken.transform.position - Vector3.New(1, 2, 3)):Magnitude()"), 0.01);
+    EXPECT_FLOAT_EQ(eval<float>(lua_, "shaken.transform.position.z"), 3);  // no strength on z
+    EXPECT_NEAR(eval<float>(lua_, "walker.transform.position.x"), 4, 1e-3);  // half the length: the corner
+    EXPECT_EQ(eval<std::string>(lua_, "label.text"), "<b>bold</b>");
+    frames(3);
+    EXPECT_TRUE(eval<bool>(lua_, "shaken.transform.position == Vector3.New(1, 2, 3)"));
+    EXPECT_NEAR(eval<float>(lua_, "walker.transform.position.y"), 4, 1e-3);
+    EXPECT_EQ(eval<std::string>(lua_, "label.text"), "<b>bold</b> text");
+    EXPECT_EQ(errorOf(lua_, "label:tweenText('x', 1, true, 9)"), "Text.tweenText: unknown scramble mode 9");
+    EXPECT_EQ(errorOf(lua_, "walker.transform:tweenPath({Vector3.New(0, 0, 0)}, 1, 5)"),
+              "Transform.tweenPath: unknown path type 5");
+    EXPECT_EQ(errorOf(lua_, "walker.transform:tweenPath({}, 1)"), "Transform.tweenPath: a path needs at least one point");
 }
 
 TEST_F(TweenLuaTest, ADestroyedTargetEndsItsTweenQuietly) {
