@@ -43,8 +43,11 @@ engine::BindingRegistry makeRegistry() {
     registry.add("Tween", engine::registerTween);
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
-    // The tween members of the engine's and the toolkit's types, once those types are there.
-    registry.add("Tween shortcuts", engine::registerTweenShortcuts);
+    // The tween members of the engine's and the toolkit's types, with those types.
+    registry.addOnFirstUse("Tween shortcuts",
+                           {"Engine.Transform", "Engine.UI.RectTransform", "Engine.UI.Graphic", "Engine.UI.CanvasGroup",
+                            "Engine.UI.Slider", "Engine.UI.Text", "Engine.UI.ScrollRect"},
+                           engine::registerTweenShortcuts);
     return registry;
 }
 

@@ -134,6 +134,7 @@ TEST_F(ComponentClasses, EveryBoundComponentClassComesBackAsItself) {
             component = holder->attach(type->create());
         }
         ASSERT_NE(component, nullptr);
+        const std::string pushedAs = classOfPushed(component);  // binds its class if that waits for its first use
         const engine::detail::ClassInfo* bound = classes.findRuntime(typeid(*component));
         if (bound == nullptr) {  // no class of its own: it reaches scripts as a base
             engine_->scene().destroyImmediate(holder);
@@ -141,7 +142,7 @@ TEST_F(ComponentClasses, EveryBoundComponentClassComesBackAsItself) {
         }
         reached.insert(bound);
         EXPECT_EQ(bound->name, name);
-        EXPECT_EQ(classOfPushed(component), bound->qualifiedName);
+        EXPECT_EQ(pushedAs, bound->qualifiedName);
         EXPECT_EQ(classOfResult("__result = holder:getComponent('" + name + "')"), bound->qualifiedName);
         // Its object's members are reachable, and it compares with itself.
         EXPECT_EQ(classOfResult("local c = holder:getComponent('" + name + "') "

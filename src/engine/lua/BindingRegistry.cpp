@@ -6,58 +6,104 @@
 
 #include <chrono>
 #include <map>
+#include <stdexcept>
+#include <unordered_map>
 
 namespace engine {
 
 namespace {
 
-// A step waiting for its first use; owned by the state's class registry.
-struct LazyBinding final : detail::BindingBase {
-    LuaState* state = nullptr;
-    std::string qualifiedName;
-    BindingRegistry::Step step;
+// The steps of a state that wait for their first use; owned by the state's class registry.
+class WaitingSteps final : public detail::BindingBase, public detail::PendingBindings {
+public:
+    struct Waiting {
+        std::string name;
+        BindingRegistry::Step step;
+        std::vector<std::string> qualifiedNames;
+        bool ran = false;
+    };
+
+    explicit WaitingSteps(LuaState& state) : state_(state) {}
+
+    void add(const std::string& name, const BindingRegistry::Step& step, const std::vector<std::string>& names) {
+        for (const std::string& n : names) stepsNaming_[n].push_back(waiting_.size());
+        waiting_.push_back({name, step, names});
+    }
+
+    void runFor(std::string_view qualifiedName) override {
+        if (stepsNaming_.empty()) return;
+        auto it = stepsNaming_.find(std::string(qualifiedName));
+        if (it == stepsNaming_.end()) return;
+        const std::vector<size_t> steps = std::move(it->second);
+        stepsNaming_.erase(it);
+        for (size_t i : steps)
+            if (!waiting_[i].ran) run(waiting_[i]);
+    }
+    void runUntil(const std::function<bool()>& done) override {
+        // By index, in order: a step never adds to the list.
+        for (size_t i = 0; i < waiting_.size() && !done(); ++i)
+            if (!waiting_[i].ran) run(waiting_[i]);
+    }
+
+private:
+    // Marked as run first: a step that fails is not tried again, and one that needs a class of
+    // its own while it runs does not run itself twice.
+    void run(Waiting& w) {
+        w.ran = true;
+        detail::CollectorPause paused(state_.raw());
+        try {
+            w.step(state_);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(w.name + ": registration failed: " + e.what());
+        }
+    }
+
+    LuaState& state_;
+    std::vector<Waiting> waiting_;
+    std::unordered_map<std::string, std::vector<size_t>> stepsNaming_;  // names not yet used
 };
 
-bool runLazy(LazyBinding* binding) {
-    try {
-        binding->step(*binding->state);
-        return true;
-    } catch (const std::exception& e) {
-        detail::pendingError() = binding->qualifiedName + ": registration failed: " + e.what();
-        return false;
-    }
-}
-
-// __index of a module with types registered on first use. Upvalue 1: name → LazyBinding;
-// upvalue 2: the module's previous __index (or nil).
-int lazyIndex(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    auto* binding = static_cast<LazyBinding*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    if (binding) {
-        lua_pushvalue(L, 2);
-        lua_pushnil(L);
-        lua_rawset(L, lua_upvalueindex(1));
-        if (!runLazy(binding)) return detail::raisePending(L);
+// __index of a module with classes bound on first use. Upvalue 1: the WaitingSteps; upvalue 2:
+// the module's path; upvalue 3: the module's previous __index (or nil).
+int firstUseIndex(lua_State* L) {
+    auto* steps = static_cast<WaitingSteps*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (lua_type(L, 2) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* module = lua_tolstring(L, lua_upvalueindex(2), &length);
+        std::string qualified(module, length);
+        qualified += '.';
+        qualified += lua_tostring(L, 2);
+        try {
+            steps->runFor(qualified);
+        } catch (const std::exception& e) {
+            detail::pendingError() = e.what();
+            return detail::raisePending(L);
+        }
         lua_pushvalue(L, 2);
         lua_rawget(L, 1);
-        return 1;
+        if (!lua_isnil(L, -1)) return 1;
+        lua_pop(L, 1);
     }
-    if (lua_isfunction(L, lua_upvalueindex(2))) {
-        lua_pushvalue(L, lua_upvalueindex(2));
+    if (lua_isfunction(L, lua_upvalueindex(3))) {
+        lua_pushvalue(L, lua_upvalueindex(3));
         lua_pushvalue(L, 1);
         lua_pushvalue(L, 2);
         lua_call(L, 2, 1);
         return 1;
     }
-    if (lua_istable(L, lua_upvalueindex(2))) {
+    if (lua_istable(L, lua_upvalueindex(3))) {
         lua_pushvalue(L, 2);
-        lua_gettable(L, lua_upvalueindex(2));
+        lua_gettable(L, lua_upvalueindex(3));
         return 1;
     }
     lua_pushnil(L);
     return 1;
+}
+
+// "Engine.UI" of "Engine.UI.Button".
+std::string modulePathOf(const std::string& qualifiedName) {
+    const size_t dot = qualifiedName.rfind('.');
+    return dot == std::string::npos ? std::string() : qualifiedName.substr(0, dot);
 }
 
 struct BridgeLog {};
@@ -67,47 +113,55 @@ struct BridgeProfiler {};
 
 BindingRegistry::BindingRegistry() { add("Bridge", registerBridgeClasses); }
 
-void BindingRegistry::add(std::string name, Step step) { steps_.push_back({std::move(name), std::move(step)}); }
+void BindingRegistry::add(std::string name, Step step) { entries_.push_back({std::move(name), std::move(step), {}}); }
 
-void BindingRegistry::addOnFirstUse(std::string modulePath, std::string typeName, Step step) {
-    lazy_.push_back({std::move(modulePath), std::move(typeName), std::move(step)});
+void BindingRegistry::addOnFirstUse(std::string name, std::vector<std::string> qualifiedNames, Step step) {
+    for (const std::string& n : qualifiedNames)
+        if (modulePathOf(n).empty())
+            throw std::logic_error(name + ": " + n + " is a global: only classes in modules can wait for their first use");
+    if (qualifiedNames.empty()) throw std::logic_error(name + ": a step on first use names the classes it binds");
+    entries_.push_back({std::move(name), std::move(step), std::move(qualifiedNames)});
 }
 
 void BindingRegistry::registerAll(LuaState& state) const {
     state.checkThread();
     auto started = std::chrono::steady_clock::now();
     detail::CollectorPause paused(state.raw());
-    for (const auto& entry : steps_) entry.step(state);
+    for (const auto& entry : entries_)
+        if (entry.qualifiedNames.empty()) entry.step(state);
 
     lua_State* L = state.raw();
-    std::map<std::string, std::vector<const LazyEntry*>> byModule;
-    for (const auto& entry : lazy_) byModule[entry.modulePath].push_back(&entry);
-    for (const auto& [modulePath, entries] : byModule) {
-        // Stack: module, pending bindings, module metatable (the guard drops them)
-        detail::StackGuard guard(L);
-        detail::pushModuleTable(L, modulePath);
-        int module = lua_gettop(L);
-        lua_newtable(L);
-        int pending = lua_gettop(L);
-        for (const LazyEntry* entry : entries) {
-            auto binding = std::make_unique<LazyBinding>();
-            binding->state = &state;
-            binding->qualifiedName = modulePath.empty() ? entry->typeName : modulePath + "." + entry->typeName;
-            binding->step = entry->step;
-            lua_pushlstring(L, entry->typeName.data(), entry->typeName.size());
-            lua_pushlightuserdata(L, &state.classes().own(std::move(binding)));
-            lua_rawset(L, pending);
+    detail::ClassRegistry& classes = state.classes();
+    auto& steps = classes.own(std::make_unique<WaitingSteps>(state));
+    std::map<std::string, bool> modules;
+    for (const auto& entry : entries_) {
+        if (entry.qualifiedNames.empty()) continue;
+        steps.add(entry.name, entry.step, entry.qualifiedNames);
+        for (const std::string& n : entry.qualifiedNames) modules[modulePathOf(n)] = true;
+    }
+    if (modules.empty()) {
+        // Nothing waits.
+    } else if (detail::ClassRegistry::recordReference) {
+        steps.runUntil([] { return false; });  // a reference lists every class
+    } else {
+        classes.pending = &steps;
+        for (const auto& [modulePath, unused] : modules) {
+            // Stack: module, its metatable (the guard drops them)
+            detail::StackGuard guard(L);
+            detail::pushModuleTable(L, modulePath);
+            const int module = lua_gettop(L);
+            if (!lua_getmetatable(L, module)) {
+                lua_newtable(L);
+                lua_pushvalue(L, -1);
+                lua_setmetatable(L, module);
+            }
+            const int meta = lua_gettop(L);
+            lua_pushlightuserdata(L, &steps);
+            lua_pushlstring(L, modulePath.data(), modulePath.size());
+            lua_getfield(L, meta, "__index");
+            lua_pushcclosure(L, firstUseIndex, 3);
+            lua_setfield(L, meta, "__index");
         }
-        if (!lua_getmetatable(L, module)) {
-            lua_newtable(L);
-            lua_pushvalue(L, -1);
-            lua_setmetatable(L, module);
-        }
-        int meta = lua_gettop(L);
-        lua_pushvalue(L, pending);
-        lua_getfield(L, meta, "__index");
-        lua_pushcclosure(L, lazyIndex, 2);
-        lua_setfield(L, meta, "__index");
     }
 
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
@@ -116,9 +170,7 @@ void BindingRegistry::registerAll(LuaState& state) const {
 
 std::vector<std::string> BindingRegistry::names() const {
     std::vector<std::string> out;
-    for (const auto& entry : steps_) out.push_back(entry.name);
-    for (const auto& entry : lazy_)
-        out.push_back(entry.modulePath.empty() ? entry.typeName : entry.modulePath + "." + entry.typeName);
+    for (const auto& entry : entries_) out.push_back(entry.name);
     return out;
 }
 

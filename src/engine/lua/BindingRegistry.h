@@ -1,7 +1,10 @@
 #pragma once
-// The ordered list of binding steps of a program. registerAll runs them in the order they were
-// added (the bridge's own Log and Profiler classes always first) and logs the time it took;
-// steps added "on first use" run only when a script first reads their name from their module.
+// The ordered list of binding steps of a program. registerAll runs the steps added with add() in
+// the order they were added (the bridge's own Log and Profiler classes always first) and logs the
+// time it took. A step added "on first use" names the classes it binds ("Engine.Time"), and runs
+// only when a script first reads one of those names from its module, or when the bridge needs a
+// class that no step has bound yet (an object of it is handed to scripts, or a class bound
+// already derives from it): a run pays only for the types its scripts use.
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,29 +21,26 @@ public:
     BindingRegistry();
 
     void add(std::string name, Step step);
-    // `step` must bind `typeName` into the module table `modulePath` ("" for the globals); it
-    // runs the first time a script reads modulePath.typeName.
-    void addOnFirstUse(std::string modulePath, std::string typeName, Step step);
+    // `step` must bind every class in `qualifiedNames` (module path and class name,
+    // "Engine.UI.Button"; classes at global level cannot wait for their first use); `name` names
+    // the step in names() and in its errors.
+    void addOnFirstUse(std::string name, std::vector<std::string> qualifiedNames, Step step);
 
-    // Runs every step in order, installs the on-first-use hooks, and logs at info level
+    // Runs the steps added with add() in order, installs the on-first-use hooks (or, while a
+    // reference of the script surface is recorded, runs those steps too), and logs at info level
     // "Register lua type cost time: {0}" with the elapsed seconds.
     void registerAll(LuaState& state) const;
 
-    // The names of the steps, in order (on-first-use ones as "Module.Type").
+    // The names of the steps, in the order they were added.
     std::vector<std::string> names() const;
 
 private:
     struct Entry {
         std::string name;
         Step step;
+        std::vector<std::string> qualifiedNames;  // empty: runs at once
     };
-    struct LazyEntry {
-        std::string modulePath;
-        std::string typeName;
-        Step step;
-    };
-    std::vector<Entry> steps_;
-    std::vector<LazyEntry> lazy_;
+    std::vector<Entry> entries_;
 };
 
 // Binds Bridge.Log and Bridge.Profiler.

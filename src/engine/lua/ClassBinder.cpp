@@ -17,6 +17,24 @@ static_assert(kNoRef == LUA_NOREF);
 void pushInstanceMetatable(lua_State* L, const ClassInfo& cls);
 
 namespace {
+// Runs, once, the binding steps waiting for their first use that name cls or bind one of its
+// bases: until they have run, a class bound by another step (one adding members to it) may lack
+// bases and members, and a base named before it was bound knows no bases of its own.
+void ensureComplete(const ClassInfo& cls) {
+    if (cls.complete) return;
+    cls.complete = true;
+    PendingBindings* pending = cls.state->classes().pending;
+    if (!pending) return;
+    pending->runFor(cls.qualifiedName);
+    for (size_t i = 0; i < cls.bases.size(); ++i) {  // by index: a step may add bases
+        const ClassInfo& base = *cls.bases[i].base;
+        if (!base.bound()) pending->runUntil([&] { return base.bound(); });
+        ensureComplete(base);
+    }
+}
+}  // namespace
+
+namespace {
 
 
 char kClassSlotKey;
@@ -510,6 +528,12 @@ void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object) {
     }
     ClassRegistry& registry = staticClass.state->classes();
     const ClassInfo* cls = registry.findRuntime(typeid(*object));
+    if (!cls && registry.pending) {
+        // Its own class may be one that waits for its first use.
+        registry.pending->runUntil([&] { return registry.findRuntime(typeid(*object)) != nullptr; });
+        cls = registry.findRuntime(typeid(*object));
+    }
+    if (cls) ensureComplete(*cls);
     if (!cls) cls = registry.nearestBound(object);
     void* pointer = nullptr;
     if (cls && cls != &staticClass && cls->derivesFrom(staticClass.typeId)) pointer = cls->fromObject(object);
@@ -523,7 +547,13 @@ void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object) {
 const ClassInfo& requireClass(lua_State* L, int id, const char* cppName) {
     LuaState* state = LuaState::from(L);
     const ClassInfo* cls = state ? state->classes().find(id) : nullptr;
+    if (!cls && state && state->classes().pending) {
+        ClassRegistry& registry = state->classes();
+        registry.pending->runUntil([&] { return registry.find(id) != nullptr; });  // it may wait for its first use
+        cls = registry.find(id);
+    }
     if (!cls) throw std::logic_error(std::string("no script binding for the C++ type ") + cppName);
+    ensureComplete(*cls);
     return *cls;
 }
 
@@ -884,6 +914,13 @@ void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding
 
 void installMembers(ClassInfo& cls) {
     if (cls.installed) return;
+    // Every step that binds members of the class runs first (a class only named as a base, not
+    // bound yet, may be bound by any of them).
+    if (!cls.bound()) {
+        if (PendingBindings* pending = cls.state->classes().pending) pending->runUntil([&] { return cls.bound(); });
+    }
+    if (cls.bound()) ensureComplete(cls);
+    if (cls.installed) return;  // a step used the class meanwhile
     cls.installed = true;
     lua_State* L = cls.state->raw();
     {

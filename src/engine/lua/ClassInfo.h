@@ -5,6 +5,7 @@
 #include "engine/lua/LuaState.h"
 #include "engine/scene/Object.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,6 +139,9 @@ struct ClassInfo {
     // and a run uses few of the classes bound. Constants are put there at once.
     bool installed = false;
     std::vector<PendingMember> pending;
+    // Every binding step that waits for its first use and names this class has run, so that its
+    // bases and members are all known (ensureComplete).
+    mutable bool complete = false;
     // Every member registered on this class, in order, while ClassRegistry::recordReference is on.
     std::vector<MemberInfo> reference;
 
@@ -171,6 +175,18 @@ struct InstanceBox {
     const ClassInfo* cls = nullptr;
 
     bool alive() const { return !engineObject || (!weak.expired() && !engineObject->isDestroyed()); }
+};
+
+// Binding steps that wait for their first use (BindingRegistry::addOnFirstUse); the class
+// registry runs them when it needs a class no step has bound yet.
+struct PendingBindings {
+    virtual ~PendingBindings() = default;
+    // Runs the waiting steps that bind the class of that name ("Engine.Time").
+    virtual void runFor(std::string_view qualifiedName) = 0;
+    // Runs the waiting steps in the order they were added until `done` holds (all of them when
+    // it never does): for a class known only by its C++ type (a base named before it was bound,
+    // an object handed to scripts), whichever step binds it.
+    virtual void runUntil(const std::function<bool()>& done) = 0;
 };
 
 // Per-state registry of bound classes and the bindings they own.
@@ -218,6 +234,7 @@ struct ClassRegistry {
     int identityRef = kNoRef;  // weak-valued table: C++ address → userdata
     int gcRef = kNoRef, eqRef = kNoRef;
     int fastPathModuleRef = kNoRef;  // the fast path makers of fastpath.lua
+    PendingBindings* pending = nullptr;  // owned among `bindings`
 
     // What classes.lua gives every class's metatables: the table from metatable to record, and
     // the metamethods that compile a class's own lookups on first use. Loaded on first use.

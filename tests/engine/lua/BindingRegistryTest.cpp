@@ -5,6 +5,7 @@
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/LuaProfiler.h"
 #include "engine/lua/LuaState.h"
+#include "engine/scene/Object.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,24 @@ using engine::BindingRegistry;
 using engine::ClassBinder;
 using engine::LogLevel;
 using engine::LuaState;
+using testsupport::compile;
 using testsupport::errorOf;
 using testsupport::eval;
 
 namespace {
 struct Mesh {
     int vertices() const { return 8; }
+};
+
+class Part : public engine::Object {
+public:
+    explicit Part(std::string name) : Object(std::move(name)) {}
+    int mass() const { return 3; }
+};
+class Wheel : public Part {
+public:
+    explicit Wheel(std::string name) : Part(std::move(name)) {}
+    int radius() const { return 5; }
 };
 }  // namespace
 
@@ -49,11 +62,12 @@ TEST(BindingRegistry, RunsStepsInOrderAfterTheBridgeAndLogsTheTime) {
 TEST(BindingRegistry, OnFirstUseTypesRegisterWhenAScriptReadsThem) {
     int runs = 0;
     BindingRegistry registry;
-    registry.addOnFirstUse("Engine.Render", "Mesh", [&](LuaState& s) {
+    registry.addOnFirstUse("Engine.Render.Mesh", {"Engine.Render.Mesh"}, [&](LuaState& s) {
         ++runs;
         ClassBinder<Mesh>(s, "Mesh", "Engine.Render").constructor<>().function("vertices", &Mesh::vertices);
     });
-    registry.addOnFirstUse("Engine.Render", "Broken", [](LuaState&) { throw std::runtime_error("no such type"); });
+    registry.addOnFirstUse("Engine.Render.Broken", {"Engine.Render.Broken"},
+                           [](LuaState&) { throw std::runtime_error("no such type"); });
     EXPECT_EQ(registry.names().back(), "Engine.Render.Broken");
 
     LuaState state;
@@ -66,6 +80,43 @@ TEST(BindingRegistry, OnFirstUseTypesRegisterWhenAScriptReadsThem) {
     EXPECT_TRUE(eval<bool>(state, "Engine.Render.Other == nil"));
     EXPECT_EQ(errorOf(state, "local x = Engine.Render.Broken"),
               "Engine.Render.Broken: registration failed: no such type");
+}
+
+// A step on first use runs when the bridge needs its class, not only when a script names it: an
+// object of it handed to scripts, a class bound at once that derives from it, a class another
+// step has added members to.
+TEST(BindingRegistry, OnFirstUseTypesRegisterWhenTheBridgeNeedsThem) {
+    std::vector<std::string> ran;
+    BindingRegistry registry;
+    registry.add("Wheel", [](LuaState& s) {  // bound at once, deriving from a class that waits
+        ClassBinder<Wheel>(s, "Wheel", "Garage").base<Part>().function("radius", &Wheel::radius);
+    });
+    registry.addOnFirstUse("Garage.Part", {"Garage.Part"}, [&](LuaState& s) {
+        ran.push_back("Part");
+        ClassBinder<Part>(s, "Part", "Garage").function("mass", &Part::mass);
+    });
+    registry.addOnFirstUse("Garage.Part extras", {"Garage.Part"}, [&](LuaState& s) {
+        ran.push_back("Part extras");
+        ClassBinder<Part>(s, "Part", "Garage").function("doubled", [](Part& p) { return 2 * p.mass(); });
+    });
+    registry.addOnFirstUse("Render.Mesh", {"Render.Mesh"}, [&](LuaState& s) {
+        ran.push_back("Mesh");
+        ClassBinder<Mesh>(s, "Mesh", "Render").function("vertices", &Mesh::vertices);
+    });
+
+    LuaState state;
+    registry.registerAll(state);
+    EXPECT_TRUE(ran.empty());
+    auto wheel = std::make_shared<Wheel>("w");
+    auto part = std::make_shared<Part>("p");
+    // A wheel from C++: its base's steps run, all of them, and it passes where a part is expected.
+    EXPECT_EQ(compile(state, "local w = ... return w:radius() + w:mass() + w:doubled()").call<int>(wheel.get()), 14);
+    EXPECT_EQ((std::vector<std::string>{"Part", "Part extras"}), ran);
+    EXPECT_EQ(compile(state, "return Garage.Part.mass(...)").call<int>(part.get()), 3);
+    // A plain object from C++ binds its class too.
+    EXPECT_EQ(compile(state, "return (...):vertices()").call<int>(std::make_shared<Mesh>()), 8);
+    EXPECT_EQ(ran.size(), 3u);
+    EXPECT_EQ(lua_gettop(state.raw()), 0);
 }
 
 TEST(BridgeClasses, LogAndProfiler) {

@@ -15,15 +15,21 @@ Engine& runningEngine() {
 }
 }  // namespace bindings
 
+// Each step waits until a script or the bridge first needs one of the classes it names.
 void addEngineBindings(BindingRegistry& registry) {
-    registry.add("Engine.Object, GameObject, Component, Transform", registerSceneTypes);
-    registry.add("Engine.Time", registerTime);
-    registry.add("Engine.Application", registerApplication);
-    registry.add("Engine.Prefs", registerPreferences);
-    registry.add("Engine.Logger", registerLogger);
-    registry.add("Engine.AssetBundle", registerAssetTypes);
-    registry.add("Engine.WebRequest", registerWebRequest);
-    registry.add("Collections.TextDictionary", registerTextDictionary);
+    registry.addOnFirstUse("Engine.Object, GameObject, Component, Transform",
+                           {"Engine.Object", "Engine.GameObject", "Engine.Component", "Engine.Transform"},
+                           registerSceneTypes);
+    registry.addOnFirstUse("Engine.Time", {"Engine.Time"}, registerTime);
+    registry.addOnFirstUse("Engine.Application", {"Engine.Application"}, registerApplication);
+    registry.addOnFirstUse("Engine.Prefs", {"Engine.Prefs"}, registerPreferences);
+    registry.addOnFirstUse("Engine.Logger", {"Engine.Logger"}, registerLogger);
+    registry.addOnFirstUse("Engine.AssetBundle",
+                           {"Engine.AssetBundle", "Engine.AssetBundleRequest", "Engine.AsyncOperation",
+                            "Engine.ObjectTemplate", "Engine.TextAsset"},
+                           registerAssetTypes);
+    registry.addOnFirstUse("Engine.WebRequest", {"Engine.WebRequest"}, registerWebRequest);
+    registry.addOnFirstUse("Collections.TextDictionary", {"Collections.TextDictionary"}, registerTextDictionary);
 }
 
 }  // namespace engine
