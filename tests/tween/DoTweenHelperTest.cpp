@@ -402,6 +402,28 @@ TEST_F(DoTweenHelperTest, KillStopsARunningTweenWithoutItsCallAndIgnoresAFinishe
     EXPECT_EQ(tweens_.activeCount(), 0);
 }
 
+// A tween whose object is destroyed dies quietly at its next update: no call, nothing touched.
+TEST_F(DoTweenHelperTest, TweensOfADestroyedObjectDieQuietly) {
+    const char* calls[] = {
+        "h:MoveXYZ(Doomed, Vector3.New(1, 1, 1), 1, 1, f)",
+        "h:Text(Doomed, 'abc', 1, f)",
+        "h:ShakePos(Doomed, 1, 3) h:ShakeRotate(Doomed, 1, 3)",
+        "h:ScrollRectSlideTo(Doomed:getComponent('RectTransform'), 1, 10, 1, f)",
+        "h:FadeOutDelay(Doomed, 1, 0, f)",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        GameObject* go = ui("Doomed");
+        go->addComponent<engine::Text>();
+        run(std::string("f = recorder('called') ") + call);
+        frames(1);
+        engine_.scene().destroyImmediate(go);
+        frames(5);
+        EXPECT_EQ(this->calls(), "");
+        EXPECT_EQ(tweens_.activeCount(), 0);
+    }
+}
+
 TEST_F(DoTweenHelperTest, AFailingScriptFunctionIsLoggedWithItsTracebackAndTheTweenGoesOn) {
     GameObject* go = plain("Mover");
     run(R"(
