@@ -70,7 +70,7 @@ private:
 
 void report(benchmark::State& state) {
     state.counters["per_tween"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTweens,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void bareCalls(benchmark::State& state) {

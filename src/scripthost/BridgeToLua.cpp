@@ -28,16 +28,16 @@ void BridgeToLua::TweenTo(engine::tween::Sequence* seq, float start, float end, 
     engine::tween::Sequence& s = sequenceOf(seq);
     if (!setter.isSet()) throw std::invalid_argument("a setter function is required");
     // The setter's error is caught here: one escaping to the tween would kill it.
-    engine::tween::Tweener number = tweens().to<float>(
-        [start] { return start; },
-        [setter](const float& value) {
-            try {
-                setter.call(value);
-            } catch (const engine::LuaError& e) {
-                engine::log::error("BridgeToLua.TweenTo: the setter failed: {}", e.what());
-            }
-        },
-        end, time);
+    engine::tween::Tweener number =
+        tweens().to<float>([start] { return start; },
+                           [setter](const float& value) {
+                               try {
+                                   setter.call(value);
+                               } catch (const engine::LuaError& e) {
+                                   engine::log::error("BridgeToLua.TweenTo: the setter failed: {}", e.what());
+                               }
+                           },
+                           end, time);
     try {
         s.append(number);
     } catch (...) {

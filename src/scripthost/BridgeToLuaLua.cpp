@@ -1,9 +1,9 @@
 // What scripts see of BridgeToLua: BridgeToLua.New() and the three static operations, each
 // taking a sequence made by Tween.sequence() first; TweenTo's callback may be left out.
+#include "scripthost/BridgeToLuaLua.h"
 #include "engine/lua/ClassBinder.h"
 #include "engine/tween/Tween.h"
 #include "scripthost/BridgeToLua.h"
-#include "scripthost/BridgeToLuaLua.h"
 
 namespace quillmoor {
 

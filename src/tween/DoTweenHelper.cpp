@@ -89,11 +89,10 @@ struct NumberRecord {
 };
 
 Tweener numberTween(float start, float end, float duration, const LuaFunction& luafunc) {
-    if (!luafunc.isSet())
-        return tweens().to<float>([start] { return start; }, [](const float&) {}, end, duration);
+    if (!luafunc.isSet()) return tweens().to<float>([start] { return start; }, [](const float&) {}, end, duration);
     auto record = std::make_shared<NumberRecord>(NumberRecord{luafunc, start});
-    Tweener t = tweens().to<float>([start] { return start; }, [record](const float& v) { record->value = v; }, end,
-                                   duration);
+    Tweener t =
+        tweens().to<float>([start] { return start; }, [record](const float& v) { record->value = v; }, end, duration);
     t.onUpdate([record] { record->luafunc.call(record->value); });
     return t;
 }
@@ -429,14 +428,13 @@ void DoTweenHelper::ScrollRectSlideTo(engine::RectTransform* rtContent, int dire
     engine::RectTransform* r = rtContent;
     const int axis = direction != 0 ? 0 : 1;
     const float end = direction != 0 ? -position : position;
-    Tweener t = tweens().to<float>(
-        [r, axis] { return axis == 0 ? r->anchoredPosition().x : r->anchoredPosition().y; },
-        [r, axis](const float& v) {
-            Vector2 p = r->anchoredPosition();
-            (axis == 0 ? p.x : p.y) = v;
-            r->setAnchoredPosition(p);
-        },
-        end, time);
+    Tweener t = tweens().to<float>([r, axis] { return axis == 0 ? r->anchoredPosition().x : r->anchoredPosition().y; },
+                                   [r, axis](const float& v) {
+                                       Vector2 p = r->anchoredPosition();
+                                       (axis == 0 ? p.x : p.y) = v;
+                                       r->setAnchoredPosition(p);
+                                   },
+                                   end, time);
     t.setTarget(r);
     t.onComplete([luaFunc] {
         if (luaFunc.isSet()) luaFunc.call();

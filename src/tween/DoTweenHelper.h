@@ -94,8 +94,7 @@ public:
     // Alpha of the canvas group.
     Tweener FadeGroup(GameObject* go, float to, float duration, float delay, const LuaFunction& luafunc);
     // Colour and alpha of the image, else of the text label.
-    Tweener TweenColor(GameObject* go, engine::Color col, float duration, const LuaFunction& luafunc,
-                       float delay = 0);
+    Tweener TweenColor(GameObject* go, engine::Color col, float duration, const LuaFunction& luafunc, float delay = 0);
     Tweener TweenColorLoop(GameObject* go, engine::Color col, float duration, int loopNum, const LuaFunction& luafunc,
                            float delay, int lType);
     Tweener Fade(GameObject* go, float to, float duration, const LuaFunction& luafunc, float delay = 0);

@@ -1,11 +1,11 @@
 // What scripts see of DoTweenHelper: DoTweenHelper.New() and its operations, called with ':',
 // in their parameter orders. Tweens come back as the tweening library's tween objects (nil where
 // an operation makes none); a trailing isFrom, rich or delay left out counts as false or 0.
+#include "tween/DoTweenHelperLua.h"
 #include "engine/lua/ClassBinder.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "tween/DoTweenHelper.h"
-#include "tween/DoTweenHelperLua.h"
 
 #include <memory>
 #include <optional>
@@ -36,7 +36,9 @@ void registerDoTweenHelper(engine::LuaState& lua) {
                   {"go", "endvalue", "etype", "duration", "luafunc", "isFrom"})
         .function("DelayMoveXYZ",
                   [](H& h, GameObject* go, Vector3 v, int e, float d, float delay, const LuaFunction& f,
-                     std::optional<bool> from) { return handle(h.DelayMoveXYZ(go, v, e, d, delay, f, from.value_or(false))); },
+                     std::optional<bool> from) {
+                      return handle(h.DelayMoveXYZ(go, v, e, d, delay, f, from.value_or(false)));
+                  },
                   {"go", "endvalue", "etype", "duration", "delay", "luafunc", "isFrom"})
         .function("LocalMove",
                   [](H& h, GameObject* go, Vector3 v, int e, float d, const LuaFunction& f, std::optional<bool> from) {
@@ -45,7 +47,9 @@ void registerDoTweenHelper(engine::LuaState& lua) {
                   {"go", "endvalue", "etype", "duration", "luafunc", "isFrom"})
         .function("LocalMoveLoop",
                   [](H& h, GameObject* go, Vector3 v, int e, float d, const LuaFunction& f, int loops,
-                     std::optional<bool> from) { return handle(h.LocalMoveLoop(go, v, e, d, f, loops, from.value_or(false))); },
+                     std::optional<bool> from) {
+                      return handle(h.LocalMoveLoop(go, v, e, d, f, loops, from.value_or(false)));
+                  },
                   {"go", "endvalue", "etype", "duration", "luafunc", "loopNum", "isFrom"})
         .function("RotateLoop",
                   [](H& h, GameObject* go, Vector3 v, int e, float d, int loops, const LuaFunction& f) {
@@ -92,27 +96,28 @@ void registerDoTweenHelper(engine::LuaState& lua) {
                       return handle(h.DOSizeDelta(go, v, e, d, f));
                   },
                   {"go", "endValue", "etype", "duration", "luafunc"})
-        .function("DoValue",
-                  [](H& h, GameObject* go, float v, float d, const LuaFunction& f) { return handle(h.DoValue(go, v, d, f)); },
-                  {"go", "endValue", "duration", "luafunc"})
+        .function(
+            "DoValue",
+            [](H& h, GameObject* go, float v, float d, const LuaFunction& f) { return handle(h.DoValue(go, v, d, f)); },
+            {"go", "endValue", "duration", "luafunc"})
         .function("Text",
                   [](H& h, GameObject* go, std::string to, float d, const LuaFunction& f, std::optional<bool> rich) {
                       return handle(h.Text(go, std::move(to), d, f, rich.value_or(false)));
                   },
                   {"go", "to", "duration", "luafunc", "rich"})
-        .function("ChineseText",
-                  [](H& h, GameObject* go, std::string to, float d, const LuaFunction& f, bool rich, int ease) -> Handle {
-                      std::optional<Tweener> t = h.ChineseText(go, std::move(to), d, f, rich, ease);
-                      return t ? handle(*t) : nullptr;
-                  },
-                  {"go", "to", "duration", "luafunc", "rich", "ease"})
+        .function(
+            "ChineseText",
+            [](H& h, GameObject* go, std::string to, float d, const LuaFunction& f, bool rich, int ease) -> Handle {
+                std::optional<Tweener> t = h.ChineseText(go, std::move(to), d, f, rich, ease);
+                return t ? handle(*t) : nullptr;
+            },
+            {"go", "to", "duration", "luafunc", "rich", "ease"})
         .function("Number",
                   [](H& h, float start, float final, float d, const LuaFunction& f) {
                       return handle(h.Number(start, final, d, f));
                   },
                   {"start", "final", "duration", "updatefunc"})
-        .function("Empty",
-                  [](H& h, int args, float d, const LuaFunction& f) { return handle(h.Empty(args, d, f)); },
+        .function("Empty", [](H& h, int args, float d, const LuaFunction& f) { return handle(h.Empty(args, d, f)); },
                   {"args", "duration", "luafunc"})
         .function("FadeOut", &H::FadeOut, {"go", "duration"})
         .function("FadeOutDelay", &H::FadeOutDelay, {"go", "duration", "delay", "luafunc"})

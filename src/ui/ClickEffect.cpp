@@ -57,8 +57,8 @@ void ClickEffect::onPointerDown(engine::PointerEventData&) {
 void ClickEffect::onPointerUp(engine::PointerEventData&) {
     switch (type) {
         case Type::Scale:
-            replaceTweener(
-                engine::tween::tweenScale(tweens(), *gameObject()->transform(), {1, 1, 1}, scaleUpTime).setUnscaledTime(true));
+            replaceTweener(engine::tween::tweenScale(tweens(), *gameObject()->transform(), {1, 1, 1}, scaleUpTime)
+                               .setUnscaledTime(true));
             break;
         case Type::Flash:
             tweener.kill();

@@ -23,13 +23,13 @@ public:
     enum class Type : int32_t { None = 0, Scale = 1, Flash = 2 };
 
     Type type = Type::None;
-    float scaleTo = 0.9f;      // uniform scale while pressed
+    float scaleTo = 0.9f;  // uniform scale while pressed
     float scaleDownTime = 0.2f;
     float scaleUpTime = 0.1f;
     engine::Color flashStartColor{1, 1, 1, 1};  // the image's colour at rest
     engine::Color flashEndColor{0.5f, 0.5f, 0.5f, 1};
     engine::ObjectRef<engine::ScrollRect> flashBackgroundView;  // receives drags started on the button
-    float flashTime = 1;  // seconds of one flash there and back
+    float flashTime = 1;                                        // seconds of one flash there and back
     // Found on the component's own object when it is created.
     engine::ObjectRef<engine::Image> image;
     engine::ObjectRef<engine::CanvasGroup> canvasGroup;

@@ -1,10 +1,10 @@
 // What scripts see of ClickEffect: its five pointer handlers and SetType, its settings (all
 // read and written), and the numbers of ClickEffect.Type. Its base is EventSender, wherever that
 // is registered.
+#include "ui/ClickEffectLua.h"
 #include "engine/lua/ClassBinder.h"
 #include "engine/ui/ScrollRect.h"
 #include "ui/ClickEffect.h"
-#include "ui/ClickEffectLua.h"
 #include "ui/EventSender.h"
 #include "ui/UiWidgetTypes.h"
 

@@ -108,7 +108,8 @@ TEST_F(BridgeToLuaTest, BadArgumentsAreScriptErrors) {
     } cases[] = {
         {"BridgeToLua.TweenTo(nil, 0, 1, 1, setter)", "BridgeToLua.TweenTo: a sequence is required"},
         {"BridgeToLua.TweenTo(Tween.sequence(), 0, 1, 1, nil)", "BridgeToLua.TweenTo: a setter function is required"},
-        {"BridgeToLua.TweenCallback(Tween.sequence(), nil)", "BridgeToLua.TweenCallback: a callback function is required"},
+        {"BridgeToLua.TweenCallback(Tween.sequence(), nil)",
+         "BridgeToLua.TweenCallback: a callback function is required"},
         {"BridgeToLua.TweenTo(started, 0, 1, 1, setter)",
          "BridgeToLua.TweenTo: a sequence cannot change once it has started"},
     };

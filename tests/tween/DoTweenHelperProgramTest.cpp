@@ -16,8 +16,8 @@ protected:
         testsupport::writeFile(data_ / "quillmoor/lua/framework/luaMain.lua", script);
         return testsupport::runCommand(std::string(QM_PROGRAM) +
                                        " run --headless --no-pacing --no-hot-update --fixed-delta 0.25"
-                                       " --exit-on-script-error --frames " + std::to_string(frames) + " --data '" +
-                                       data_.path().string() + "'");
+                                       " --exit-on-script-error --frames " +
+                                       std::to_string(frames) + " --data '" + data_.path().string() + "'");
     }
     testsupport::TempDir data_;
 };
@@ -44,11 +44,12 @@ TEST_F(DoTweenHelperProgram, ScriptsTweenThroughTheHelperAndTheirSequences) {
             print(string.format("press feedback: type %d, scale to %.2f in %.2f s", effect.type, effect.scaleTo, effect.scaleDownTime))
             print("no label: " .. tostring(h:ChineseText(box, "x", 1, nil, false, Tween.Ease.Linear)))
         end
-    )", 12);
+    )",
+                                              12);
     EXPECT_EQ(outcome.status, 0) << outcome.output;
-    for (const char* line : {"Box swung back to y=0.00", "number arrived at 10.00", "sequence done",
-                             "forever is still active", "press feedback: type 1, scale to 0.90 in 0.20 s",
-                             "no label: nil"})
+    for (const char* line :
+         {"Box swung back to y=0.00", "number arrived at 10.00", "sequence done", "forever is still active",
+          "press feedback: type 1, scale to 0.90 in 0.20 s", "no label: nil"})
         EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
 }
 
@@ -59,7 +60,8 @@ TEST_F(DoTweenHelperProgram, AFailingCompletionFunctionIsAScriptErrorWithItsTrac
         function luaMain:start()
             DoTweenHelper.New():Empty(0, 0.5, explode)
         end
-    )", 8);
+    )",
+                                              8);
     EXPECT_EQ(outcome.status, 3) << outcome.output;
     EXPECT_NE(outcome.output.find("the completion broke\nstack traceback"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("luaMain.lua:3: in function"), std::string::npos) << outcome.output;

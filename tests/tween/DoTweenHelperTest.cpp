@@ -255,7 +255,8 @@ TEST_F(DoTweenHelperTest, ColoursAndAlphasGoToTheImageElseTheTextLabel) {
     EXPECT_FLOAT_EQ(label->color().a, 0);
     EXPECT_EQ(calls(), "colour Picture;group Panel;fade Caption");
     // A yoyo of the alpha comes back; a colour loop restarts.
-    run("h:FadeLoop(Picture, 0, 0.5, 2, 0, recorder('pulse')) h:TweenColorLoop(Caption, Color.New(1, 0, 0, 1), 0.5, 2, nil, 0, 0)");
+    run("h:FadeLoop(Picture, 0, 0.5, 2, 0, recorder('pulse')) h:TweenColorLoop(Caption, Color.New(1, 0, 0, 1), 0.5, 2, "
+        "nil, 0, 0)");
     frames(4);
     EXPECT_FLOAT_EQ(image->color().a, 1);
     EXPECT_FLOAT_EQ(label->color().g, 0);
@@ -446,7 +447,8 @@ TEST_F(DoTweenHelperTest, BadArgumentsAreScriptErrorsNamingWhatIsWrong) {
     } cases[] = {
         {"h:MoveXYZ(Plain, Vector3.New(0, 0, 0), 36, 1, nil)", "DoTweenHelper.MoveXYZ: unknown ease 36"},
         {"h:ChineseText(Plain, 'x', 1, nil, false, 99)", "DoTweenHelper.ChineseText: unknown ease 99"},
-        {"h:ScaleXYZLoop(Plain, Vector3.New(1, 1, 1), 1, 1, 0, 2, nil, 3)", "DoTweenHelper.ScaleXYZLoop: unknown loop type 3"},
+        {"h:ScaleXYZLoop(Plain, Vector3.New(1, 1, 1), 1, 1, 0, 2, nil, 3)",
+         "DoTweenHelper.ScaleXYZLoop: unknown loop type 3"},
         {"h:Move(Plain, Vector2.New(0, 0), 1, 1, nil)", "DoTweenHelper.Move: 'Plain' has no RectTransform"},
         {"h:DoValue(Plain, 1, 1, nil)", "DoTweenHelper.DoValue: 'Plain' has no Slider"},
         {"h:Fade(Plain, 0, 1, nil)", "DoTweenHelper.Fade: 'Plain' has no Image or Text"},
