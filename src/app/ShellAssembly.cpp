@@ -12,11 +12,14 @@
 #include "net/CNetworkManagerLua.h"
 #include "net/NetScriptSink.h"
 #include "platform/PlatformLua.h"
+#include "scripthost/BridgeToLuaLua.h"
 #include "scripthost/CDelayCallBackLua.h"
 #include "scripthost/CLuaManager.h"
 #include "scripthost/CSDKMangaerLua.h"
 #include "ui/CUIBase.h"
+#include "tween/DoTweenHelperLua.h"
 #include "ui/CUIBaseLua.h"
+#include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
 #include "ui/ProxyLua.h"
 #include "ui/UIRichTextLua.h"
@@ -28,14 +31,17 @@ engine::BindingRegistry makeRegistry() {
     engine::BindingRegistry registry;  // opens with the bridge's own classes
     // The shell's own classes; Colors, a static helper like CGameUtil, follows it.
     registry.add("UIRichText", registerUIRichText);
+    registry.add("ClickEffect", registerClickEffect);
     registry.add("CGameUtil", registerCGameUtil);
     registry.add("Colors", registerColors);
     registry.add("CUIBase", registerCUIBase);
     registry.add("ByteBuffer", registerByteBuffer);
     registry.add("CNetworkManager", registerCNetworkManager);
+    registry.add("DoTweenHelper", registerDoTweenHelper);
     registry.add("EventSender", registerEventSender);
     registry.add("CDelayCallBack", registerCDelayCallBack);
     registry.add("CSDKMangaer", registerCSDKMangaer);
+    registry.add("BridgeToLua", registerBridgeToLua);
     registry.add("CUMengSDK", registerCUMengSDK);
     registry.add("CTarnwickSDK", registerCTarnwickSDK);
     registry.add("CAppsFlyerSDK", registerCAppsFlyerSDK);

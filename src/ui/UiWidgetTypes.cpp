@@ -1,8 +1,10 @@
 #include "ui/UiWidgetTypes.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiTypes.h"
 #include "ui/CUIBase.h"
+#include "ui/ClickEffect.h"
 #include "ui/EventSender.h"
 #include "ui/Proxy.h"
 #include "ui/UIRichText.h"
@@ -45,6 +47,15 @@ void registerUiWidgetTypes() {
                static_cast<void (T::*)(engine::FontStyle)>(&Text::setFontStyle));
     r.add<EventSender>("EventSender");
     r.add<UIButton>("UIButton");
+    r.add<ClickEffect>("ClickEffect")
+        .field("type", &ClickEffect::type)
+        .field("scaleTo", &ClickEffect::scaleTo)
+        .field("scaleDownTime", &ClickEffect::scaleDownTime)
+        .field("scaleUpTime", &ClickEffect::scaleUpTime)
+        .field("flashStartColor", &ClickEffect::flashStartColor)
+        .field("flashEndColor", &ClickEffect::flashEndColor)
+        .ref("flashBackgroundView", &ClickEffect::flashBackgroundView)
+        .field("flashTime", &ClickEffect::flashTime);
     r.add<Proxy>("Proxy");
     r.add<CUIBase>("CUIBase");
 }

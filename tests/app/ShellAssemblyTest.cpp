@@ -34,9 +34,10 @@ TEST(ShellStack, EachFolderIncludesOnlyTheFoldersBelowIt) {
         {"net", {"engine", "core"}},
         {"platform", {"engine", "core"}},
         {"ui", {"engine", "core"}},
-        {"app", {"engine", "core", "scripthost", "net", "platform", "ui"}},
-        {"hotupdate", {"engine", "core", "app", "scripthost", "net", "platform", "ui"}},
-        {"host", {"engine", "core", "hotupdate", "app", "scripthost", "net", "platform", "ui"}},
+        {"tween", {"engine", "core"}},
+        {"app", {"engine", "core", "scripthost", "net", "platform", "ui", "tween"}},
+        {"hotupdate", {"engine", "core", "app", "scripthost", "net", "platform", "ui", "tween"}},
+        {"host", {"engine", "core", "hotupdate", "app", "scripthost", "net", "platform", "ui", "tween"}},
     };
     const std::filesystem::path src = std::filesystem::path(QM_SOURCE_DIR) / "src";
     const std::regex include(R"re(^\s*#\s*include\s*"([a-z]+)/)re");
@@ -63,12 +64,16 @@ TEST(ShellStack, EachFolderIncludesOnlyTheFoldersBelowIt) {
 TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
     auto names = shellBindings().names();
     auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
-    EXPECT_LT(at("UIRichText"), at("CGameUtil"));
+    EXPECT_LT(at("UIRichText"), at("ClickEffect"));
+    EXPECT_LT(at("ClickEffect"), at("CGameUtil"));
     EXPECT_LT(at("Colors"), at("CUIBase"));
     EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
-    EXPECT_LT(at("CNetworkManager"), at("EventSender"));
+    EXPECT_LT(at("CNetworkManager"), at("DoTweenHelper"));
+    EXPECT_LT(at("DoTweenHelper"), at("EventSender"));
     EXPECT_LT(at("EventSender"), at("CDelayCallBack"));
     EXPECT_LT(at("CDelayCallBack"), at("CSDKMangaer"));
+    EXPECT_LT(at("CSDKMangaer"), at("BridgeToLua"));
+    EXPECT_LT(at("BridgeToLua"), at("CUMengSDK"));
     EXPECT_LT(at("CAppsFlyerSDK"), at("Proxy"));
     EXPECT_LT(at("Proxy"), at("Engine.UI graphics"));
     EXPECT_LT(at("Engine.UI controls"), static_cast<long>(names.size()));

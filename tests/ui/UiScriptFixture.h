@@ -12,6 +12,7 @@
 #include "engine/ui/bindings/UiBindings.h"
 #include "ui/CUIBase.h"
 #include "ui/CUIBaseLua.h"
+#include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
 #include "ui/ProxyLua.h"
 #include "ui/UIRichTextLua.h"
@@ -71,6 +72,7 @@ private:
         static engine::BindingRegistry registry = [] {
             engine::BindingRegistry r;
             r.add("UIRichText", registerUIRichText);
+            r.add("ClickEffect", registerClickEffect);
             r.add("CUIBase", registerCUIBase);
             r.add("EventSender", registerEventSender);
             r.add("Proxy", registerProxy);

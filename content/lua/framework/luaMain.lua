@@ -1,7 +1,8 @@
 -- The demo game's entry file. It shows the script host at work: what it finds at start, a line now
 -- and then, a timer, a script routine from the bridge's support library, a screen of widgets from
--- an asset bundle (rich text, a button, a slider, a toggle and an input field), and, without a
--- window, a quit of its own.
+-- an asset bundle (rich text, a button, a slider, a toggle and an input field) with tweens on it
+-- (a sequence of moves and fades, a yoyo loop, a text reveal, a shake on a click with press
+-- feedback), and, without a window, a quit of its own.
 local cjson = require "cjson"
 
 local Time = Engine.Time
@@ -14,6 +15,8 @@ local framesSeen = 0
 
 -- The demo screen: a template in an asset bundle, its controls bound to the functions below.
 local screen = { request = nil, root = nil, status = nil, clicks = 0 }
+local tweens = DoTweenHelper.New()
+local Ease = Tween.Ease
 
 local function setStatus(text)
     if screen.status then screen.status.text = "<outline=1,0,#000000>" .. text .. "</outline>" end
@@ -22,6 +25,9 @@ end
 function screen:onClick(go)
     self.clicks = self.clicks + 1
     setStatus(string.format("<gradient=#ffffff,#80c0ff>%s clicked %d times</gradient>", go.name, self.clicks))
+    -- The button shrinks while pressed (its ClickEffect); a click shakes it.
+    if self.shake then tweens:Kill(self.shake) end
+    self.shake = tweens:ShakePos(go, 0.4, 6)
 end
 
 function screen:onSlide(value, go)
@@ -40,6 +46,31 @@ local function find(path)
     return screen.root.transform:find(path).gameObject
 end
 
+-- The tween showcase: a square going round in a sequence of moves and fades, a badge pulsing in a
+-- yoyo loop, and the subtitle typed out.
+local function startShowcase()
+    local mover = find("Mover")
+    local image = mover:getComponent("Image")
+    local round = Tween.sequence()
+    round:append(tweens:Move(mover, Vector2.New(-330, -150), Ease.InOutQuad, 0.8, nil))
+    round:join(tweens:Fade(mover, 0.3, 0.8, nil))
+    round:append(tweens:Move(mover, Vector2.New(-250, -150), Ease.OutBack, 0.4, nil))
+    BridgeToLua.TweenInterval(round, 0.2)
+    BridgeToLua.TweenTo(round, 0, 1, 0.6, function(v) image.color = Color.New(0.3 + 0.7 * v, 0.9, 0.6, 0.3 + 0.7 * v) end,
+        function() print("demo: the square is lit again") end)
+    round:append(tweens:Move(mover, Vector2.New(-330, 70), Ease.InOutQuad, 0.8, nil))
+    BridgeToLua.TweenCallback(round, function() print("demo: the square went round") end)
+    round:setLoops(-1)
+
+    tweens:ScaleXYZLoop(find("Pulse"), Vector3.New(1.3, 1.3, 1), Ease.InOutSine, 0.5, 0, -1, nil, Tween.LoopType.Yoyo)
+
+    local subtitle = find("Subtitle")
+    local text = subtitle:getComponent("UIRichText").text
+    subtitle:getComponent("UIRichText").text = ""
+    tweens:ChineseText(subtitle, text, 1.2, function() print("demo: the subtitle is typed out") end, true, Ease.Linear)
+    print("demo: the tween showcase is running")
+end
+
 local function showScreen(bundle)
     local template = bundle:loadAsset("DemoScreen")
     screen.root = template:instantiate()
@@ -51,6 +82,7 @@ local function showScreen(bundle)
     panel:AddToggleOnVlaueChanged(find("Toggle"), screen.onToggle, screen)
     panel:AddInputFieldOnValueChanged(find("Input"), screen.onType, screen)
     print("demo: the widget screen is up")
+    startShowcase()
 end
 
 function luaMain:start()
