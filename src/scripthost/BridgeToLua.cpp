@@ -15,11 +15,6 @@ engine::tween::Sequence& sequenceOf(engine::tween::Sequence* seq) {
     return *seq;
 }
 
-engine::tween::TweenManager& tweens() {
-    engine::tween::TweenManager* m = engine::tween::TweenManager::current();
-    if (!m) throw std::runtime_error("no tween manager is running");
-    return *m;
-}
 
 }  // namespace
 
@@ -29,7 +24,7 @@ void BridgeToLua::TweenTo(engine::tween::Sequence* seq, float start, float end, 
     if (!setter.isSet()) throw std::invalid_argument("a setter function is required");
     // The setter's error is caught here: one escaping to the tween would kill it.
     engine::tween::Tweener number =
-        tweens().to<float>([start] { return start; },
+        engine::tween::TweenManager::running().to<float>([start] { return start; },
                            [setter](const float& value) {
                                try {
                                    setter.call(value);

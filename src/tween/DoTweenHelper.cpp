@@ -3,8 +3,6 @@
 #include "engine/base/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "engine/tween/ShakeCurve.h"
-#include "engine/tween/TextReveal.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/Canvas.h"
@@ -33,11 +31,6 @@ using engine::tween::TweenManager;
 
 namespace {
 
-TweenManager& tweens() {
-    TweenManager* m = TweenManager::current();
-    if (!m) throw std::runtime_error("no tween manager is running");
-    return *m;
-}
 
 GameObject& objectOf(GameObject* go) {
     if (engine::isNullOrDestroyed(go)) throw std::invalid_argument("a scene object is required");
@@ -89,57 +82,15 @@ struct NumberRecord {
 };
 
 Tweener numberTween(float start, float end, float duration, const LuaFunction& luafunc) {
-    if (!luafunc.isSet()) return tweens().to<float>([start] { return start; }, [](const float&) {}, end, duration);
+    if (!luafunc.isSet()) return engine::tween::TweenManager::running().to<float>([start] { return start; }, [](const float&) {}, end, duration);
     auto record = std::make_shared<NumberRecord>(NumberRecord{luafunc, start});
     Tweener t =
-        tweens().to<float>([start] { return start; }, [record](const float& v) { record->value = v; }, end, duration);
+        engine::tween::TweenManager::running().to<float>([start] { return start; }, [record](const float& v) { record->value = v; }, end, duration);
     t.onUpdate([record] { record->luafunc.call(record->value); });
     return t;
 }
 
-std::uint32_t freshSeed() {
-    return static_cast<std::uint32_t>(engine::Random::shared().range(0, std::numeric_limits<int>::max()));
-}
-
-// Typing one text out over a label's: the reveal is prepared when the tween starts, from the
-// label's text then, and a progress from 0 to 1 picks what it shows.
-struct RevealRecord {
-    ObjectRef<engine::Text> label;
-    std::string to;
-    bool rich = false;
-    engine::tween::ScrambleMode scramble = engine::tween::ScrambleMode::None;
-    engine::tween::TextReveal reveal;
-};
-
-Tweener revealTween(engine::Text& label, std::string to, float duration, bool rich,
-                    engine::tween::ScrambleMode scramble) {
-    auto record = std::make_shared<RevealRecord>();
-    record->label = ObjectRef<engine::Text>(&label);
-    record->to = std::move(to);
-    record->rich = rich;
-    record->scramble = scramble;
-    Tweener t = tweens().to<float>(
-        [record] {
-            if (engine::Text* l = record->label.get())
-                record->reveal.prepare(l->text(), record->to, record->rich, record->scramble, freshSeed());
-            return 0.0f;
-        },
-        [record](const float& progress) {
-            if (engine::Text* l = record->label.get()) l->setText(record->reveal.textAt(progress));
-        },
-        1.0f, duration);
-    t.setTarget(&label);
-    return t;
-}
-
-// A shake around where the transform is when the tween starts.
-struct ShakeRecord {
-    Transform* transform = nullptr;  // the tween's target: never used once it is destroyed
-    engine::tween::ShakeCurve curve;
-    engine::Vector3 position;
-    engine::Quaternion rotation;
-};
-
+// A shake of go's position or rotation about where it is when the tween starts.
 Tweener shakeTween(GameObject& go, float duration, float strength, bool rotation) {
     engine::tween::ShakeSettings settings;
     settings.duration = duration;
@@ -148,28 +99,11 @@ Tweener shakeTween(GameObject& go, float duration, float strength, bool rotation
     settings.randomness = 90;
     settings.snapping = false;
     settings.fadeOut = true;
-    settings.seed = freshSeed();
-    auto record = std::make_shared<ShakeRecord>();
-    record->transform = go.transform();
-    record->curve.prepare(settings);
-    Tweener t = tweens().to<float>(
-        [record, rotation] {
-            if (rotation)
-                record->rotation = record->transform->rotation();
-            else
-                record->position = record->transform->position();
-            return 0.0f;
-        },
-        [record, rotation](const float& progress) {
-            const engine::Vector3 offset = record->curve.offsetAt(progress);
-            if (rotation)
-                record->transform->setRotation(record->rotation * engine::Quaternion::euler(offset));
-            else
-                record->transform->setPosition(record->position + offset);
-        },
-        1.0f, duration);
-    t.setTarget(go.transform());
-    return t;
+    settings.seed = engine::Random::shared().seed();
+    engine::Transform& transform = *go.transform();
+    auto& tweens = engine::tween::TweenManager::running();
+    return rotation ? engine::tween::shakeRotation(tweens, transform, settings)
+                    : engine::tween::shakePosition(tweens, transform, settings);
 }
 
 // Step 1 of the fades over a hierarchy, on one object, then on every child in child order.
@@ -181,7 +115,7 @@ void fadeTree(GameObject& go, float from, float to, float duration, std::optiona
         Color c = graphic->color();
         c.a = from;
         graphic->setColor(c);
-        Tweener t = engine::tween::tweenAlpha(tweens(), *graphic, to, duration);
+        Tweener t = engine::tween::tweenAlpha(engine::tween::TweenManager::running(), *graphic, to, duration);
         if (delay) t.setDelay(*delay);
         if (luafunc) callOnComplete(t, *luafunc, &go, true);
     }
@@ -195,7 +129,7 @@ Tweener DoTweenHelper::MoveXYZ(GameObject* go, Vector3 endvalue, int etype, floa
                                bool isFrom) {
     GameObject& o = objectOf(go);
     const Ease ease = easeOf(etype);
-    Tweener t = engine::tween::tweenPosition(tweens(), *o.transform(), endvalue, duration);
+    Tweener t = engine::tween::tweenPosition(engine::tween::TweenManager::running(), *o.transform(), endvalue, duration);
     t.setEase(ease);
     if (isFrom) t.from();
     callOnComplete(t, luafunc, go, true);
@@ -206,7 +140,7 @@ Tweener DoTweenHelper::DelayMoveXYZ(GameObject* go, Vector3 endvalue, int etype,
                                     const LuaFunction& luafunc, bool isFrom) {
     GameObject& o = objectOf(go);
     const Ease ease = easeOf(etype);
-    Tweener t = engine::tween::tweenPosition(tweens(), *o.transform(), endvalue, duration);
+    Tweener t = engine::tween::tweenPosition(engine::tween::TweenManager::running(), *o.transform(), endvalue, duration);
     t.setEase(ease).setDelay(delay);
     if (isFrom) t.from();
     callOnComplete(t, luafunc, go, false);
@@ -217,7 +151,7 @@ Tweener DoTweenHelper::LocalMove(GameObject* go, Vector3 endvalue, int etype, fl
                                  const LuaFunction& luafunc, bool isFrom) {
     GameObject& o = objectOf(go);
     const Ease ease = easeOf(etype);
-    Tweener t = engine::tween::tweenLocalPosition(tweens(), *o.transform(), endvalue, duration);
+    Tweener t = engine::tween::tweenLocalPosition(engine::tween::TweenManager::running(), *o.transform(), endvalue, duration);
     t.setEase(ease);
     if (isFrom) t.from();
     callOnComplete(t, luafunc, go, true);
@@ -228,7 +162,7 @@ Tweener DoTweenHelper::LocalMoveLoop(GameObject* go, Vector3 endvalue, int etype
                                      const LuaFunction& luafunc, int loopNum, bool isFrom) {
     GameObject& o = objectOf(go);
     const Ease ease = easeOf(etype);
-    Tweener t = engine::tween::tweenLocalPosition(tweens(), *o.transform(), endvalue, duration);
+    Tweener t = engine::tween::tweenLocalPosition(engine::tween::TweenManager::running(), *o.transform(), endvalue, duration);
     t.setEase(ease).setLoops(loopNum, LoopType::Yoyo);
     if (isFrom) t.from();
     callOnComplete(t, luafunc, go, true);
@@ -239,7 +173,7 @@ Tweener DoTweenHelper::RotateLoop(GameObject* go, Vector3 endValue, int eType, f
                                   const LuaFunction& luaFunc) {
     GameObject& o = objectOf(go);
     const Ease ease = easeOf(eType);
-    Tweener t = engine::tween::tweenRotation(tweens(), *o.transform(), endValue, duration);
+    Tweener t = engine::tween::tweenRotation(engine::tween::TweenManager::running(), *o.transform(), endValue, duration);
     t.setEase(ease).setLoops(loopNum, LoopType::Yoyo).setAutoKill(true);
     callOnComplete(t, luaFunc, go, false);
     return t;
@@ -248,7 +182,7 @@ Tweener DoTweenHelper::RotateLoop(GameObject* go, Vector3 endValue, int eType, f
 Tweener DoTweenHelper::Rotate(GameObject* go, Vector3 endValue, int eType, float duration, const LuaFunction& luaFunc) {
     GameObject& o = objectOf(go);
     const Ease ease = easeOf(eType);
-    Tweener t = engine::tween::tweenRotation(tweens(), *o.transform(), endValue, duration);
+    Tweener t = engine::tween::tweenRotation(engine::tween::TweenManager::running(), *o.transform(), endValue, duration);
     t.setEase(ease).setAutoKill(true);
     callOnComplete(t, luaFunc, go, true);
     return t;
@@ -258,7 +192,7 @@ Tweener DoTweenHelper::Move(GameObject* go, Vector2 endvalue, int etype, float d
                             bool isFrom) {
     engine::RectTransform& rect = rectOf(objectOf(go));
     const Ease ease = easeOf(etype);
-    Tweener t = engine::tween::tweenAnchoredPosition(tweens(), rect, endvalue, duration);
+    Tweener t = engine::tween::tweenAnchoredPosition(engine::tween::TweenManager::running(), rect, endvalue, duration);
     t.setEase(ease);
     if (isFrom) t.from();
     callOnComplete(t, luafunc, go, false);
@@ -278,7 +212,7 @@ Tweener DoTweenHelper::Size(GameObject* go, Vector2 endvalue, int etype, float d
                             bool isFrom) {
     engine::RectTransform& rect = rectOf(objectOf(go));
     const Ease ease = easeOf(etype);
-    Tweener t = engine::tween::tweenSizeDelta(tweens(), rect, endvalue, duration);
+    Tweener t = engine::tween::tweenSizeDelta(engine::tween::TweenManager::running(), rect, endvalue, duration);
     t.setEase(ease);
     if (isFrom) t.from();
     callOnComplete(t, luafunc, go, false);
@@ -289,7 +223,7 @@ Tweener DoTweenHelper::ScaleXYZ(GameObject* go, Vector3 endvalue, int etype, flo
                                 const LuaFunction& luafunc) {
     GameObject& o = objectOf(go);
     const Ease ease = easeOf(etype);
-    Tweener t = engine::tween::tweenScale(tweens(), *o.transform(), endvalue, duration);
+    Tweener t = engine::tween::tweenScale(engine::tween::TweenManager::running(), *o.transform(), endvalue, duration);
     t.setEase(ease).setDelay(delay);
     callOnComplete(t, luafunc, go, true);
     return t;
@@ -300,7 +234,7 @@ Tweener DoTweenHelper::ScaleXYZLoop(GameObject* go, Vector3 endvalue, int etype,
     GameObject& o = objectOf(go);
     const Ease ease = easeOf(etype);
     const LoopType type = loopTypeOf(lType);
-    Tweener t = engine::tween::tweenScale(tweens(), *o.transform(), endvalue, duration);
+    Tweener t = engine::tween::tweenScale(engine::tween::TweenManager::running(), *o.transform(), endvalue, duration);
     t.setEase(ease).setDelay(delay).setLoops(loopNum, type);
     callOnComplete(t, luafunc, go, true);
     return t;
@@ -309,7 +243,7 @@ Tweener DoTweenHelper::ScaleXYZLoop(GameObject* go, Vector3 endvalue, int etype,
 Tweener DoTweenHelper::Scale(GameObject* go, Vector2 endvalue, int etype, float duration, const LuaFunction& luafunc) {
     engine::RectTransform& rect = rectOf(objectOf(go));
     const Ease ease = easeOf(etype);
-    Tweener t = engine::tween::tweenScale(tweens(), rect, {endvalue.x, endvalue.y, 0}, duration);
+    Tweener t = engine::tween::tweenScale(engine::tween::TweenManager::running(), rect, {endvalue.x, endvalue.y, 0}, duration);
     t.setEase(ease);
     callOnComplete(t, luafunc, go, false);
     return t;
@@ -319,7 +253,7 @@ Tweener DoTweenHelper::DOSizeDelta(GameObject* go, Vector2 endValue, int etype, 
                                    const LuaFunction& luafunc) {
     engine::RectTransform& rect = rectOf(objectOf(go));
     const Ease ease = easeOf(etype);
-    Tweener t = engine::tween::tweenSizeDelta(tweens(), rect, endValue, duration);
+    Tweener t = engine::tween::tweenSizeDelta(engine::tween::TweenManager::running(), rect, endValue, duration);
     t.setEase(ease);
     callOnComplete(t, luafunc, go, false);
     return t;
@@ -327,14 +261,15 @@ Tweener DoTweenHelper::DOSizeDelta(GameObject* go, Vector2 endValue, int etype, 
 
 Tweener DoTweenHelper::DoValue(GameObject* go, float endValue, float duration, const LuaFunction& luafunc) {
     auto& slider = componentOf<engine::Slider>(objectOf(go), "Slider");
-    Tweener t = engine::tween::tweenValue(tweens(), slider, endValue, duration);
+    Tweener t = engine::tween::tweenValue(engine::tween::TweenManager::running(), slider, endValue, duration);
     callOnComplete(t, luafunc, go, false);
     return t;
 }
 
 Tweener DoTweenHelper::Text(GameObject* go, std::string to, float duration, const LuaFunction& luafunc, bool rich) {
     auto& label = componentOf<engine::Text>(objectOf(go), "Text");
-    Tweener t = revealTween(label, std::move(to), duration, rich, engine::tween::ScrambleMode::Digits);
+    Tweener t = engine::tween::tweenText(engine::tween::TweenManager::running(), label, std::move(to), duration, rich,
+                                         engine::tween::ScrambleMode::Digits, engine::Random::shared().seed());
     callOnComplete(t, luafunc, go, true);
     return t;
 }
@@ -346,7 +281,8 @@ std::optional<Tweener> DoTweenHelper::ChineseText(GameObject* go, std::string to
     const Ease e = easeOf(ease);
     auto* label = o.getComponent<engine::Text>();
     if (!label) return std::nullopt;
-    Tweener t = revealTween(*label, std::move(to), duration, rich, engine::tween::ScrambleMode::Spaces);
+    Tweener t = engine::tween::tweenText(engine::tween::TweenManager::running(), *label, std::move(to), duration, rich,
+                                         engine::tween::ScrambleMode::Spaces, engine::Random::shared().seed());
     t.setEase(e);
     callOnComplete(t, luafunc, go, true);
     return t;
@@ -357,7 +293,7 @@ Tweener DoTweenHelper::Number(float start, float final, float duration, const Lu
 }
 
 Tweener DoTweenHelper::Empty(int, float duration, const LuaFunction& luafunc) {
-    Tweener t = tweens().timer(duration);
+    Tweener t = engine::tween::TweenManager::running().timer(duration);
     if (luafunc.isSet())
         t.onComplete([luafunc, self = Tween(t)]() mutable {
             luafunc.call();
@@ -384,14 +320,14 @@ Tweener DoTweenHelper::ShakeRotate(GameObject* go, float duration, float strengt
 
 Tweener DoTweenHelper::FadeGroup(GameObject* go, float to, float duration, float delay, const LuaFunction& luafunc) {
     auto& group = componentOf<engine::CanvasGroup>(objectOf(go), "CanvasGroup");
-    Tweener t = engine::tween::tweenAlpha(tweens(), group, to, duration);
+    Tweener t = engine::tween::tweenAlpha(engine::tween::TweenManager::running(), group, to, duration);
     t.setDelay(delay);
     callOnComplete(t, luafunc, go, true);
     return t;
 }
 
 Tweener DoTweenHelper::TweenColor(GameObject* go, Color col, float duration, const LuaFunction& luafunc, float delay) {
-    Tweener t = engine::tween::tweenColor(tweens(), imageElseText(objectOf(go)), col, duration);
+    Tweener t = engine::tween::tweenColor(engine::tween::TweenManager::running(), imageElseText(objectOf(go)), col, duration);
     t.setDelay(delay);
     callOnComplete(t, luafunc, go, true);
     return t;
@@ -401,14 +337,14 @@ Tweener DoTweenHelper::TweenColorLoop(GameObject* go, Color col, float duration,
                                       const LuaFunction& luafunc, float delay, int lType) {
     engine::Graphic& graphic = imageElseText(objectOf(go));
     const LoopType type = loopTypeOf(lType);
-    Tweener t = engine::tween::tweenColor(tweens(), graphic, col, duration);
+    Tweener t = engine::tween::tweenColor(engine::tween::TweenManager::running(), graphic, col, duration);
     t.setDelay(delay).setLoops(loopNum, type);
     callOnComplete(t, luafunc, go, false);
     return t;
 }
 
 Tweener DoTweenHelper::Fade(GameObject* go, float to, float duration, const LuaFunction& luafunc, float delay) {
-    Tweener t = engine::tween::tweenAlpha(tweens(), imageElseText(objectOf(go)), to, duration);
+    Tweener t = engine::tween::tweenAlpha(engine::tween::TweenManager::running(), imageElseText(objectOf(go)), to, duration);
     t.setDelay(delay);
     callOnComplete(t, luafunc, go, true);
     return t;
@@ -416,7 +352,7 @@ Tweener DoTweenHelper::Fade(GameObject* go, float to, float duration, const LuaF
 
 Tweener DoTweenHelper::FadeLoop(GameObject* go, float to, float duration, int loopNum, float delay,
                                 const LuaFunction& luafunc) {
-    Tweener t = engine::tween::tweenAlpha(tweens(), imageElseText(objectOf(go)), to, duration);
+    Tweener t = engine::tween::tweenAlpha(engine::tween::TweenManager::running(), imageElseText(objectOf(go)), to, duration);
     t.setDelay(delay).setLoops(loopNum, LoopType::Yoyo);
     callOnComplete(t, luafunc, go, true);
     return t;
@@ -428,7 +364,7 @@ void DoTweenHelper::ScrollRectSlideTo(engine::RectTransform* rtContent, int dire
     engine::RectTransform* r = rtContent;
     const int axis = direction != 0 ? 0 : 1;
     const float end = direction != 0 ? -position : position;
-    Tweener t = tweens().to<float>([r, axis] { return axis == 0 ? r->anchoredPosition().x : r->anchoredPosition().y; },
+    Tweener t = engine::tween::TweenManager::running().to<float>([r, axis] { return axis == 0 ? r->anchoredPosition().x : r->anchoredPosition().y; },
                                    [r, axis](const float& v) {
                                        Vector2 p = r->anchoredPosition();
                                        (axis == 0 ? p.x : p.y) = v;
@@ -443,7 +379,7 @@ void DoTweenHelper::ScrollRectSlideTo(engine::RectTransform* rtContent, int dire
 
 void DoTweenHelper::Pause(GameObject*) {}
 
-void DoTweenHelper::KillAll() { tweens().killAll(false); }
+void DoTweenHelper::KillAll() { engine::tween::TweenManager::running().killAll(false); }
 
 void DoTweenHelper::Kill(Tween* tw) {
     if (tw && tw->isActive()) tw->kill(false);

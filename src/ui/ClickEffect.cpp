@@ -12,14 +12,6 @@
 
 namespace quillmoor {
 
-namespace {
-engine::tween::TweenManager& tweens() {
-    engine::tween::TweenManager* m = engine::tween::TweenManager::current();
-    if (!m) throw std::runtime_error("no tween manager is running");
-    return *m;
-}
-}  // namespace
-
 void ClickEffect::awake() {
     image = engine::ObjectRef<engine::Image>(gameObject()->getComponent<engine::Image>());
     canvasGroup = engine::ObjectRef<engine::CanvasGroup>(gameObject()->getComponent<engine::CanvasGroup>());
@@ -40,13 +32,13 @@ void ClickEffect::onPointerDown(engine::PointerEventData&) {
         case Type::Flash:
             if (engine::Image* i = image.get()) {
                 i->setColor(flashStartColor);
-                replaceTweener(engine::tween::tweenColor(tweens(), *i, flashEndColor, flashTime * 0.5f)
+                replaceTweener(engine::tween::tweenColor(engine::tween::TweenManager::running(), *i, flashEndColor, flashTime * 0.5f)
                                    .setLoops(-1, engine::tween::LoopType::Yoyo)
                                    .setUnscaledTime(true));
             }
             break;
         case Type::Scale:
-            replaceTweener(engine::tween::tweenScale(tweens(), *gameObject()->transform(), {scaleTo, scaleTo, scaleTo},
+            replaceTweener(engine::tween::tweenScale(engine::tween::TweenManager::running(), *gameObject()->transform(), {scaleTo, scaleTo, scaleTo},
                                                      scaleDownTime)
                                .setUnscaledTime(true));
             break;
@@ -57,7 +49,7 @@ void ClickEffect::onPointerDown(engine::PointerEventData&) {
 void ClickEffect::onPointerUp(engine::PointerEventData&) {
     switch (type) {
         case Type::Scale:
-            replaceTweener(engine::tween::tweenScale(tweens(), *gameObject()->transform(), {1, 1, 1}, scaleUpTime)
+            replaceTweener(engine::tween::tweenScale(engine::tween::TweenManager::running(), *gameObject()->transform(), {1, 1, 1}, scaleUpTime)
                                .setUnscaledTime(true));
             break;
         case Type::Flash:

@@ -20,6 +20,8 @@ public:
     float range(float min, float max);
     // A float in [0, 1], both ends included.
     float value();
+    // A seed for a generator of its own (a shake's turns, a scramble's characters).
+    std::uint32_t seed() { return static_cast<std::uint32_t>(engine_()); }
 
 private:
     std::mt19937 engine_;

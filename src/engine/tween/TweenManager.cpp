@@ -48,6 +48,12 @@ TweenManager::~TweenManager() {
 
 TweenManager* TweenManager::current() { return liveManagers().empty() ? nullptr : liveManagers().back(); }
 
+TweenManager& TweenManager::running() {
+    TweenManager* m = current();
+    if (!m) throw std::runtime_error("no tween manager is running");
+    return *m;
+}
+
 detail::TweenRecord* TweenManager::find(uint32_t slot, uint32_t generation) {
     if (slot >= records_.size()) return nullptr;
     Record* r = &records_[slot];

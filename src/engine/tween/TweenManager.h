@@ -96,6 +96,8 @@ public:
     TweenManager& operator=(const TweenManager&) = delete;
 
     static TweenManager* current();
+    // current(), or a std::runtime_error "no tween manager is running".
+    static TweenManager& running();
 
     // A tween of a value through a getter and a setter, playing from the next update.
     template <class T>

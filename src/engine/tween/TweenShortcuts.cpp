@@ -9,7 +9,6 @@
 #include "engine/ui/Text.h"
 
 #include <memory>
-#include <optional>
 
 namespace engine::tween {
 
@@ -90,86 +89,80 @@ Tweener tweenValue(TweenManager& tweens, Slider& slider, float end, float durati
         tweens, slider, [](Slider& s) { return s.value(); }, [](Slider& s, float v) { s.setValue(v); }, end, duration);
 }
 namespace {
-// A tween of progress 0 to 1 that hands each step to `show`, with the object as its target:
-// the shapes of shakes, paths and typed texts are curves of their own, made once.
-template <class O, class F>
-Tweener progressOf(TweenManager& tweens, O& object, float duration, F show) {
-    struct Progress {
-        float at = 0;
-        F show;
-    };
-    auto state = std::make_shared<Progress>(Progress{0, std::move(show)});
+// A tween of progress 0 to 1 (eased as any tween), with the object as its target: `begin` sees
+// the object when the tween starts, `show` each step. The shapes of shakes, paths and typed texts
+// are curves of their own, made once.
+template <class O, class Begin, class Show>
+Tweener progressOf(TweenManager& tweens, O& object, float duration, Begin begin, Show show) {
     O* o = &object;
-    Tweener t = tweens.to<float>([state] { return state->at; },
-                                 [state, o](const float& p) {
-                                     state->at = p;
-                                     state->show(*o, p);
-                                 },
-                                 1.0f, duration);
-    t.setEase(Ease::Linear).setTarget(o);
+    Tweener t = tweens.to<float>([o, begin]() mutable {
+        begin(*o);
+        return 0.0f;
+    },
+                                 [o, show](const float& p) mutable { show(*o, p); }, 1.0f, duration);
+    t.setTarget(o);
     return t;
 }
 
-// A shake of one Vector3 property: the value it had at the first step, plus the curve's offset.
-template <class Get, class Set>
-Tweener shakeOf(TweenManager& tweens, Transform& transform, const ShakeSettings& settings, Get get, Set set) {
+// A shake of one property: what it held when the shake started, with the curve's offset applied.
+template <class V, class Get, class Apply>
+Tweener shakeOf(TweenManager& tweens, Transform& transform, const ShakeSettings& settings, Get get, Apply apply) {
     struct Shake {
         ShakeCurve curve;
-        std::optional<Vector3> rest;
+        V rest{};
     };
     auto shake = std::make_shared<Shake>();
     shake->curve.prepare(settings);
-    return progressOf(tweens, transform, settings.duration, [shake, get, set](Transform& t, float p) {
-        if (!shake->rest) shake->rest = get(t);
-        set(t, *shake->rest + shake->curve.offsetAt(p));
-    });
+    Tweener t = progressOf(
+        tweens, transform, settings.duration, [shake, get](Transform& t) { shake->rest = get(t); },
+        [shake, apply](Transform& t, float p) { apply(t, shake->rest, shake->curve.offsetAt(p)); });
+    t.setEase(Ease::Linear);  // the curve is the shake's shape
+    return t;
 }
-
 }  // namespace
 
 Tweener tweenText(TweenManager& tweens, Text& label, std::string end, float duration, bool richText,
-                  ScrambleMode scramble) {
+                  ScrambleMode scramble, std::uint32_t seed) {
     struct Typing {
         TextReveal reveal;
         std::string end;
-        bool richText;
-        ScrambleMode scramble;
-        bool prepared = false;
     };
-    auto typing = std::make_shared<Typing>(Typing{{}, std::move(end), richText, scramble});
-    return progressOf(tweens, label, duration, [typing](Text& l, float p) {
-        if (!typing->prepared) {  // over the text the label has when the typing starts
-            typing->reveal.prepare(l.text(), typing->end, typing->richText, typing->scramble);
-            typing->prepared = true;
-        }
-        l.setText(typing->reveal.textAt(p));
-    });
+    auto typing = std::make_shared<Typing>(Typing{{}, std::move(end)});
+    return progressOf(
+        tweens, label, duration,
+        [typing, richText, scramble, seed](Text& l) {  // over the text the label has then
+            typing->reveal.prepare(l.text(), typing->end, richText, scramble, seed);
+        },
+        [typing](Text& l, float p) { l.setText(typing->reveal.textAt(p)); });
 }
 
 Tweener shakePosition(TweenManager& tweens, Transform& transform, const ShakeSettings& settings) {
-    return shakeOf(
+    return shakeOf<Vector3>(
         tweens, transform, settings, [](Transform& t) { return t.position(); },
-        [](Transform& t, Vector3 v) { t.setPosition(v); });
+        [](Transform& t, Vector3 rest, Vector3 offset) { t.setPosition(rest + offset); });
 }
 Tweener shakeRotation(TweenManager& tweens, Transform& transform, const ShakeSettings& settings) {
-    return shakeOf(
-        tweens, transform, settings, [](Transform& t) { return t.localEulerAngles(); },
-        [](Transform& t, Vector3 v) { t.setLocalEulerAngles(v); });
+    return shakeOf<Quaternion>(
+        tweens, transform, settings, [](Transform& t) { return t.localRotation(); },
+        [](Transform& t, Quaternion rest, Vector3 offset) { t.setLocalRotation(rest * Quaternion::euler(offset)); });
 }
 Tweener shakeScale(TweenManager& tweens, Transform& transform, const ShakeSettings& settings) {
-    return shakeOf(
+    return shakeOf<Vector3>(
         tweens, transform, settings, [](Transform& t) { return t.localScale(); },
-        [](Transform& t, Vector3 v) { t.setLocalScale(v); });
+        [](Transform& t, Vector3 rest, Vector3 offset) { t.setLocalScale(rest + offset); });
 }
 
 Tweener tweenPath(TweenManager& tweens, Transform& transform, TweenPath path, float duration, PathMode mode,
                   float lookAhead) {
     auto shared = std::make_shared<TweenPath>(std::move(path));
-    return progressOf(tweens, transform, duration, [shared, mode, lookAhead](Transform& t, float p) {
-        t.setPosition(shared->pointAt(p));
-        if (auto rotation = shared->rotationAt(p, lookAhead, mode)) t.setRotation(*rotation);
-    });
+    return progressOf(
+        tweens, transform, duration, [](Transform&) {},
+        [shared, mode, lookAhead](Transform& t, float p) {
+            t.setPosition(shared->pointAt(p));
+            if (auto rotation = shared->rotationAt(p, lookAhead, mode)) t.setRotation(*rotation);
+        });
 }
+
 Tweener tweenNormalizedPosition(TweenManager& tweens, ScrollRect& view, Vector2 end, float duration) {
     return tweenOf<Vector2>(
         tweens, view, [](ScrollRect& v) { return v.normalizedPosition(); },

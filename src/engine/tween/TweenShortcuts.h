@@ -6,6 +6,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenPath.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -33,13 +34,15 @@ Tweener tweenColor(TweenManager& tweens, Graphic& graphic, Color end, float dura
 Tweener tweenAlpha(TweenManager& tweens, Graphic& graphic, float end, float duration);
 Tweener tweenAlpha(TweenManager& tweens, CanvasGroup& group, float end, float duration);
 Tweener tweenValue(TweenManager& tweens, Slider& slider, float end, float duration);
-// Types the end text out over the label's current text: by character (code point), markup tags
-// whole with rich text on, the characters not yet typed shown as the scramble set's.
+// Types the end text out over the label's text when the tween starts: by character (code
+// point), markup tags whole with rich text on, the characters not yet typed shown as the scramble
+// set's (drawn from `seed`).
 Tweener tweenText(TweenManager& tweens, Text& label, std::string end, float duration, bool richText = true,
-                  ScrambleMode scramble = ScrambleMode::None);
+                  ScrambleMode scramble = ScrambleMode::None, std::uint32_t seed = 0);
 
-// Shakes about where the object stands when the shake starts, back there at the end; the shake
-// lasts settings.duration and plays linearly (an ease set on it bends its progress).
+// Shakes about where the object stands when the shake starts (rotations turn about its
+// orientation then), back there at the end; the shake lasts settings.duration and plays linearly
+// (an ease set on it bends its progress).
 Tweener shakePosition(TweenManager& tweens, Transform& transform, const ShakeSettings& settings);
 Tweener shakeRotation(TweenManager& tweens, Transform& transform, const ShakeSettings& settings);  // local, degrees
 Tweener shakeScale(TweenManager& tweens, Transform& transform, const ShakeSettings& settings);

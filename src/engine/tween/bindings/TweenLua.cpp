@@ -4,6 +4,8 @@
 // traceback and its tween is killed; a failing callback is logged and the tween goes on.
 #include "engine/tween/bindings/TweenLua.h"
 
+#include "engine/base/Random.h"
+
 #include "engine/lua/ClassBinder.h"
 #include "engine/scene/Transform.h"
 #include "engine/tween/TweenManager.h"
@@ -86,6 +88,7 @@ E enumFrom(std::optional<int> value, int last, const char* what) {
 ShakeSettings shakeSettings(float duration, Vector3 strength, std::optional<float> vibrato,
                             std::optional<float> randomness, std::optional<bool> snapping, std::optional<bool> fadeOut) {
     ShakeSettings settings;
+    settings.seed = Random::shared().seed();  // every shake of its own
     settings.duration = duration;
     settings.strength = strength;
     settings.vibrato = vibrato.value_or(settings.vibrato);
@@ -95,11 +98,6 @@ ShakeSettings shakeSettings(float duration, Vector3 strength, std::optional<floa
     return settings;
 }
 
-TweenManager& runningTweens() {
-    TweenManager* tweens = TweenManager::current();
-    if (!tweens) throw std::runtime_error("no tween manager is running");
-    return *tweens;
-}
 
 std::shared_ptr<Tweener> shared(Tweener t) { return std::make_shared<Tweener>(std::move(t)); }
 
@@ -111,14 +109,14 @@ void requireFunctions(const LuaFunction& getter, const LuaFunction& setter) {
 template <class T>
 std::shared_ptr<Tweener> scriptTween(const LuaFunction& getter, const LuaFunction& setter, T end, float duration) {
     requireFunctions(getter, setter);
-    return shared(runningTweens().to<T>([getter] { return getter.call<T>(); }, [setter](const T& v) { setter.call(v); },
+    return shared(TweenManager::running().to<T>([getter] { return getter.call<T>(); }, [setter](const T& v) { setter.call(v); },
                                         std::move(end), duration));
 }
 
 std::shared_ptr<Tweener> scriptRotation(const LuaFunction& getter, const LuaFunction& setter, Vector3 endAngles,
                                         float duration, RotateMode mode) {
     requireFunctions(getter, setter);
-    return shared(runningTweens().toRotation([getter] { return getter.call<Quaternion>(); },
+    return shared(TweenManager::running().toRotation([getter] { return getter.call<Quaternion>(); },
                                              [setter](const Quaternion& q) { setter.call(q); }, endAngles, duration,
                                              mode));
 }
@@ -264,36 +262,36 @@ void registerTween(LuaState& lua) {
                             return scriptRotation(getter, setter, endAngles, duration, static_cast<RotateMode>(m));
                         },
                         {"getter", "setter", "endAngles", "duration", "rotateMode"})
-        .staticFunction("timer", [](float duration) { return shared(runningTweens().timer(duration)); }, {"duration"})
-        .staticFunction("sequence", [] { return std::make_shared<Sequence>(runningTweens().sequence()); })
+        .staticFunction("timer", [](float duration) { return shared(TweenManager::running().timer(duration)); }, {"duration"})
+        .staticFunction("sequence", [] { return std::make_shared<Sequence>(TweenManager::running().sequence()); })
         .staticFunction("kill",
                         [](ScriptArgument key, std::optional<bool> complete) {
-                            TweenManager& m = runningTweens();
+                            TweenManager& m = TweenManager::running();
                             const bool c = complete.value_or(false);
                             return byTargetOrId(key, [&](Object* o) { return m.kill(o, c); },
                                                 [&](const TweenId& id) { return m.kill(id, c); });
                         },
                         {"targetOrId", "complete"})
-        .staticFunction("killAll", [](std::optional<bool> complete) { return runningTweens().killAll(complete.value_or(false)); },
+        .staticFunction("killAll", [](std::optional<bool> complete) { return TweenManager::running().killAll(complete.value_or(false)); },
                         {"complete"})
         .staticFunction("pause", [](ScriptArgument key) {
-            TweenManager& m = runningTweens();
+            TweenManager& m = TweenManager::running();
             return byTargetOrId(key, [&](Object* o) { return m.pause(o); }, [&](const TweenId& id) { return m.pause(id); });
         }, {"targetOrId"})
         .staticFunction("play", [](ScriptArgument key) {
-            TweenManager& m = runningTweens();
+            TweenManager& m = TweenManager::running();
             return byTargetOrId(key, [&](Object* o) { return m.play(o); }, [&](const TweenId& id) { return m.play(id); });
         }, {"targetOrId"})
         .staticFunction("restart", [](ScriptArgument key) {
-            TweenManager& m = runningTweens();
+            TweenManager& m = TweenManager::running();
             return byTargetOrId(key, [&](Object* o) { return m.restart(o); }, [&](const TweenId& id) { return m.restart(id); });
         }, {"targetOrId"})
         .staticFunction("rewind", [](ScriptArgument key) {
-            TweenManager& m = runningTweens();
+            TweenManager& m = TweenManager::running();
             return byTargetOrId(key, [&](Object* o) { return m.rewind(o); }, [&](const TweenId& id) { return m.rewind(id); });
         }, {"targetOrId"})
         .staticFunction("complete", [](ScriptArgument key) {
-            TweenManager& m = runningTweens();
+            TweenManager& m = TweenManager::running();
             return byTargetOrId(key, [&](Object* o) { return m.complete(o); }, [&](const TweenId& id) { return m.complete(id); });
         }, {"targetOrId"});
 
@@ -367,41 +365,41 @@ void registerTween(LuaState& lua) {
 
 void registerTweenShortcuts(LuaState& lua) {
     ClassBinder<Transform>(lua, "Transform", "Engine")
-        .function("tweenPosition", [](Transform& t, Vector3 end, float d) { return shared(tweenPosition(runningTweens(), t, end, d)); },
+        .function("tweenPosition", [](Transform& t, Vector3 end, float d) { return shared(tweenPosition(TweenManager::running(), t, end, d)); },
                   {"endValue", "duration"})
         .function("tweenLocalPosition",
-                  [](Transform& t, Vector3 end, float d) { return shared(tweenLocalPosition(runningTweens(), t, end, d)); },
+                  [](Transform& t, Vector3 end, float d) { return shared(tweenLocalPosition(TweenManager::running(), t, end, d)); },
                   {"endValue", "duration"})
         .function("tweenRotation",
                   [](Transform& t, Vector3 end, float d, std::optional<int> mode) {
-                      return shared(tweenRotation(runningTweens(), t, end, d, enumFrom<RotateMode>(mode, 3, "rotate mode")));
+                      return shared(tweenRotation(TweenManager::running(), t, end, d, enumFrom<RotateMode>(mode, 3, "rotate mode")));
                   },
                   {"endAngles", "duration", "rotateMode"})
         .function("tweenLocalRotation",
                   [](Transform& t, Vector3 end, float d, std::optional<int> mode) {
-                      return shared(tweenLocalRotation(runningTweens(), t, end, d, enumFrom<RotateMode>(mode, 3, "rotate mode")));
+                      return shared(tweenLocalRotation(TweenManager::running(), t, end, d, enumFrom<RotateMode>(mode, 3, "rotate mode")));
                   },
                   {"endAngles", "duration", "rotateMode"})
-        .function("tweenScale", [](Transform& t, Vector3 end, float d) { return shared(tweenScale(runningTweens(), t, end, d)); },
+        .function("tweenScale", [](Transform& t, Vector3 end, float d) { return shared(tweenScale(TweenManager::running(), t, end, d)); },
                   {"endValue", "duration"})
         .function("shakePosition",
                   [](Transform& t, float d, Vector3 strength, std::optional<float> vibrato, std::optional<float> randomness,
                      std::optional<bool> snapping, std::optional<bool> fadeOut) {
-                      return shared(shakePosition(runningTweens(), t,
+                      return shared(shakePosition(TweenManager::running(), t,
                                                   shakeSettings(d, strength, vibrato, randomness, snapping, fadeOut)));
                   },
                   {"duration", "strength", "vibrato", "randomness", "snapping", "fadeOut"})
         .function("shakeRotation",
                   [](Transform& t, float d, Vector3 strength, std::optional<float> vibrato, std::optional<float> randomness,
                      std::optional<bool> snapping, std::optional<bool> fadeOut) {
-                      return shared(shakeRotation(runningTweens(), t,
+                      return shared(shakeRotation(TweenManager::running(), t,
                                                   shakeSettings(d, strength, vibrato, randomness, snapping, fadeOut)));
                   },
                   {"duration", "strength", "vibrato", "randomness", "snapping", "fadeOut"})
         .function("shakeScale",
                   [](Transform& t, float d, Vector3 strength, std::optional<float> vibrato, std::optional<float> randomness,
                      std::optional<bool> snapping, std::optional<bool> fadeOut) {
-                      return shared(shakeScale(runningTweens(), t,
+                      return shared(shakeScale(TweenManager::running(), t,
                                                shakeSettings(d, strength, vibrato, randomness, snapping, fadeOut)));
                   },
                   {"duration", "strength", "vibrato", "randomness", "snapping", "fadeOut"})
@@ -410,38 +408,39 @@ void registerTweenShortcuts(LuaState& lua) {
                      std::optional<bool> closed) {
                       if (points.empty()) throw std::invalid_argument("a path needs at least one point");
                       TweenPath path(std::move(points), enumFrom<PathType>(type, 1, "path type"), closed.value_or(false));
-                      return shared(tweenPath(runningTweens(), t, std::move(path), d,
+                      return shared(tweenPath(TweenManager::running(), t, std::move(path), d,
                                               enumFrom<PathMode>(mode, 3, "path mode")));
                   },
                   {"points", "duration", "pathType", "pathMode", "closed"});
     ClassBinder<RectTransform>(lua, "RectTransform", "Engine.UI")
         .function("tweenAnchoredPosition",
-                  [](RectTransform& r, Vector2 end, float d) { return shared(tweenAnchoredPosition(runningTweens(), r, end, d)); },
+                  [](RectTransform& r, Vector2 end, float d) { return shared(tweenAnchoredPosition(TweenManager::running(), r, end, d)); },
                   {"endValue", "duration"})
         .function("tweenSizeDelta",
-                  [](RectTransform& r, Vector2 end, float d) { return shared(tweenSizeDelta(runningTweens(), r, end, d)); },
+                  [](RectTransform& r, Vector2 end, float d) { return shared(tweenSizeDelta(TweenManager::running(), r, end, d)); },
                   {"endValue", "duration"});
     ClassBinder<Graphic>(lua, "Graphic", "Engine.UI")
-        .function("tweenColor", [](Graphic& g, Color end, float d) { return shared(tweenColor(runningTweens(), g, end, d)); },
+        .function("tweenColor", [](Graphic& g, Color end, float d) { return shared(tweenColor(TweenManager::running(), g, end, d)); },
                   {"endValue", "duration"})
-        .function("tweenAlpha", [](Graphic& g, float end, float d) { return shared(tweenAlpha(runningTweens(), g, end, d)); },
+        .function("tweenAlpha", [](Graphic& g, float end, float d) { return shared(tweenAlpha(TweenManager::running(), g, end, d)); },
                   {"endValue", "duration"});
     ClassBinder<CanvasGroup>(lua, "CanvasGroup", "Engine.UI")
-        .function("tweenAlpha", [](CanvasGroup& g, float end, float d) { return shared(tweenAlpha(runningTweens(), g, end, d)); },
+        .function("tweenAlpha", [](CanvasGroup& g, float end, float d) { return shared(tweenAlpha(TweenManager::running(), g, end, d)); },
                   {"endValue", "duration"});
     ClassBinder<Slider>(lua, "Slider", "Engine.UI")
-        .function("tweenValue", [](Slider& s, float end, float d) { return shared(tweenValue(runningTweens(), s, end, d)); },
+        .function("tweenValue", [](Slider& s, float end, float d) { return shared(tweenValue(TweenManager::running(), s, end, d)); },
                   {"endValue", "duration"});
     ClassBinder<Text>(lua, "Text", "Engine.UI")
         .function("tweenText",
                   [](Text& t, std::string end, float d, std::optional<bool> richText, std::optional<int> scramble) {
-                      return shared(tweenText(runningTweens(), t, std::move(end), d, richText.value_or(true),
-                                              enumFrom<ScrambleMode>(scramble, 3, "scramble mode")));
+                      return shared(tweenText(TweenManager::running(), t, std::move(end), d, richText.value_or(true),
+                                              enumFrom<ScrambleMode>(scramble, 3, "scramble mode"),
+                                              Random::shared().seed()));
                   },
                   {"endValue", "duration", "richText", "scrambleMode"});
     ClassBinder<ScrollRect>(lua, "ScrollRect", "Engine.UI")
         .function("tweenNormalizedPosition",
-                  [](ScrollRect& s, Vector2 end, float d) { return shared(tweenNormalizedPosition(runningTweens(), s, end, d)); },
+                  [](ScrollRect& s, Vector2 end, float d) { return shared(tweenNormalizedPosition(TweenManager::running(), s, end, d)); },
                   {"endValue", "duration"});
 }
 

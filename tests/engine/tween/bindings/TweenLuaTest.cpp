@@ -137,9 +137,10 @@ TEST_F(TweenLuaTest, ShakesPathsAndTypedTextFollowTheirCurves) {
         shaken.transform:shakePosition(1, Vector3.New(2, 2, 0), 10, 90, false, false)
         walker = Engine.GameObject.New("Walker")
         walker.transform:tweenPath({Vector3.New(0, 0, 0), Vector3.New(4, 0, 0), Vector3.New(4, 4, 0)}, 1)
+            :setEase(Tween.Ease.Linear)
         label = Engine.GameObject.New("Label"):addComponent("Text")
         label.text = ""
-        label:tweenText("<b>bold</b> text", 1)
+        label:tweenText("<b>bold</b> text", 1):setEase(Tween.Ease.Linear)
     )");
     frames(2);  // half way
     EXPECT_GT(eval<double>(lua_, "(shaken.transform.position - Vector3.New(1, 2, 3)):Magnitude()"), 0.01);
