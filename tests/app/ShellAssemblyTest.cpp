@@ -2,13 +2,14 @@
 // scripts as itself, and the subsystems' way to the scripts.
 #include "app/ShellAssembly.h"
 #include "app/ShellFixture.h"
-#include "support/RecordingReference.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaStack.h"
+#include "engine/lua/LuaTestSupport.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "support/RecordingReference.h"
 #include "ui/CUIBase.h"
 #include "ui/UiScreen.h"
 
@@ -88,6 +89,39 @@ TEST(ShellBindings, TheTweenModuleComesBetweenTheShellsClassesAndTheEnginesTypes
     EXPECT_LT(at("Tween"), at("Engine.Time"));
     EXPECT_LT(at("Engine.UI controls"), at("Tween shortcuts"));
     EXPECT_LT(at("Tween shortcuts"), static_cast<long>(names.size()));
+}
+
+// The steps that wait for their first use name every class they bind, and bind every class they
+// name: a script reading one of those names, or the bridge needing one of those classes, finds
+// it whole.
+TEST(ShellBindings, EachStepOnFirstUseBindsWhatItNames) {
+    const engine::BindingRegistry& registry = shellBindings();
+    const std::vector<std::string> named = registry.classesOnFirstUse();
+    ASSERT_FALSE(named.empty());
+    auto boundNames = [](engine::LuaState& state) {
+        std::set<std::string> out;
+        for (const auto* cls : engine::detail::boundClasses(state.classes())) out.insert(cls->qualifiedName);
+        return out;
+    };
+    for (const std::string& name : named) {
+        engine::LuaState state;
+        registry.registerAll(state);
+        EXPECT_TRUE(testsupport::eval<bool>(state, "type(" + name + ") == 'table'")) << name;
+        EXPECT_TRUE(boundNames(state).contains(name)) << name;
+    }
+
+    engine::LuaState state;
+    registry.registerAll(state);
+    const std::set<std::string> atOnce = boundNames(state);
+    state.classes().pending->runUntil([] { return false; });
+    const std::set<std::string> all = boundNames(state);
+    for (const std::string& name : all) {
+        if (atOnce.contains(name) || std::find(named.begin(), named.end(), name) != named.end()) continue;
+        // A class nested in a named class (Dropdown.OptionData) comes with it.
+        const std::string module = name.substr(0, name.rfind('.'));
+        EXPECT_TRUE(all.contains(module) && std::find(named.begin(), named.end(), module) != named.end())
+            << name << " is bound on first use by a step that does not name it";
+    }
 }
 
 class ComponentClasses : public testing::ShellFixture {

@@ -174,6 +174,12 @@ std::vector<std::string> BindingRegistry::names() const {
     return out;
 }
 
+std::vector<std::string> BindingRegistry::classesOnFirstUse() const {
+    std::vector<std::string> out;
+    for (const auto& entry : entries_) out.insert(out.end(), entry.qualifiedNames.begin(), entry.qualifiedNames.end());
+    return out;
+}
+
 void registerBridgeClasses(LuaState& state) {
     ClassBinder<BridgeLog>(state, "Log", "Bridge")
         .rawFunction("info", detail::logInfo)

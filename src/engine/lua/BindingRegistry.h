@@ -33,6 +33,8 @@ public:
 
     // The names of the steps, in the order they were added.
     std::vector<std::string> names() const;
+    // Every class named by the steps on first use, in the order they were added.
+    std::vector<std::string> classesOnFirstUse() const;
 
 private:
     struct Entry {
