@@ -320,6 +320,21 @@ void setFieldFromRef(lua_State* L, int table, const char* name, int ref) {
 }
 }  // namespace
 
+namespace {
+// The metatable at `meta` leads to cls's record and gets classes.lua's lookups (the references
+// `index` and `newIndex`), which compile the class's own on first use.
+void giveLookups(lua_State* L, int meta, const ClassInfo& cls, int index, int newIndex) {
+    // Stack: recordOf
+    pushRef(L, cls.state->classes().lookupFunctions().recordOf);
+    lua_pushvalue(L, meta);
+    pushRef(L, cls.recordRef);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    setFieldFromRef(L, meta, "__index", index);
+    setFieldFromRef(L, meta, "__newindex", newIndex);
+}
+}  // namespace
+
 const ClassRegistry::LookupFunctions& ClassRegistry::lookupFunctions() {
     if (lookup_.recordOf == kNoRef) {
         lua_State* L = state.raw();
@@ -351,14 +366,7 @@ void pushInstanceMetatable(lua_State* L, const ClassInfo& cls) {
         pushClassSlotKey(L);
         lua_pushlightuserdata(L, const_cast<ClassInfo*>(&cls));
         lua_rawset(L, meta);
-        // Stack: metatable, recordOf
-        pushRef(L, lookup.recordOf);
-        lua_pushvalue(L, meta);
-        pushRef(L, cls.recordRef);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-        setFieldFromRef(L, meta, "__index", lookup.instanceIndex);
-        setFieldFromRef(L, meta, "__newindex", lookup.instanceNewIndex);
+        giveLookups(L, meta, cls, lookup.instanceIndex, lookup.instanceNewIndex);
         lua_pushlightuserdata(L, const_cast<ClassInfo*>(&cls));
         lua_pushcclosure(L, instanceToString, 1);
         lua_setfield(L, meta, "__tostring");
@@ -453,14 +461,7 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     lua_pushlstring(L, name.data(), name.size());
     lua_setfield(L, -2, "name");
     lua_pop(L, 1);
-    // Stack: ..., recordOf
-    pushRef(L, lookup.recordOf);
-    lua_pushvalue(L, classMeta);
-    pushRef(L, cls.recordRef);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-    setFieldFromRef(L, classMeta, "__index", lookup.staticIndex);
-    setFieldFromRef(L, classMeta, "__newindex", lookup.staticNewIndex);
+    giveLookups(L, classMeta, cls, lookup.staticIndex, lookup.staticNewIndex);
     lua_pop(L, 3);
     cls.defined = true;
 
