@@ -1,8 +1,7 @@
 #include "app/ShellFixture.h"
 #include "engine/scene/Scene.h"
 #include "support/HttpTestServer.h"
-
-#include <zip.h>
+#include "support/ZipWriter.h"
 
 #include <chrono>
 
@@ -28,12 +27,7 @@ protected:
     void writeBundle(const std::string& relative, const std::string& entry, const std::string& text) {
         const std::string path = (dir_ / relative).string();
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        int error = 0;
-        zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(archive, nullptr);
-        zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
-        ASSERT_GE(zip_file_add(archive, entry.c_str(), source, ZIP_FL_OVERWRITE), 0);
-        ASSERT_EQ(zip_close(archive), 0);
+        testsupport::writeZip(path, {{entry, text}});
     }
 };
 

@@ -5,7 +5,7 @@
 #include "engine/lua/LuaProfiler.h"
 
 #include <chrono>
-#include <map>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -133,11 +133,11 @@ void BindingRegistry::registerAll(LuaState& state) const {
     lua_State* L = state.raw();
     detail::ClassRegistry& classes = state.classes();
     auto& steps = classes.own(std::make_unique<WaitingSteps>(state));
-    std::map<std::string, bool> modules;
+    std::set<std::string> modules;
     for (const auto& entry : entries_) {
         if (entry.qualifiedNames.empty()) continue;
         steps.add(entry.name, entry.step, entry.qualifiedNames);
-        for (const std::string& n : entry.qualifiedNames) modules[modulePathOf(n)] = true;
+        for (const std::string& n : entry.qualifiedNames) modules.insert(modulePathOf(n));
     }
     if (modules.empty()) {
         // Nothing waits.
@@ -145,7 +145,7 @@ void BindingRegistry::registerAll(LuaState& state) const {
         steps.runUntil([] { return false; });  // a reference lists every class
     } else {
         classes.pending = &steps;
-        for (const auto& [modulePath, unused] : modules) {
+        for (const std::string& modulePath : modules) {
             // Stack: module, its metatable (the guard drops them)
             detail::StackGuard guard(L);
             detail::pushModuleTable(L, modulePath);

@@ -9,10 +9,10 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/assets/AssetBundle.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 #include <SDL.h>
 #include <stb_image_write.h>
-#include <zip.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,12 +161,7 @@ TEST(Texture2D, ImagesInABundleLoadAsTextures) {
     const std::string png = encoded("png", 3, 1, {0, 255, 0, 255});
     testsupport::TempDir dir;
     const std::string path = (dir / "images.bundle").string();
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    zip_file_add(archive, "ui/logo.png", zip_source_buffer(archive, png.data(), png.size(), 0), 0);
-    zip_file_add(archive, "ui/broken.jpg", zip_source_buffer(archive, "nope", 4, 0), 0);
-    ASSERT_EQ(zip_close(archive), 0);
+    testsupport::writeZip(path, {{"ui/logo.png", png}, {"ui/broken.jpg", "nope"}});
 
     engine::registerRenderAssetLoaders();
     auto request = engine::AssetBundle::loadFromFileAsync(path);
@@ -469,12 +464,7 @@ TEST(Shader, ShaderFilesInABundleAddTheirShadersAndBrokenOnesLoadAsNothing) {
     const std::string path = (dir / "shaders.bundle").string();
     const std::string glow = "#shader \"Custom/BundleGlow\"\n#fragment\n#version 330 core\nout vec4 c;\n"
                              "void main() { c = vec4(1.0); }\n";
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    zip_file_add(archive, "shaders/glow.glsl", zip_source_buffer(archive, glow.data(), glow.size(), 0), 0);
-    zip_file_add(archive, "shaders/broken.glsl", zip_source_buffer(archive, "#fragment\n", 10, 0), 0);
-    ASSERT_EQ(zip_close(archive), 0);
+    testsupport::writeZip(path, {{"shaders/glow.glsl", glow}, {"shaders/broken.glsl", "#fragment\n"}});
 
     engine::registerRenderAssetLoaders();
     auto request = engine::AssetBundle::loadFromFileAsync(path);

@@ -10,9 +10,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/lua/LuaTestSupport.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <chrono>
 #include <thread>
@@ -129,12 +129,7 @@ TEST_F(EngineBindingsTest, TemplatesFromABundle) {
     const std::string json = R"({"name": "Panel", "children": [
         {"name": "Wheel", "transform": {"position": [0, 1, 0]},
          "components": [{"type": "Spinner", "fields": {"speed": 2.5, "label": "spin"}}]}]})";
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    zip_file_add(archive, "ui/Panel.template", zip_source_buffer(archive, json.data(), json.size(), 0), 0);
-    zip_file_add(archive, "ui/Broken.template", zip_source_buffer(archive, "{", 1, 0), 0);
-    ASSERT_EQ(zip_close(archive), 0);
+    testsupport::writeZip(path, {{"ui/Panel.template", json}, {"ui/Broken.template", "{"}});
 
     run("request = Engine.AssetBundle.loadFromFileAsync('" + path + "')");
     for (int i = 0; i < 200 && !eval<bool>(lua_, "request.isDone"); ++i)
