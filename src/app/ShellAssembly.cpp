@@ -5,6 +5,7 @@
 #include "app/StoragePaths.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/bindings/EngineBindings.h"
+#include "engine/render/bindings/RenderBindings.h"
 #include "engine/tween/bindings/TweenLua.h"
 #include "engine/ui/bindings/UiBindings.h"
 #include "net/ByteBufferLua.h"
@@ -49,6 +50,7 @@ engine::BindingRegistry makeRegistry() {
     registry.add("Tween", engine::registerTween);
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
+    engine::addRenderBindings(registry);
     // The tween members of the engine's and the toolkit's types, with those types.
     registry.addOnFirstUse("Tween shortcuts",
                            {"Engine.Transform", "Engine.UI.RectTransform", "Engine.UI.Graphic", "Engine.UI.CanvasGroup",

@@ -198,6 +198,144 @@ struct Matrix4x4 {
         return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z, m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
                 m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z};
     }
+    Vector4 multiply(Vector4 v) const {
+        return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z + m[3][0] * v.w,
+                m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z + m[3][1] * v.w,
+                m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z + m[3][2] * v.w,
+                m[0][3] * v.x + m[1][3] * v.y + m[2][3] * v.z + m[3][3] * v.w};
+    }
+    // A point through a projection: divided by w (w of 0 leaves it undivided).
+    Vector3 multiplyPointProjective(Vector3 p) const {
+        Vector4 h = multiply({p.x, p.y, p.z, 1});
+        float inv = h.w != 0 ? 1.0f / h.w : 1.0f;
+        return {h.x * inv, h.y * inv, h.z * inv};
+    }
+    static Matrix4x4 scale(Vector3 s) {
+        Matrix4x4 out;
+        out.m[0][0] = s.x; out.m[1][1] = s.y; out.m[2][2] = s.z;
+        return out;
+    }
+    Matrix4x4 transposed() const {
+        Matrix4x4 out;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) out.m[c][r] = m[r][c];
+        return out;
+    }
+    // The general inverse; a singular matrix gives the identity and false from `ok`.
+    Matrix4x4 inverse(bool* ok = nullptr) const;
+    // OpenGL clip space (-w..w on every axis) from a view space that looks down -Z.
+    static Matrix4x4 perspective(float fovYDegrees, float aspect, float near, float far);
+    static Matrix4x4 orthographic(float left, float right, float bottom, float top, float near, float far);
 };
+
+// A half-line: origin and unit direction.
+struct Ray {
+    Vector3 origin{}, direction{0, 0, 1};
+    constexpr Vector3 getPoint(float distance) const { return origin + direction * distance; }
+};
+
+// An axis-aligned box: centre and half sizes.
+struct Bounds {
+    Vector3 center{}, extents{};
+    constexpr Bounds() = default;
+    constexpr Bounds(Vector3 center, Vector3 size) : center(center), extents(size * 0.5f) {}
+    constexpr Vector3 size() const { return extents * 2.0f; }
+    constexpr Vector3 min() const { return center - extents; }
+    constexpr Vector3 max() const { return center + extents; }
+    static constexpr Bounds fromMinMax(Vector3 lo, Vector3 hi) { return Bounds((lo + hi) * 0.5f, hi - lo); }
+    void encapsulate(Vector3 p) {
+        Vector3 lo = min(), hi = max();
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        *this = fromMinMax(lo, hi);
+    }
+    constexpr bool contains(Vector3 p) const {
+        Vector3 lo = min(), hi = max();
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+    }
+    constexpr bool intersects(const Bounds& o) const {
+        Vector3 a0 = min(), a1 = max(), b0 = o.min(), b1 = o.max();
+        return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
+    }
+    // The box around this one carried through `m` (its eight corners).
+    Bounds transformed(const Matrix4x4& m) const {
+        Vector3 c = m.multiplyPoint(center);
+        Vector3 e{std::fabs(m.m[0][0]) * extents.x + std::fabs(m.m[1][0]) * extents.y + std::fabs(m.m[2][0]) * extents.z,
+                  std::fabs(m.m[0][1]) * extents.x + std::fabs(m.m[1][1]) * extents.y + std::fabs(m.m[2][1]) * extents.z,
+                  std::fabs(m.m[0][2]) * extents.x + std::fabs(m.m[1][2]) * extents.y + std::fabs(m.m[2][2]) * extents.z};
+        Bounds out;
+        out.center = c;
+        out.extents = e;
+        return out;
+    }
+};
+
+inline Matrix4x4 Matrix4x4::perspective(float fovYDegrees, float aspect, float near, float far) {
+    Matrix4x4 out;
+    float f = 1.0f / std::tan(fovYDegrees * kDeg2Rad * 0.5f);
+    out.m[0][0] = f / aspect;
+    out.m[1][1] = f;
+    out.m[2][2] = (far + near) / (near - far);
+    out.m[2][3] = -1;
+    out.m[3][2] = 2 * far * near / (near - far);
+    out.m[3][3] = 0;
+    return out;
+}
+
+inline Matrix4x4 Matrix4x4::orthographic(float left, float right, float bottom, float top, float near, float far) {
+    Matrix4x4 out;
+    out.m[0][0] = 2 / (right - left);
+    out.m[1][1] = 2 / (top - bottom);
+    out.m[2][2] = -2 / (far - near);
+    out.m[3][0] = -(right + left) / (right - left);
+    out.m[3][1] = -(top + bottom) / (top - bottom);
+    out.m[3][2] = -(far + near) / (far - near);
+    return out;
+}
+
+inline Matrix4x4 Matrix4x4::inverse(bool* ok) const {
+    // Cofactors of the 4x4, laid out as a flat column-major array.
+    const float* a = &m[0][0];
+    float inv[16];
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+             a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+             a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+             a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+              a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+             a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+             a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+             a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+              a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+             a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+              a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+              a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+             a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    if (ok) *ok = det != 0;
+    Matrix4x4 out;
+    if (det == 0) return out;
+    float* o = &out.m[0][0];
+    for (int i = 0; i < 16; ++i) o[i] = inv[i] / det;
+    return out;
+}
 
 }  // namespace engine

@@ -5,7 +5,7 @@ namespace engine {
 Material::Material(std::string shaderName) : Object("Material"), shaderName_(std::move(shaderName)) {}
 
 bool Material::hasProperty(std::string_view name) const {
-    return floats_.contains(name) || colors_.contains(name) || textures_.contains(name);
+    return floats_.contains(name) || colors_.contains(name) || vectors_.contains(name) || textures_.contains(name);
 }
 
 float Material::getFloat(std::string_view name) const {
@@ -15,6 +15,7 @@ float Material::getFloat(std::string_view name) const {
 
 void Material::setFloat(std::string_view name, float value) {
     floats_.insert_or_assign(std::string(name), value);
+    ++version_;
 }
 
 Color Material::getColor(std::string_view name) const {
@@ -24,15 +25,53 @@ Color Material::getColor(std::string_view name) const {
 
 void Material::setColor(std::string_view name, Color value) {
     colors_.insert_or_assign(std::string(name), value);
+    ++version_;
+}
+
+Vector4 Material::getVector(std::string_view name) const {
+    auto it = vectors_.find(name);
+    return it == vectors_.end() ? Vector4{} : it->second;
+}
+
+void Material::setVector(std::string_view name, Vector4 value) {
+    vectors_.insert_or_assign(std::string(name), value);
+    ++version_;
+}
+
+Material::TextureSlot& Material::slot(std::string_view name) {
+    auto it = textures_.find(name);
+    if (it == textures_.end()) it = textures_.emplace(std::string(name), TextureSlot{}).first;
+    return it->second;
 }
 
 std::shared_ptr<Texture2D> Material::getTexture(std::string_view name) const {
     auto it = textures_.find(name);
-    return it == textures_.end() ? nullptr : it->second;
+    return it == textures_.end() ? nullptr : it->second.texture;
 }
 
 void Material::setTexture(std::string_view name, std::shared_ptr<Texture2D> texture) {
-    textures_.insert_or_assign(std::string(name), std::move(texture));
+    slot(name).texture = std::move(texture);
+    ++version_;
+}
+
+Vector2 Material::getTextureScale(std::string_view name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? Vector2{1, 1} : it->second.scale;
+}
+
+void Material::setTextureScale(std::string_view name, Vector2 scale) {
+    slot(name).scale = scale;
+    ++version_;
+}
+
+Vector2 Material::getTextureOffset(std::string_view name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? Vector2{0, 0} : it->second.offset;
+}
+
+void Material::setTextureOffset(std::string_view name, Vector2 offset) {
+    slot(name).offset = offset;
+    ++version_;
 }
 
 Color Material::color() const {
@@ -44,7 +83,9 @@ std::shared_ptr<Material> Material::clone() const {
     auto copy = std::make_shared<Material>(shaderName_);
     copy->floats_ = floats_;
     copy->colors_ = colors_;
+    copy->vectors_ = vectors_;
     copy->textures_ = textures_;
+    copy->renderQueue_ = renderQueue_;
     return copy;
 }
 

@@ -3,11 +3,11 @@
 // sprites it draws under "Engine"). Each register function binds one family of types into a
 // state; addUiBindings adds them all, in dependency order, after the engine's own types.
 //
-// Textures and sprites are resources, not scene objects: what a script receives of them it
-// shares ownership of (see ScriptOwned), so a sprite made for a script lives while the script
-// holds it. Control events (a button's click, a slider's value change) are handles that raise a
+// Textures and sprites are resources that scripts share ownership of (ScriptOwned). Control
+// events (a button's click, a slider's value change) are handles that raise a
 // clear error once their control is destroyed.
 #include "engine/lua/LuaStack.h"
+#include "engine/lua/ScriptOwned.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/UiEvent.h"
 
@@ -31,23 +31,6 @@ void registerUiControls(LuaState& lua);       // Selectable, Button, Toggle, Sli
                                               // OptionData, InputField, ScrollRect
 
 void addUiBindings(BindingRegistry& registry);
-
-// A resource handed to a script that shares its ownership.
-template <class T>
-struct ScriptOwned {
-    std::shared_ptr<T> resource;
-};
-
-template <class T>
-struct LuaValue<ScriptOwned<T>> {
-    static void push(lua_State* L, const ScriptOwned<T>& v) {
-        if (!v.resource) {
-            lua_pushnil(L);
-            return;
-        }
-        detail::pushShared(L, detail::classOf<T>(L), v.resource.get(), v.resource);
-    }
-};
 
 // A control's event as scripts hold it: usable while the control lives.
 template <class... A>

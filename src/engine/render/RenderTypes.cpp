@@ -1,0 +1,38 @@
+#include "engine/render/RenderTypes.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace engine {
+
+void registerRenderTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& r = ComponentRegistry::instance();
+    r.add<Camera>("Camera")
+        .field("clearFlags", &Camera::clearFlags, &Camera::setClearFlags)
+        .field("backgroundColor", &Camera::backgroundColor, &Camera::setBackgroundColor)
+        .field("orthographic", &Camera::orthographic, &Camera::setOrthographic)
+        .field("orthographicSize", &Camera::orthographicSize, &Camera::setOrthographicSize)
+        .field("fieldOfView", &Camera::fieldOfView, &Camera::setFieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane, &Camera::setNearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane, &Camera::setFarClipPlane)
+        .field("cullingMask", &Camera::cullingMask, &Camera::setCullingMask)
+        .field("depth", &Camera::depth, &Camera::setDepth)
+        .field("rect", &Camera::rect, &Camera::setRect);
+    r.add<Light>("Light")
+        .field("type", &Light::type, &Light::setType)
+        .field("color", &Light::color, &Light::setColor)
+        .field("intensity", &Light::intensity, &Light::setIntensity)
+        .field("range", &Light::range, &Light::setRange)
+        .field("spotAngle", &Light::spotAngle, &Light::setSpotAngle)
+        .field("cullingMask", &Light::cullingMask, &Light::setCullingMask);
+    r.add<MeshFilter>("MeshFilter").field("mesh", &MeshFilter::meshName, &MeshFilter::setMeshName);
+    auto meshRenderer = r.add<MeshRenderer>("MeshRenderer");
+    rendererFields(meshRenderer);
+}
+
+}  // namespace engine
