@@ -20,7 +20,46 @@ Vector2& screenSizeSetting() {
     return size;
 }
 
+struct CallbackEntry {
+    int id;
+    Camera::Moment moment;
+    Camera::CameraCallback callback;
+};
+
+std::vector<CallbackEntry>& callbackList() {
+    static std::vector<CallbackEntry> list;
+    return list;
+}
+
 }  // namespace
+
+int Camera::addCallback(Moment moment, CameraCallback callback) {
+    static int nextId = 0;
+    callbackList().push_back({++nextId, moment, std::move(callback)});
+    return nextId;
+}
+
+void Camera::removeCallback(int id) {
+    auto& list = callbackList();
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const CallbackEntry& e) { return e.id == id; }), list.end());
+}
+
+void Camera::runCallbacks(Moment moment) {
+    if (callbackList().empty()) return;
+    // Ids of this call's handlers first: a handler that adds or removes others changes the list.
+    std::vector<int> ids;
+    for (const CallbackEntry& e : callbackList())
+        if (e.moment == moment) ids.push_back(e.id);
+    ObjectRef<Camera> self(this);
+    for (int id : ids) {
+        if (!self.get()) return;
+        auto& list = callbackList();
+        auto it = std::find_if(list.begin(), list.end(), [id](const CallbackEntry& e) { return e.id == id; });
+        if (it == list.end()) continue;
+        CameraCallback callback = it->callback;  // the handler may remove itself
+        callback(*this);
+    }
+}
 
 Camera::Camera() : Component() {}
 

@@ -10,6 +10,7 @@
 #include "engine/base/Math.h"
 #include "engine/scene/Component.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,14 @@ public:
     // off-screen image's); the host sets it.
     static Vector2 screenSize();
     static void setScreenSize(Vector2 size);
+
+    // Called for every camera as it draws: before culling, before drawing, after drawing (the
+    // camera callbacks scripts add). Handlers may be added or removed from inside a call.
+    using CameraCallback = std::function<void(Camera&)>;
+    enum class Moment { PreCull, PreRender, PostRender };
+    static int addCallback(Moment moment, CameraCallback callback);
+    static void removeCallback(int id);
+    void runCallbacks(Moment moment);
 
     // The first enabled camera tagged "MainCamera", or null.
     static Camera* main();

@@ -207,3 +207,23 @@ TEST(MeshRenderer, DrawsEachSubMeshWithItsMaterialAndFiltersCopyOnFirstUse) {
     EXPECT_EQ(mesh->vertexCount(), 3u);
     EXPECT_EQ(filter->sharedMesh()->vertexCount(), 1u);
 }
+
+TEST(Camera, CallbacksMayRemoveThemselvesAndOthersWhileRunning) {
+    Engine engine;
+    auto* cam = GameObject::create(engine.scene(), "Camera")->addComponent<Camera>();
+    std::vector<int> calls;
+    int second = 0;
+    int first = Camera::addCallback(Camera::Moment::PreRender, [&](Camera&) {
+        calls.push_back(1);
+        Camera::removeCallback(second);
+    });
+    second = Camera::addCallback(Camera::Moment::PreRender, [&](Camera&) { calls.push_back(2); });
+    int post = Camera::addCallback(Camera::Moment::PostRender, [&](Camera&) { calls.push_back(3); });
+    cam->runCallbacks(Camera::Moment::PreRender);
+    cam->runCallbacks(Camera::Moment::PostRender);
+    EXPECT_EQ(calls, (std::vector<int>{1, 3}));
+    Camera::removeCallback(first);
+    Camera::removeCallback(post);
+    cam->runCallbacks(Camera::Moment::PreRender);
+    EXPECT_EQ(calls.size(), 2u);
+}
