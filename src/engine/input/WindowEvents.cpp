@@ -1,5 +1,6 @@
 #include "engine/input/WindowEvents.h"
 
+#include "engine/base/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/render/SdlLibrary.h"
 
@@ -146,9 +147,10 @@ bool WindowEvents::handle(const SDL_Event& e, const Sink& sink) {
                 input.releaseAll();
                 if (sink.focusChanged) sink.focusChanged(false);
             }
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && sink.resized) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 const ScreenSize size = screenSize_();
-                sink.resized(size.width, size.height);
+                Screen::setSize(size.width, size.height);
+                if (sink.resized) sink.resized(size.width, size.height);
             }
             break;
         default: break;
