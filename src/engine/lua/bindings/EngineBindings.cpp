@@ -33,6 +33,7 @@ void addEngineBindings(BindingRegistry& registry) {
                            {"Engine.Input", "Engine.KeyCode", "Engine.TouchPhase", "Engine.Touch", "Engine.Screen",
                             "Engine.ScreenOrientation", "Engine.SleepTimeout"},
                            registerInput);
+    registry.addOnFirstUse("Engine.DeviceInfo", {"Engine.DeviceInfo"}, registerDeviceInfo);
     registry.addOnFirstUse("Collections.TextDictionary", {"Collections.TextDictionary"}, registerTextDictionary);
 }
 

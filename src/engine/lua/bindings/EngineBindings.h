@@ -18,6 +18,7 @@ void registerWebRequest(LuaState& lua);        // WebRequest
 void registerTextDictionary(LuaState& lua);    // Collections.TextDictionary
 void registerInput(LuaState& lua);             // Input, KeyCode, TouchPhase, Touch, Screen,
                                                // ScreenOrientation, SleepTimeout
+void registerDeviceInfo(LuaState& lua);        // DeviceInfo
 
 void addEngineBindings(BindingRegistry& registry);
 

@@ -1,6 +1,7 @@
 // The engine types as scripts see them, driven from Lua over a real engine.
 #include "engine/assets/AssetBundle.h"
 #include "engine/base/Application.h"
+#include "engine/base/DeviceInfo.h"
 #include "engine/base/Log.h"
 #include "engine/base/Preferences.h"
 #include "engine/base/Screen.h"
@@ -116,6 +117,11 @@ TEST_F(EngineBindingsTest, InputAndScreen) {
     EXPECT_EQ(errorOf(lua_, "Engine.Screen.orientation = 9"), "Screen.orientation: unknown screen orientation 9");
     Screen::setSize(800, 600);
     Application::instance().setSleepTimeout(Application::kSystemSleepSetting);
+
+    EXPECT_EQ(eval<std::string>(lua_, "Engine.DeviceInfo.deviceUniqueIdentifier"), DeviceInfo::deviceUniqueIdentifier());
+    EXPECT_EQ(eval<std::string>(lua_, "Engine.DeviceInfo.deviceUniqueIdentifier").size(), 32u);
+    EXPECT_GE(eval<int>(lua_, "Engine.DeviceInfo.processorCount"), 1);
+    EXPECT_GT(eval<int>(lua_, "Engine.DeviceInfo.systemMemorySize"), 0);
 }
 
 TEST_F(EngineBindingsTest, PreferencesAndLogging) {
