@@ -84,7 +84,6 @@ TEST_F(CameraLuaTest, TheMainCameraAndAllCamerasInDepthOrder) {
     EXPECT_TRUE(eval<bool>("Engine.Camera.main == camera"));
     EXPECT_EQ(eval<int>("Engine.Camera.allCamerasCount"), 2);
     EXPECT_TRUE(eval<bool>("Engine.Camera.allCameras[1] == other and Engine.Camera.allCameras[2] == camera"));
-    EXPECT_FLOAT_EQ(eval<float>("Engine.Camera.screenSize.x"), 800.0f);
 }
 
 TEST_F(CameraLuaTest, CallbacksRunAtTheirMomentUntilRemoved) {

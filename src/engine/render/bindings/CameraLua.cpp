@@ -99,7 +99,6 @@ void registerCameras(LuaState& lua) {
         .staticProperty("main", [] { return Camera::main(); })
         .staticProperty("allCameras", [] { return Camera::allCameras(); })
         .staticProperty("allCamerasCount", [] { return static_cast<int>(Camera::allCameras().size()); })
-        .staticProperty("screenSize", [] { return Camera::screenSize(); })
         // An id for removeCallback. A script error inside is logged and counted like those of
         // every other callback into scripts; the other callbacks still run.
         .staticFunction("addCallback",
