@@ -53,12 +53,14 @@ void Transform::markChanged(ChangeMark mark) {
     for (Transform* p = parent_; p && !(p->changeMarks_ & below); p = p->parent_) p->changeMarks_ |= below;
 }
 
-void Transform::clearChangeMarks() {
-    const bool below = changeMarks_ & (MarkPlacementBelow | MarkContentBelow);
-    changeMarks_ = 0;
-    if (below)
+void Transform::clearChangeMarks(uint8_t kinds) {
+    const uint8_t below = ((kinds & MarkPlacement) ? MarkPlacementBelow : 0) | ((kinds & MarkContent) ? MarkContentBelow : 0);
+    const uint8_t cleared = kinds | below;
+    const bool descend = changeMarks_ & below;
+    changeMarks_ &= static_cast<uint8_t>(~cleared);
+    if (descend)
         for (Transform* c : children_)
-            if (c->changeMarks_) c->clearChangeMarks();
+            if (c->changeMarks_ & cleared) c->clearChangeMarks(kinds);
 }
 
 void Transform::setSiblingIndex(int index) {

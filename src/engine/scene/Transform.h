@@ -72,8 +72,8 @@ public:
     };
     void markChanged(ChangeMark mark = MarkPlacement);
     uint8_t changeMarks() const { return changeMarks_; }
-    // Clears the marks of this object and of everything below it.
-    void clearChangeMarks();
+    // Clears the marks of these kinds (placement, content or both) on this object and below it.
+    void clearChangeMarks(uint8_t kinds = MarkPlacement | MarkContent);
 
 protected:
     // Called after the parent changed (derived transforms recompute what depends on it).

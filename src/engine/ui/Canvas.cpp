@@ -57,10 +57,6 @@ Canvas* Canvas::rootCanvas() {
     return root;
 }
 
-Canvas::GroupState Canvas::stateOf(CanvasGroup& g) {
-    return {&g, g.alpha, g.interactable, g.blocksRaycasts, g.ignoreParentGroups};
-}
-
 void Canvas::setScaleFactor(float s) {
     if (!(s > 0) || s == scaleFactor_) return;
     scaleFactor_ = s;
@@ -89,26 +85,57 @@ void Canvas::fitToScreen(Vector2 screen) {
     rt->setLocalPosition({screen.x / 2, screen.y / 2, 0});
 }
 
-bool Canvas::walkNeeded() {
+bool Canvas::placementChanged() {
     if (walkNeeded_ || (transform()->changeMarks() & (Transform::MarkPlacement | Transform::MarkPlacementBelow)))
         return true;
-    // Nothing below was destroyed since the last walk (that marks), so its groups are alive.
-    for (const GroupState& g : groups_)
-        if (!(stateOf(*g.group) == g)) return true;
     Transform* parent = transform()->parent();
     if (!parent) return false;
     const RectTransform* rt = rectTransformOf(gameObject());
     return !sameMatrix(parent->localToWorldMatrix(), parentToWorld_) || (rt && rt->parentRect() != parentRect_);
 }
 
+// Nothing below was destroyed since the last walk (that marks placement), so the groups are alive.
+Canvas::GroupChange Canvas::groupChanges() const {
+    GroupChange change = GroupChange::None;
+    for (const GroupState& g : groups_) {
+        const CanvasGroup& now = *g.group;
+        if (now.interactable != g.interactable || now.blocksRaycasts != g.blocksRaycasts ||
+            now.ignoreParentGroups != g.ignoreParentGroups)
+            return GroupChange::More;
+        if (now.alpha != g.alpha) change = GroupChange::Alpha;
+    }
+    return change;
+}
+
+void Canvas::refreshAlphas() {
+    // Parents come before children in groups_, and the products are taken in the walk's order,
+    // so the alphas are those a walk would give.
+    for (GroupState& g : groups_) {
+        g.alpha = g.group->alpha;
+        g.effective = g.ignoreParentGroups || g.above < 0 ? g.alpha : groups_[static_cast<size_t>(g.above)].effective * g.alpha;
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const int group = entryGroups_[i];
+        const float alpha = group < 0 ? 1.0f : groups_[static_cast<size_t>(group)].effective;
+        if (alpha == entries_[i].alpha) continue;
+        entries_[i].alpha = alpha;
+        noteEntryChanged(i);
+    }
+}
+
 void Canvas::collect() {
-    if (!walkNeeded()) return;
+    if (!placementChanged()) {
+        const GroupChange groups = groupChanges();
+        if (groups == GroupChange::Alpha) refreshAlphas();
+        if (groups != GroupChange::More) return;
+    }
     // Every mesh is looked at after a walk, so the content marks go with the placement ones.
     transform()->clearChangeMarks();
     // The old entries may name graphics destroyed since; they are only dropped, never read.
     entries_.clear();
     layoutControllers_.clear();
     groups_.clear();
+    entryGroups_.clear();
     materialEntries_.clear();
     polledEntries_.clear();
     WalkState s{};
@@ -118,6 +145,7 @@ void Canvas::collect() {
     parentRect_ = s.parentRect;
     s.alpha = 1;
     s.blocks = s.interactable = true;
+    s.group = -1;
     walk(transform(), s);
     layoutStamp_ = contentStamp_ = nextStamp();
     entryChanges_.assign(entries_.size(), layoutStamp_);
@@ -131,14 +159,14 @@ void Canvas::updateMeshes() {
             if (remeshAll_) e.graphic->verticesDirty_ = e.graphic->materialDirty_ = true;
             e.graphic->rebuildIfNeeded(e.rect);
         }
-        transform()->clearChangeMarks();
+        transform()->clearChangeMarks(Transform::MarkContent);
         walkedSinceMeshes_ = remeshAll_ = false;
         return;
     }
     Transform* t = transform();
     if (t->changeMarks() & (Transform::MarkContent | Transform::MarkContentBelow)) {
         visitContentChanges(t);
-        t->clearChangeMarks();
+        t->clearChangeMarks(Transform::MarkContent);
     }
     for (uint32_t i : polledEntries_)
         if (entries_[i].graphic->rebuildIfNeeded(entries_[i].rect)) noteEntryChanged(i);
@@ -185,7 +213,6 @@ void Canvas::walk(Transform* t, WalkState s) {
             continue;
         if (kinds & KindCanvasGroup) {
             auto* g = static_cast<CanvasGroup*>(comp);
-            groups_.push_back(stateOf(*g));
             if (g->ignoreParentGroups) {
                 s.alpha = g->alpha;
                 s.blocks = g->blocksRaycasts;
@@ -195,6 +222,8 @@ void Canvas::walk(Transform* t, WalkState s) {
                 s.blocks = s.blocks && g->blocksRaycasts;
                 s.interactable = s.interactable && g->interactable;
             }
+            groups_.push_back({g, g->alpha, g->interactable, g->blocksRaycasts, g->ignoreParentGroups, s.group, s.alpha});
+            s.group = static_cast<int>(groups_.size() - 1);
         }
         if ((kinds & KindRectMask) && rt) {
             Rect r = screenRectOf(*rt);
@@ -213,6 +242,7 @@ void Canvas::walk(Transform* t, WalkState s) {
     }
     for (size_t i = firstEntry; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
+        entryGroups_.push_back(s.group);
         e.alpha = s.alpha;
         e.blocksRaycasts = s.blocks;
         e.interactable = s.interactable;

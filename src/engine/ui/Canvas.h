@@ -84,17 +84,22 @@ private:
         float alpha;
         bool blocks, interactable, clipped;
         Rect clip;
+        int group;  // index in groups_ of the innermost group in effect, -1 for none
     };
-    // A canvas group's settings as of the last walk.
+    // A canvas group as of the last look, and where it stands among the others.
     struct GroupState {
         CanvasGroup* group;
         float alpha;
         bool interactable, blocksRaycasts, ignoreParentGroups;
-        bool operator==(const GroupState&) const = default;
+        int above;        // index of the group in effect above it, -1 for none
+        float effective;  // the alpha it leaves below it
     };
-    static GroupState stateOf(CanvasGroup& g);
+    enum class GroupChange { None, Alpha, More };
+    GroupChange groupChanges() const;
+    // Puts the groups' new alphas into the entries below them, without a walk.
+    void refreshAlphas();
     friend class UiSystem;  // keeps drawnAsRoot_ and asks for walks
-    bool walkNeeded();
+    bool placementChanged();
     void walk(Transform* t, WalkState s);
     void visitContentChanges(Transform* t);
     void noteEntryChanged(size_t index);
@@ -104,6 +109,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<LayoutController*> layoutControllers_;
     std::vector<GroupState> groups_;
+    std::vector<int> entryGroups_;  // per entry: the innermost group in effect, -1 for none
     std::vector<uint32_t> materialEntries_, polledEntries_;
     std::vector<uint64_t> entryChanges_;
     uint64_t layoutStamp_ = 0, contentStamp_ = 0;

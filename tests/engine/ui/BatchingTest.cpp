@@ -46,7 +46,7 @@ struct Batched {
     GameObject *panel, *masked, *hidden, *topObject;
     std::vector<engine::Image*> images;  // of the panel
     engine::Image *inMask0, *inMask1, *outlined, *withMaterial, *top;
-    engine::CanvasGroup* group;
+    engine::CanvasGroup *group, *innerGroup;
     engine::RectMask2D* mask;
     engine::Outline* outline;
     engine::Text* label;
@@ -64,6 +64,7 @@ struct Batched {
             images.push_back(image);
         }
         images[1]->setSprite(engine::Sprite::create(red));
+        innerGroup = images[1]->gameObject()->addComponent<engine::CanvasGroup>();
         masked = s.add("Masked", {150, -100}, {100, 100});
         mask = masked->addComponent<engine::RectMask2D>();
         inMask0 = s.add("InMask0", {0, 0}, {60, 60}, masked)->addComponent<engine::Image>();
@@ -115,6 +116,8 @@ const std::vector<Step>& steps() {
         {"an image moved", [](Batched& b) { Screen::rect(b.images[0]->gameObject())->setAnchoredPosition({-90, 30}); }},
         {"a sprite of another texture", [](Batched& b) { b.images[2]->setSprite(engine::Sprite::create(b.blue)); }},
         {"a group's alpha", [](Batched& b) { b.group->alpha = 0.5f; }},
+        {"an inner group's alpha", [](Batched& b) { b.innerGroup->alpha = 0.25f; }},
+        {"an inner group ignoring the outer one", [](Batched& b) { b.innerGroup->ignoreParentGroups = true; }},
         {"a group's alpha to zero", [](Batched& b) { b.group->alpha = 0; }},
         {"a group's alpha back", [](Batched& b) { b.group->alpha = 1; }},
         {"a mask moved", [](Batched& b) { Screen::rect(b.masked)->setAnchoredPosition({170, -60}); }},
