@@ -165,8 +165,8 @@ bool TweenManager::applyTweener(Playhead& p, uint32_t slot, int loop, double pos
     return writeValue(p, slot, loop, position);
 }
 
-inline bool TweenManager::writeValue(Playhead& p, uint32_t slot, int loop, double position) {
-    const bool backwards = p.loopType == LoopType::Yoyo && loop % 2 == 1;
+[[gnu::always_inline]] inline bool TweenManager::writeValue(Playhead& p, uint32_t slot, int loop, double position) {
+    const bool backwards = p.loopType == LoopType::Yoyo && (loop & 1) != 0;
     double eased;
     if (p.duration <= 0) {
         eased = backwards ? 0 : 1;
@@ -178,11 +178,15 @@ inline bool TweenManager::writeValue(Playhead& p, uint32_t slot, int loop, doubl
     try {
         p.write(eased, p.snapping);
     } catch (const std::exception& e) {
-        log::error("a tween's setter failed, the tween is killed: {}", e.what());
-        killRecord(slot, false, false);
+        setterFailed(slot, e);
         return false;
     }
     return p.alive;
+}
+
+void TweenManager::setterFailed(uint32_t slot, const std::exception& error) {
+    log::error("a tween's setter failed, the tween is killed: {}", error.what());
+    killRecord(slot, false, false);
 }
 
 bool TweenManager::render(uint32_t slot, double time, bool callbacks) {
@@ -294,6 +298,7 @@ bool TweenManager::renderItems(uint32_t slot, double local, bool callbacks) {
 void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
     Busy busy(*this);
     walk_.assign(active_.begin(), active_.end());
+    const double scaledStep = deltaTime, unscaledStep = unscaledDeltaTime;
     for (uint32_t slot : walk_) {
         Playhead& p = playheads_[slot];
         if (!p.alive || p.nested || !p.playing || p.completed) continue;
@@ -301,7 +306,7 @@ void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
             killRecord(slot, false, true);
             continue;
         }
-        double step = p.unscaled ? unscaledDeltaTime : deltaTime;
+        double step = p.unscaled ? unscaledStep : scaledStep;
         if (step <= 0 && p.rendered) continue;
         if (p.waiting) {
             Record& r = records_[slot];

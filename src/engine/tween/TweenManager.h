@@ -208,6 +208,8 @@ private:
     bool applyTweener(Playhead& p, uint32_t slot, int loop, double position);
     // The same for a tween whose target was just found alive.
     bool writeValue(Playhead& p, uint32_t slot, int loop, double position);
+    // Out of the frame's way, so that writeValue stays small enough to inline.
+    void setterFailed(uint32_t slot, const std::exception& error);
     // Runs a callback of the record at `slot`; false when the record died meanwhile.
     bool fire(uint32_t slot, TweenCallback Record::*which);
     bool fire(uint32_t slot, const TweenCallback& callback);
