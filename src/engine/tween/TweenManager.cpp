@@ -16,6 +16,9 @@ std::vector<TweenManager*>& liveManagers() {
     return managers;
 }
 
+// How many tweens ahead a frame fetches what it is going to read.
+constexpr size_t kLookAhead = 8;
+
 double checkedDuration(float seconds, const char* what) {
     if (!std::isfinite(seconds) || seconds < 0)
         throw std::invalid_argument(std::string(what) + " must be a finite number of seconds, not below 0; got " +
@@ -299,7 +302,15 @@ void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
     Busy busy(*this);
     walk_.assign(active_.begin(), active_.end());
     const double scaledStep = deltaTime, unscaledStep = unscaledDeltaTime;
-    for (uint32_t slot : walk_) {
+    const size_t count = walk_.size();
+    for (size_t n = 0; n < count; ++n) {
+        const uint32_t slot = walk_[n];
+        // The values a frame writes sit in the records, off the playheads' stream, where the
+        // processor does not look ahead; nor does it among the playheads once slots are reused.
+        // So each is asked for a few tweens before it is needed: the playhead first, then,
+        // through it, the value.
+        if (n + 2 * kLookAhead < count) __builtin_prefetch(&playheads_[walk_[n + 2 * kLookAhead]]);
+        if (n + kLookAhead < count) __builtin_prefetch(playheads_[walk_[n + kLookAhead]].write.plug);
         Playhead& p = playheads_[slot];
         if (!p.alive || p.nested || !p.playing || p.completed) continue;
         if (p.hasTarget && !records_[slot].target.get()) {
