@@ -116,9 +116,6 @@ BindingRegistry::BindingRegistry() { add("Bridge", registerBridgeClasses); }
 void BindingRegistry::add(std::string name, Step step) { entries_.push_back({std::move(name), std::move(step), {}}); }
 
 void BindingRegistry::addOnFirstUse(std::string name, std::vector<std::string> qualifiedNames, Step step) {
-    for (const std::string& n : qualifiedNames)
-        if (modulePathOf(n).empty())
-            throw std::logic_error(name + ": " + n + " is a global: only classes in modules can wait for their first use");
     if (qualifiedNames.empty()) throw std::logic_error(name + ": a step on first use names the classes it binds");
     entries_.push_back({std::move(name), std::move(step), std::move(qualifiedNames)});
 }
@@ -133,18 +130,32 @@ void BindingRegistry::registerAll(LuaState& state) const {
     lua_State* L = state.raw();
     detail::ClassRegistry& classes = state.classes();
     auto& steps = classes.own(std::make_unique<WaitingSteps>(state));
-    std::set<std::string> modules;
+    std::set<std::string> modules, globals;
     for (const auto& entry : entries_) {
         if (entry.qualifiedNames.empty()) continue;
         steps.add(entry.name, entry.step, entry.qualifiedNames);
-        for (const std::string& n : entry.qualifiedNames) modules.insert(modulePathOf(n));
+        for (const std::string& n : entry.qualifiedNames) {
+            const std::string modulePath = modulePathOf(n);
+            (modulePath.empty() ? globals : modules).insert(modulePath.empty() ? n : modulePath);
+        }
     }
-    if (modules.empty()) {
+    if (modules.empty() && globals.empty()) {
         // Nothing waits.
     } else if (detail::ClassRegistry::recordReference) {
         steps.runUntil([] { return false; });  // a reference lists every class
     } else {
         classes.pending = &steps;
+        for (const std::string& global : globals) {
+            // Stack: what the globals hold under the name
+            lua_pushlstring(L, global.data(), global.size());
+            lua_rawget(L, LUA_GLOBALSINDEX);
+            const bool taken = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (taken) throw std::logic_error("the global " + global + " is taken: its class cannot wait for its first use");
+            lua_pushlstring(L, global.data(), global.size());
+            detail::pushClassPlaceholder(L, steps, global);
+            lua_rawset(L, LUA_GLOBALSINDEX);
+        }
         for (const std::string& modulePath : modules) {
             // Stack: module, its metatable (the guard drops them)
             detail::StackGuard guard(L);

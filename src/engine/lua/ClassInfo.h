@@ -276,6 +276,11 @@ const ClassInfo& requireClass(lua_State* L, int id, const char* cppName);
 // The script name of a C++ type for error texts, "object" when it is not bound.
 std::string boundName(lua_State* L, int id);
 
+// Pushes a global class's table before its class is bound: scripts may read and keep it from the
+// start, and their first lookup or assignment on it runs `pending`'s steps naming `name`, which
+// bind the class into this same table (defineClass adopts it and its metatable).
+void pushClassPlaceholder(lua_State* L, PendingBindings& pending, std::string_view name);
+
 // Pushes the table at a dotted path from the globals ("" is the globals), creating missing tables
 // with raw access (lazy module tables must not fire); std::logic_error where a part is no table.
 void pushModuleTable(lua_State* L, std::string_view path);
