@@ -20,14 +20,19 @@ public:
         std::string name;
         BindingRegistry::Step step;
         std::vector<std::string> qualifiedNames;
+        bool global = false;  // binds classes at global level (the shell's own) only
         bool ran = false;
     };
 
     explicit WaitingSteps(LuaState& state) : state_(state) {}
 
     void add(const std::string& name, const BindingRegistry::Step& step, const std::vector<std::string>& names) {
-        for (const std::string& n : names) stepsNaming_[n].push_back(waiting_.size());
-        waiting_.push_back({name, step, names});
+        bool global = true;
+        for (const std::string& n : names) {
+            stepsNaming_[n].push_back(waiting_.size());
+            global = global && n.find('.') == std::string::npos;
+        }
+        waiting_.push_back({name, step, names, global});
     }
 
     void runFor(std::string_view qualifiedName) override {
@@ -40,9 +45,12 @@ public:
             if (!waiting_[i].ran) run(waiting_[i]);
     }
     void runUntil(const std::function<bool()>& done) override {
-        // By index, in order: a step never adds to the list.
-        for (size_t i = 0; i < waiting_.size() && !done(); ++i)
-            if (!waiting_[i].ran) run(waiting_[i]);
+        // By index, in order: a step never adds to the list. The steps of module classes go
+        // first: a class wanted by its C++ type alone is most often a base, and the classes of
+        // modules (the engine's) are the bases of the global ones, never the other way round.
+        for (bool globals : {false, true})
+            for (size_t i = 0; i < waiting_.size() && !done(); ++i)
+                if (!waiting_[i].ran && waiting_[i].global == globals) run(waiting_[i]);
     }
 
 private:

@@ -183,9 +183,10 @@ struct PendingBindings {
     virtual ~PendingBindings() = default;
     // Runs the waiting steps that bind the class of that name ("Engine.Time").
     virtual void runFor(std::string_view qualifiedName) = 0;
-    // Runs the waiting steps in the order they were added until `done` holds (all of them when
-    // it never does): for a class known only by its C++ type (a base named before it was bound,
-    // an object handed to scripts), whichever step binds it.
+    // Runs the waiting steps in the order they were added, those binding classes in modules
+    // before those binding global ones, until `done` holds (all of them when it never does): for
+    // a class known only by its C++ type (a base named before it was bound, an object handed to
+    // scripts), whichever step binds it.
     virtual void runUntil(const std::function<bool()>& done) = 0;
 };
 

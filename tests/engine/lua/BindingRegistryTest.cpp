@@ -155,17 +155,36 @@ TEST(BindingRegistry, GlobalClassesOnFirstUseKeepTheirTable) {
     EXPECT_EQ(lua_gettop(state.raw()), 0);
 }
 
-// An object handed to scripts whose class is a global one still waiting binds it.
+// An object handed to scripts whose class is a global one still waiting binds it; its base,
+// waiting in a module, is found without binding the other global classes first.
 TEST(BindingRegistry, GlobalClassesOnFirstUseRegisterWhenTheBridgeNeedsThem) {
+    std::vector<std::string> ran;
     BindingRegistry registry;
-    registry.addOnFirstUse("Shed", {"Shed"}, [](LuaState& s) {
-        ClassBinder<Wheel>(s, "Shed").function("radius", &Wheel::radius);
+    registry.addOnFirstUse("Barn", {"Barn"}, [&](LuaState& s) {
+        ran.push_back("Barn");
+        ClassBinder<Mesh>(s, "Barn").function("vertices", &Mesh::vertices);
+    });
+    registry.addOnFirstUse("Shed", {"Shed"}, [&](LuaState& s) {
+        ran.push_back("Shed");
+        ClassBinder<Wheel>(s, "Shed").base<Part>().function("radius", &Wheel::radius);
+    });
+    registry.addOnFirstUse("Garage.Part", {"Garage.Part"}, [&](LuaState& s) {
+        ran.push_back("Part");
+        ClassBinder<Part>(s, "Part", "Garage").function("mass", &Part::mass);
     });
     LuaState state;
     registry.registerAll(state);
+    EXPECT_TRUE(eval<bool>(state, "type(Shed.radius) == 'function'"));
+    EXPECT_EQ(ran, (std::vector<std::string>{"Shed", "Part"}));
     auto wheel = std::make_shared<Wheel>("w");
-    EXPECT_EQ(compile(state, "local w = ... return w:radius()").call<int>(wheel.get()), 5);
-    EXPECT_TRUE(eval<bool>(state, "rawget(Shed, 'radius') ~= nil"));
+    EXPECT_EQ(compile(state, "local w = ... return w:radius() + w:mass()").call<int>(wheel.get()), 8);
+
+    // Known by its C++ type alone, a global class is searched for in order.
+    LuaState other;
+    registry.registerAll(other);
+    ran.clear();
+    EXPECT_EQ(compile(other, "return (...):radius()").call<int>(wheel.get()), 5);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Part", "Barn", "Shed"}));
 }
 
 TEST(BridgeClasses, LogAndProfiler) {
