@@ -44,6 +44,11 @@ public:
         for (size_t i : steps)
             if (!waiting_[i].ran) run(waiting_[i]);
     }
+    // Every step not run yet, in the order they were added.
+    void runAll() {
+        for (Waiting& w : waiting_)
+            if (!w.ran) run(w);
+    }
     void runUntil(const std::function<bool()>& done) override {
         // By index, in order: a step never adds to the list. The steps of module classes go
         // first: a class wanted by its C++ type alone is most often a base, and the classes of
@@ -143,14 +148,15 @@ void BindingRegistry::registerAll(LuaState& state) const {
         if (entry.qualifiedNames.empty()) continue;
         steps.add(entry.name, entry.step, entry.qualifiedNames);
         for (const std::string& n : entry.qualifiedNames) {
-            const std::string modulePath = modulePathOf(n);
-            (modulePath.empty() ? globals : modules).insert(modulePath.empty() ? n : modulePath);
+            std::string modulePath = modulePathOf(n);
+            if (modulePath.empty()) globals.insert(n);
+            else modules.insert(std::move(modulePath));
         }
     }
     if (modules.empty() && globals.empty()) {
         // Nothing waits.
     } else if (detail::ClassRegistry::recordReference) {
-        steps.runUntil([] { return false; });  // a reference lists every class
+        steps.runAll();  // a reference lists every class
     } else {
         classes.pending = &steps;
         for (const std::string& global : globals) {
