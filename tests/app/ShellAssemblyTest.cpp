@@ -109,7 +109,7 @@ TEST(ShellBindings, EachStepOnFirstUseBindsWhatItNames) {
         registry.registerAll(state);
         // A global class's table is there from the start; a name read on it binds the class.
         const bool global = name.find('.') == std::string::npos;
-        EXPECT_EQ(boundNames(state).contains(name), false) << name;
+        EXPECT_FALSE(boundNames(state).contains(name)) << name;
         const std::string read = global ? name + ".unknownMember == nil" : "type(" + name + ") == 'table'";
         EXPECT_TRUE(testsupport::eval<bool>(state, "type(" + name + ") == 'table' and " + read)) << name;
         EXPECT_TRUE(boundNames(state).contains(name)) << name;
