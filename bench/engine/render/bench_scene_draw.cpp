@@ -2,8 +2,9 @@
 // the scene renderer in the off-screen context: CPU time from culling to the last draw issued
 // (the frame is finished outside the measured time). Beside it, the limit of batching: the same
 // triangles, already in world space in 10 prebuilt buffers, drawn with 10 calls of the same
-// program. Heap allocations per frame are counted by the allocation counter (the driver's
-// included).
+// program. Heap allocations in the measured span are counted twice: every malloc (the
+// allocation counter; the software rasteriser allocates as it draws) and every C++ operator new
+// (ours and the standard library's alone).
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -16,9 +17,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+namespace {
+std::atomic<size_t> newCalls{0};
+}  // namespace
+
+// A counting operator new over malloc, and its deletes: GCC does not see that they pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+    newCalls.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -124,21 +144,27 @@ void sceneOf2000Renderers(benchmark::State& state) {
     const GlFunctions& gl = renderer.gl();
     Scene scene;
     int frame = 0;
+    size_t allocations = 0, news = 0;
     auto one = [&] {
         scene.move(++frame);
         gl.BindFramebuffer(GL_FRAMEBUFFER, context.framebuffer);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        allocationcounter::start();
+        const size_t newsBefore = newCalls.load();
         const auto start = std::chrono::steady_clock::now();
         renderer.scene().render(context.framebuffer, kSize, kSize);
         const auto end = std::chrono::steady_clock::now();
+        news += newCalls.load() - newsBefore;
+        allocations += allocationcounter::stop();
         gl.Finish();
         return std::chrono::duration<double>(end - start).count();
     };
     for (int i = 0; i < 5; ++i) one();  // upload meshes, compile, grow every buffer
-    allocationcounter::start();
+    allocations = news = 0;
     for (auto _ : state) state.SetIterationTime(one());
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocationcounter::stop()) / static_cast<double>(state.iterations());
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["mallocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["news_per_frame"] = static_cast<double>(news) / frames;
     state.counters["draw_calls"] = renderer.scene().drawCalls();
 }
 BENCHMARK(sceneOf2000Renderers)->UseManualTime()->Unit(benchmark::kMicrosecond);
