@@ -1,6 +1,8 @@
 #include "engine/render/RenderAssets.h"
 
 #include "engine/assets/AssetLoaders.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/render/MaterialFile.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/ShaderSource.h"
@@ -29,6 +31,16 @@ void registerRenderAssetLoaders() {
         auto shader = std::make_shared<Shader>(source->name);
         ShaderLibrary::addContentShader(std::move(*source));
         return shader;
+    });
+    AssetLoaders::add(".mat", "Material", [](const std::string& name, std::string_view bytes) -> std::shared_ptr<Object> {
+        AssetBundle* bundle = AssetBundle::current();
+        auto textures = [bundle](const std::string& entry) -> std::shared_ptr<Texture2D> {
+            return bundle ? bundle->loadAsset<Texture2D>(entry) : nullptr;
+        };
+        std::string error;
+        std::shared_ptr<Material> material = MaterialFile::parse(bytes, name, textures, error);
+        if (!material) throw std::runtime_error("not a material: " + error);
+        return material;
     });
 }
 
