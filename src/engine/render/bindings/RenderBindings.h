@@ -8,6 +8,7 @@ class BindingRegistry;
 class LuaState;
 
 void registerMaterials(LuaState& lua);  // Material
+void registerParticles(LuaState& lua);  // ParticleSystem, ParticleSystemRenderer
 
 void addRenderBindings(BindingRegistry& registry);
 
