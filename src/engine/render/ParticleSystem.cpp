@@ -440,20 +440,23 @@ Matrix4x4 ParticleSystem::simulationToWorld() const {
     return Matrix4x4::trs(transform()->position(), transform()->rotation(), scale);
 }
 
-Bounds ParticleSystem::bounds() const {
+Bounds ParticleSystem::bounds(float lengthScale, float speedScale) const {
     const Vector3 origin = transform() ? transform()->position() : Vector3{};
     if (particles_.count == 0) return Bounds(origin, {0, 0, 0});
     Vector3 lo = particles_.position[0], hi = lo;
-    float largest = 0;
+    float largest = 0, fastest = 0;
     for (int k = 0; k < particles_.count; ++k) {
-        const Vector3& p = particles_.position[static_cast<size_t>(k)];
+        const auto i = static_cast<size_t>(k);
+        const Vector3& p = particles_.position[i];
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        largest = std::max(largest, particles_.startSize[static_cast<size_t>(k)]);
+        largest = std::max(largest, particles_.startSize[i]);
+        if (speedScale != 0) fastest = std::max(fastest, particles_.velocity[i].sqrMagnitude());
     }
     if (sizeOverLifetime.enabled) largest *= std::max(1.0f, sizeOverLifetime.size.maxValue());
-    // A quad reaches half its size from its centre in any direction, a stretched one further.
-    Vector3 margin = Vector3::one() * largest;
+    // A quad reaches less than its size from its centre in any direction.
+    Vector3 margin = Vector3::one() *
+                     (largest * std::max(1.0f, std::fabs(lengthScale)) + std::sqrt(fastest) * std::fabs(speedScale));
     Bounds box = Bounds::fromMinMax(lo - margin, hi + margin);
     return box.transformed(simulationToWorld());
 }

@@ -102,8 +102,9 @@ public:
     // From simulation space to the world: the object's place, turn and (by the scaling mode)
     // scale for Local, the identity for World.
     Matrix4x4 simulationToWorld() const;
-    // World-space box around the particles and their sizes (the object's place when empty).
-    Bounds bounds() const;
+    // World-space box around the particles and their sizes (the object's place when empty);
+    // particles drawn longer reach lengthScale x their size plus speedScale x their speed.
+    Bounds bounds(float lengthScale = 1, float speedScale = 0) const;
 
     // One advance of the enabled systems by the frame's time (the animation stage's work).
     static void advanceAll(float deltaTime, float unscaledDeltaTime);

@@ -59,7 +59,8 @@ ParticleSystem* ParticleSystemRenderer::system() const {
 }
 
 Bounds ParticleSystemRenderer::bounds() const {
-    if (const ParticleSystem* ps = system()) return ps->bounds();
+    if (const ParticleSystem* ps = system())
+        return renderMode_ == ParticleRenderMode::Stretch ? ps->bounds(lengthScale_, speedScale_) : ps->bounds();
     return Bounds(transform() ? transform()->position() : Vector3{}, {0, 0, 0});
 }
 
@@ -125,6 +126,10 @@ void ParticleSystemRenderer::buildQuads(const ParticleSystem& ps, const RenderVi
     Vector2* uv = built_->mutableUv().data();
     Color32* col = built_->mutableColors().data();
     Vector3 lo{}, hi{};
+    // Neighbours mostly share their turn and colour: the last conversions are kept.
+    float lastRotation = 0, cs = 1, sn = 0;
+    Color lastColor = Color::white();
+    Color32 color = Color32::from(lastColor);
     for (int k = 0; k < n; ++k) {
         const Vector3 p = toWorld.multiplyPoint(ps.positionOf(k));
         const float half = ps.sizeOf(k) * sizeScale * 0.5f;
@@ -144,7 +149,11 @@ void ParticleSystemRenderer::buildQuads(const ParticleSystem& ps, const RenderVi
             c[3] = p + side - tail;
         } else {
             // Rotations turn the quad clockwise as the camera sees it.
-            float r = -ps.rotationOf(k) * kDeg2Rad, cs = std::cos(r), sn = std::sin(r);
+            if (float rotation = ps.rotationOf(k); rotation != lastRotation) {
+                lastRotation = rotation;
+                cs = std::cos(-rotation * kDeg2Rad);
+                sn = std::sin(-rotation * kDeg2Rad);
+            }
             Vector3 right = (axisX * cs + axisY * sn) * half, up = (axisY * cs - axisX * sn) * half;
             c[0] = p - right - up;
             c[1] = p - right + up;
@@ -152,7 +161,10 @@ void ParticleSystemRenderer::buildQuads(const ParticleSystem& ps, const RenderVi
             c[3] = p + right - up;
         }
         const UvRect r = regionOf(ps, k);
-        const Color32 color = Color32::from(ps.colorOf(k));
+        if (Color c = ps.colorOf(k); !(c == lastColor)) {
+            lastColor = c;
+            color = Color32::from(c);
+        }
         const size_t v0 = static_cast<size_t>(k) * 4;
         for (int j = 0; j < 4; ++j) {
             pos[v0 + j] = c[j];

@@ -414,6 +414,32 @@ TEST_F(Particles, StretchedQuadsTrailBehindTheirVelocity) {
     EXPECT_NEAR(along.magnitude(), 4, 1e-3f);
     expectNear(along.normalized(), {0, 0, 1});
     EXPECT_NEAR((c[3] - c[0]).magnitude(), 1, 1e-3f);
+    EXPECT_TRUE(renderer->bounds().contains(c[0]));
+}
+
+TEST_F(Particles, WorldSpaceParticlesStayBehindAndMovingEmitsByDistance) {
+    auto setup = [](ParticleSimulationSpace space) {
+        return [space](ParticleSystem& p) {
+            steadyRate(p, 0, 5);
+            p.main.startSpeed = 0;
+            p.main.simulationSpace = space;
+            p.emission.bursts = {{0, 1, 1, 0}};
+            p.emission.rateOverDistance = 2;
+        };
+    };
+    auto* world = add(setup(ParticleSimulationSpace::World));
+    auto* local = add(setup(ParticleSimulationSpace::Local));
+    frames(1);
+    for (ParticleSystem* ps : {world, local}) ps->transform()->setPosition({5, 0, 0});
+    frames(1);
+    // Two a unit over five units, besides the burst.
+    EXPECT_EQ(world->particleCount(), 11);
+    EXPECT_EQ(local->particleCount(), 11);
+    std::vector<Particle> out;
+    world->getParticles(out);
+    expectNear(world->simulationToWorld().multiplyPoint(out[0].position), {0, 0, 0}, 1.01f);
+    local->getParticles(out);
+    expectNear(local->simulationToWorld().multiplyPoint(out[0].position), {5, 0, 0}, 1.01f);
 }
 
 TEST(ParticleFields, TemplateFieldsSetModulesAndRefuseNonsense) {
