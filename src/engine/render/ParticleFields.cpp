@@ -59,7 +59,7 @@ void curveFields(Builder& b, const std::string& name, Get get, bool allowNegativ
     b.field<std::vector<float>>(
         name,
         [get](const PS& ps) {
-            const ParticleCurve& c = get(const_cast<PS&>(ps));
+            const ParticleCurve& c = get(ps);
             return c.mode == ParticleCurveMode::TwoConstants ? std::vector<float>{c.constantMin, c.constantMax}
                                                              : std::vector<float>{c.constantMax};
         },
@@ -77,7 +77,7 @@ void curveFields(Builder& b, const std::string& name, Get get, bool allowNegativ
     b.field<std::vector<Vector4>>(
         name + ".curve",
         [get](const PS& ps) {
-            const ParticleCurve& c = get(const_cast<PS&>(ps));
+            const ParticleCurve& c = get(ps);
             bool curve = c.mode == ParticleCurveMode::Curve || c.mode == ParticleCurveMode::TwoCurves;
             return curve ? keysOf(c.curveMax) : std::vector<Vector4>{};
         },
@@ -91,7 +91,7 @@ void curveFields(Builder& b, const std::string& name, Get get, bool allowNegativ
     b.field<std::vector<Vector4>>(
         name + ".curveMin",
         [get](const PS& ps) {
-            const ParticleCurve& c = get(const_cast<PS&>(ps));
+            const ParticleCurve& c = get(ps);
             return c.mode == ParticleCurveMode::TwoCurves ? keysOf(c.curveMin) : std::vector<Vector4>{};
         },
         [get, name](PS& ps, std::vector<Vector4> keys) {
@@ -102,7 +102,7 @@ void curveFields(Builder& b, const std::string& name, Get get, bool allowNegativ
             c.mode = ParticleCurveMode::TwoCurves;
         });
     b.field<float>(
-        name + ".multiplier", [get](const PS& ps) { return get(const_cast<PS&>(ps)).curveMultiplier; },
+        name + ".multiplier", [get](const PS& ps) { return get(ps).curveMultiplier; },
         [get, name](PS& ps, float m) {
             if (!std::isfinite(m)) return refuse(name + ".multiplier", "not a finite number");
             get(ps).curveMultiplier = m;
@@ -114,7 +114,7 @@ void gradientFields(Builder& b, const std::string& name, Get get) {
     b.field<std::vector<Color>>(
         name,
         [get](const PS& ps) {
-            const ParticleGradient& g = get(const_cast<PS&>(ps));
+            const ParticleGradient& g = get(ps);
             return g.mode == ParticleGradientMode::TwoColors ? std::vector<Color>{g.colorMin, g.colorMax}
                                                              : std::vector<Color>{g.colorMax};
         },
@@ -129,7 +129,7 @@ void gradientFields(Builder& b, const std::string& name, Get get) {
     b.field<std::vector<Color>>(
         name + ".gradient",
         [get](const PS& ps) {
-            const ParticleGradient& g = get(const_cast<PS&>(ps));
+            const ParticleGradient& g = get(ps);
             bool gradient = g.mode == ParticleGradientMode::Gradient || g.mode == ParticleGradientMode::TwoGradients;
             return gradient ? colorsOf(g.gradientMax) : std::vector<Color>{};
         },
@@ -142,7 +142,7 @@ void gradientFields(Builder& b, const std::string& name, Get get) {
     b.field<std::vector<Color>>(
         name + ".gradientMin",
         [get](const PS& ps) {
-            const ParticleGradient& g = get(const_cast<PS&>(ps));
+            const ParticleGradient& g = get(ps);
             return g.mode == ParticleGradientMode::TwoGradients ? colorsOf(g.gradientMin) : std::vector<Color>{};
         },
         [get](PS& ps, std::vector<Color> v) {
@@ -155,13 +155,13 @@ void gradientFields(Builder& b, const std::string& name, Get get) {
 
 template <class T, class Get>
 void plainField(Builder& b, const std::string& name, Get get) {
-    b.field<T>(name, [get](const PS& ps) { return get(const_cast<PS&>(ps)); }, [get](PS& ps, T v) { get(ps) = v; });
+    b.field<T>(name, [get](const PS& ps) { return get(ps); }, [get](PS& ps, T v) { get(ps) = v; });
 }
 
 // A number that must be finite and at least `min` (above it, with `above`).
 template <class Get>
 void numberField(Builder& b, const std::string& name, Get get, float min, bool above = false) {
-    b.field<float>(name, [get](const PS& ps) { return get(const_cast<PS&>(ps)); }, [get, name, min, above](PS& ps, float v) {
+    b.field<float>(name, [get](const PS& ps) { return get(ps); }, [get, name, min, above](PS& ps, float v) {
         if (!std::isfinite(v) || v < min || (above && v == min))
             return refuse(name, fmt::format("{} is not a number {} {}", v, above ? "above" : "of at least", min));
         get(ps) = v;
@@ -170,7 +170,7 @@ void numberField(Builder& b, const std::string& name, Get get, float min, bool a
 
 template <class E, class Get>
 void enumField(Builder& b, const std::string& name, Get get, int count) {
-    b.field<int>(name, [get](const PS& ps) { return static_cast<int>(get(const_cast<PS&>(ps))); },
+    b.field<int>(name, [get](const PS& ps) { return static_cast<int>(get(ps)); },
                  [get, name, count](PS& ps, int v) {
                      if (v < 0 || v >= count) return refuse(name, fmt::format("{} is not one of 0..{}", v, count - 1));
                      get(ps) = static_cast<E>(v);
@@ -179,7 +179,7 @@ void enumField(Builder& b, const std::string& name, Get get, int count) {
 
 template <class Get>
 void intField(Builder& b, const std::string& name, Get get, int min, int max) {
-    b.field<int>(name, [get](const PS& ps) { return get(const_cast<PS&>(ps)); }, [get, name, min, max](PS& ps, int v) {
+    b.field<int>(name, [get](const PS& ps) { return get(ps); }, [get, name, min, max](PS& ps, int v) {
         if (v < min || v > max) return refuse(name, fmt::format("{} is not in {}..{}", v, min, max));
         get(ps) = v;
     });
@@ -190,31 +190,31 @@ void intField(Builder& b, const std::string& name, Get get, int min, int max) {
 void particleSystemFields(Builder& b) {
     constexpr float kAny = -1e30f;
     // main
-    numberField(b, "main.duration", [](PS& p) -> float& { return p.main.duration; }, 0, true);
-    plainField<bool>(b, "main.loop", [](PS& p) -> bool& { return p.main.loop; });
-    plainField<bool>(b, "main.prewarm", [](PS& p) -> bool& { return p.main.prewarm; });
-    curveFields(b, "main.startDelay", [](PS& p) -> ParticleCurve& { return p.main.startDelay; }, false);
-    curveFields(b, "main.startLifetime", [](PS& p) -> ParticleCurve& { return p.main.startLifetime; }, false);
-    curveFields(b, "main.startSpeed", [](PS& p) -> ParticleCurve& { return p.main.startSpeed; });
-    curveFields(b, "main.startSize", [](PS& p) -> ParticleCurve& { return p.main.startSize; }, false);
-    curveFields(b, "main.startRotation", [](PS& p) -> ParticleCurve& { return p.main.startRotation; });
-    gradientFields(b, "main.startColor", [](PS& p) -> ParticleGradient& { return p.main.startColor; });
-    numberField(b, "main.gravityModifier", [](PS& p) -> float& { return p.main.gravityModifier; }, kAny);
+    numberField(b, "main.duration", [](auto& p) -> auto& { return p.main.duration; }, 0, true);
+    plainField<bool>(b, "main.loop", [](auto& p) -> auto& { return p.main.loop; });
+    plainField<bool>(b, "main.prewarm", [](auto& p) -> auto& { return p.main.prewarm; });
+    curveFields(b, "main.startDelay", [](auto& p) -> auto& { return p.main.startDelay; }, false);
+    curveFields(b, "main.startLifetime", [](auto& p) -> auto& { return p.main.startLifetime; }, false);
+    curveFields(b, "main.startSpeed", [](auto& p) -> auto& { return p.main.startSpeed; });
+    curveFields(b, "main.startSize", [](auto& p) -> auto& { return p.main.startSize; }, false);
+    curveFields(b, "main.startRotation", [](auto& p) -> auto& { return p.main.startRotation; });
+    gradientFields(b, "main.startColor", [](auto& p) -> auto& { return p.main.startColor; });
+    numberField(b, "main.gravityModifier", [](auto& p) -> auto& { return p.main.gravityModifier; }, kAny);
     enumField<ParticleSimulationSpace>(b, "main.simulationSpace",
-                                       [](PS& p) -> ParticleSimulationSpace& { return p.main.simulationSpace; }, 2);
-    enumField<ParticleScalingMode>(b, "main.scalingMode", [](PS& p) -> ParticleScalingMode& { return p.main.scalingMode; }, 3);
-    numberField(b, "main.simulationSpeed", [](PS& p) -> float& { return p.main.simulationSpeed; }, 0);
-    plainField<bool>(b, "main.useUnscaledTime", [](PS& p) -> bool& { return p.main.useUnscaledTime; });
-    plainField<bool>(b, "main.playOnAwake", [](PS& p) -> bool& { return p.main.playOnAwake; });
-    intField(b, "main.maxParticles", [](PS& p) -> int& { return p.main.maxParticles; }, 0, PS::kParticleLimit);
+                                       [](auto& p) -> auto& { return p.main.simulationSpace; }, 2);
+    enumField<ParticleScalingMode>(b, "main.scalingMode", [](auto& p) -> auto& { return p.main.scalingMode; }, 3);
+    numberField(b, "main.simulationSpeed", [](auto& p) -> auto& { return p.main.simulationSpeed; }, 0);
+    plainField<bool>(b, "main.useUnscaledTime", [](auto& p) -> auto& { return p.main.useUnscaledTime; });
+    plainField<bool>(b, "main.playOnAwake", [](auto& p) -> auto& { return p.main.playOnAwake; });
+    intField(b, "main.maxParticles", [](auto& p) -> auto& { return p.main.maxParticles; }, 0, PS::kParticleLimit);
     b.field<int>("randomSeed", [](const PS& p) { return static_cast<int>(p.randomSeed); },
                  [](PS& p, int seed) { p.randomSeed = static_cast<uint32_t>(seed); });
-    plainField<bool>(b, "useAutoRandomSeed", [](PS& p) -> bool& { return p.useAutoRandomSeed; });
+    plainField<bool>(b, "useAutoRandomSeed", [](auto& p) -> auto& { return p.useAutoRandomSeed; });
 
     // emission
-    plainField<bool>(b, "emission.enabled", [](PS& p) -> bool& { return p.emission.enabled; });
-    curveFields(b, "emission.rateOverTime", [](PS& p) -> ParticleCurve& { return p.emission.rateOverTime; }, false);
-    curveFields(b, "emission.rateOverDistance", [](PS& p) -> ParticleCurve& { return p.emission.rateOverDistance; }, false);
+    plainField<bool>(b, "emission.enabled", [](auto& p) -> auto& { return p.emission.enabled; });
+    curveFields(b, "emission.rateOverTime", [](auto& p) -> auto& { return p.emission.rateOverTime; }, false);
+    curveFields(b, "emission.rateOverDistance", [](auto& p) -> auto& { return p.emission.rateOverDistance; }, false);
     b.field<std::vector<Vector4>>(
         "emission.bursts",
         [](const PS& p) {
@@ -239,41 +239,41 @@ void particleSystemFields(Builder& b) {
         });
 
     // shape
-    plainField<bool>(b, "shape.enabled", [](PS& p) -> bool& { return p.shape.enabled; });
-    enumField<ParticleShapeType>(b, "shape.shapeType", [](PS& p) -> ParticleShapeType& { return p.shape.shapeType; }, 6);
-    numberField(b, "shape.radius", [](PS& p) -> float& { return p.shape.radius; }, 0);
-    numberField(b, "shape.angle", [](PS& p) -> float& { return p.shape.angle; }, 0);
-    numberField(b, "shape.arc", [](PS& p) -> float& { return p.shape.arc; }, 0);
-    plainField<Vector3>(b, "shape.boxSize", [](PS& p) -> Vector3& { return p.shape.boxSize; });
-    numberField(b, "shape.randomDirectionAmount", [](PS& p) -> float& { return p.shape.randomDirectionAmount; }, 0);
+    plainField<bool>(b, "shape.enabled", [](auto& p) -> auto& { return p.shape.enabled; });
+    enumField<ParticleShapeType>(b, "shape.shapeType", [](auto& p) -> auto& { return p.shape.shapeType; }, 6);
+    numberField(b, "shape.radius", [](auto& p) -> auto& { return p.shape.radius; }, 0);
+    numberField(b, "shape.angle", [](auto& p) -> auto& { return p.shape.angle; }, 0);
+    numberField(b, "shape.arc", [](auto& p) -> auto& { return p.shape.arc; }, 0);
+    plainField<Vector3>(b, "shape.boxSize", [](auto& p) -> auto& { return p.shape.boxSize; });
+    numberField(b, "shape.randomDirectionAmount", [](auto& p) -> auto& { return p.shape.randomDirectionAmount; }, 0);
 
     // over lifetime
-    plainField<bool>(b, "velocityOverLifetime.enabled", [](PS& p) -> bool& { return p.velocityOverLifetime.enabled; });
-    curveFields(b, "velocityOverLifetime.x", [](PS& p) -> ParticleCurve& { return p.velocityOverLifetime.x; });
-    curveFields(b, "velocityOverLifetime.y", [](PS& p) -> ParticleCurve& { return p.velocityOverLifetime.y; });
-    curveFields(b, "velocityOverLifetime.z", [](PS& p) -> ParticleCurve& { return p.velocityOverLifetime.z; });
+    plainField<bool>(b, "velocityOverLifetime.enabled", [](auto& p) -> auto& { return p.velocityOverLifetime.enabled; });
+    curveFields(b, "velocityOverLifetime.x", [](auto& p) -> auto& { return p.velocityOverLifetime.x; });
+    curveFields(b, "velocityOverLifetime.y", [](auto& p) -> auto& { return p.velocityOverLifetime.y; });
+    curveFields(b, "velocityOverLifetime.z", [](auto& p) -> auto& { return p.velocityOverLifetime.z; });
     enumField<ParticleSimulationSpace>(b, "velocityOverLifetime.space",
-                                       [](PS& p) -> ParticleSimulationSpace& { return p.velocityOverLifetime.space; }, 2);
-    plainField<bool>(b, "colorOverLifetime.enabled", [](PS& p) -> bool& { return p.colorOverLifetime.enabled; });
-    gradientFields(b, "colorOverLifetime.color", [](PS& p) -> ParticleGradient& { return p.colorOverLifetime.color; });
-    plainField<bool>(b, "sizeOverLifetime.enabled", [](PS& p) -> bool& { return p.sizeOverLifetime.enabled; });
-    curveFields(b, "sizeOverLifetime.size", [](PS& p) -> ParticleCurve& { return p.sizeOverLifetime.size; }, false);
-    plainField<bool>(b, "rotationOverLifetime.enabled", [](PS& p) -> bool& { return p.rotationOverLifetime.enabled; });
+                                       [](auto& p) -> auto& { return p.velocityOverLifetime.space; }, 2);
+    plainField<bool>(b, "colorOverLifetime.enabled", [](auto& p) -> auto& { return p.colorOverLifetime.enabled; });
+    gradientFields(b, "colorOverLifetime.color", [](auto& p) -> auto& { return p.colorOverLifetime.color; });
+    plainField<bool>(b, "sizeOverLifetime.enabled", [](auto& p) -> auto& { return p.sizeOverLifetime.enabled; });
+    curveFields(b, "sizeOverLifetime.size", [](auto& p) -> auto& { return p.sizeOverLifetime.size; }, false);
+    plainField<bool>(b, "rotationOverLifetime.enabled", [](auto& p) -> auto& { return p.rotationOverLifetime.enabled; });
     curveFields(b, "rotationOverLifetime.angularVelocity",
-                [](PS& p) -> ParticleCurve& { return p.rotationOverLifetime.angularVelocity; });
+                [](auto& p) -> auto& { return p.rotationOverLifetime.angularVelocity; });
 
     // texture-sheet animation
-    auto sheet = [](PS& p) -> ParticleTextureSheetAnimationModule& { return p.textureSheetAnimation; };
-    plainField<bool>(b, "textureSheetAnimation.enabled", [sheet](PS& p) -> bool& { return sheet(p).enabled; });
-    intField(b, "textureSheetAnimation.tilesX", [sheet](PS& p) -> int& { return sheet(p).tilesX; }, 1, 1024);
-    intField(b, "textureSheetAnimation.tilesY", [sheet](PS& p) -> int& { return sheet(p).tilesY; }, 1, 1024);
+    auto sheet = [](auto& p) -> auto& { return p.textureSheetAnimation; };
+    plainField<bool>(b, "textureSheetAnimation.enabled", [sheet](auto& p) -> auto& { return sheet(p).enabled; });
+    intField(b, "textureSheetAnimation.tilesX", [sheet](auto& p) -> auto& { return sheet(p).tilesX; }, 1, 1024);
+    intField(b, "textureSheetAnimation.tilesY", [sheet](auto& p) -> auto& { return sheet(p).tilesY; }, 1, 1024);
     enumField<ParticleAnimationKind>(b, "textureSheetAnimation.animation",
-                                     [sheet](PS& p) -> ParticleAnimationKind& { return sheet(p).animation; }, 2);
-    plainField<bool>(b, "textureSheetAnimation.useRandomRow", [sheet](PS& p) -> bool& { return sheet(p).useRandomRow; });
-    intField(b, "textureSheetAnimation.rowIndex", [sheet](PS& p) -> int& { return sheet(p).rowIndex; }, 0, 1023);
+                                     [sheet](auto& p) -> auto& { return sheet(p).animation; }, 2);
+    plainField<bool>(b, "textureSheetAnimation.useRandomRow", [sheet](auto& p) -> auto& { return sheet(p).useRandomRow; });
+    intField(b, "textureSheetAnimation.rowIndex", [sheet](auto& p) -> auto& { return sheet(p).rowIndex; }, 0, 1023);
     curveFields(b, "textureSheetAnimation.frameOverTime",
-                [sheet](PS& p) -> ParticleCurve& { return sheet(p).frameOverTime; });
-    numberField(b, "textureSheetAnimation.cycleCount", [sheet](PS& p) -> float& { return sheet(p).cycleCount; }, 0);
+                [sheet](auto& p) -> auto& { return sheet(p).frameOverTime; });
+    numberField(b, "textureSheetAnimation.cycleCount", [sheet](auto& p) -> auto& { return sheet(p).cycleCount; }, 0);
 }
 
 void particleSystemRendererFields(ComponentTypeBuilder<ParticleSystemRenderer>& b) {

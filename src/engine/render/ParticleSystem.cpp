@@ -51,7 +51,7 @@ Vector3 randomUnitVector(Random& random) {
 
 }  // namespace
 
-void ParticleSystem::Buffer::reserve(size_t n) {
+void ParticleSystem::Buffer::resize(size_t n) {
     position.resize(n);
     velocity.resize(n);
     rotation.resize(n);
@@ -114,29 +114,29 @@ void ParticleSystem::advanceAll(float deltaTime, float unscaledDeltaTime) {
     }
 }
 
-template <class F>
-void ParticleSystem::forTree(bool withChildren, F&& f) {
-    f(*this);
-    if (!withChildren || !gameObject()) return;
-    auto walk = [&f](auto& self, Transform* t) -> void {
+template <class Self, class F>
+void ParticleSystem::forTree(Self& self, bool withChildren, F&& f) {
+    f(self);
+    if (!withChildren || !self.gameObject()) return;
+    auto walk = [&f](auto& walkOn, Transform* t) -> void {
         for (int i = 0; i < t->childCount(); ++i) {
             Transform* child = t->child(i);
-            if (auto* ps = child->gameObject()->getComponent<ParticleSystem>()) f(*ps);
-            self(self, child);
+            if (auto* ps = child->gameObject()->template getComponent<ParticleSystem>()) f(*ps);
+            walkOn(walkOn, child);
         }
     };
-    walk(walk, transform());
+    walk(walk, self.transform());
 }
 
 void ParticleSystem::play(bool withChildren) {
-    forTree(withChildren, [](ParticleSystem& ps) {
+    forTree(*this, withChildren, [](ParticleSystem& ps) {
         if (ps.state_ == State::Paused && ps.emitting_) ps.state_ = State::Playing;
         else if (ps.state_ != State::Playing) ps.restart();
     });
 }
 
 void ParticleSystem::stop(bool withChildren, ParticleStopBehavior behavior) {
-    forTree(withChildren, [behavior](ParticleSystem& ps) {
+    forTree(*this, withChildren, [behavior](ParticleSystem& ps) {
         ps.emitting_ = false;
         ps.state_ = State::Stopped;
         if (behavior == ParticleStopBehavior::StopEmittingAndClear) ps.particles_.count = 0;
@@ -144,18 +144,18 @@ void ParticleSystem::stop(bool withChildren, ParticleStopBehavior behavior) {
 }
 
 void ParticleSystem::pause(bool withChildren) {
-    forTree(withChildren, [](ParticleSystem& ps) {
+    forTree(*this, withChildren, [](ParticleSystem& ps) {
         if (ps.state_ == State::Playing || ps.particles_.count > 0) ps.state_ = State::Paused;
     });
 }
 
 void ParticleSystem::clear(bool withChildren) {
-    forTree(withChildren, [](ParticleSystem& ps) { ps.particles_.count = 0; });
+    forTree(*this, withChildren, [](ParticleSystem& ps) { ps.particles_.count = 0; });
 }
 
 void ParticleSystem::simulate(float seconds, bool withChildren, bool restart) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    forTree(withChildren, [seconds, restart](ParticleSystem& ps) {
+    forTree(*this, withChildren, [seconds, restart](ParticleSystem& ps) {
         if (restart || !ps.started_) {
             ps.particles_.count = 0;
             ps.restart();
@@ -167,7 +167,7 @@ void ParticleSystem::simulate(float seconds, bool withChildren, bool restart) {
 
 bool ParticleSystem::isAlive(bool withChildren) const {
     bool alive = false;
-    const_cast<ParticleSystem*>(this)->forTree(withChildren, [&alive](ParticleSystem& ps) {
+    forTree(*this, withChildren, [&alive](const ParticleSystem& ps) {
         alive = alive || (ps.emitting_ && ps.state_ != State::Stopped) || ps.particles_.count > 0;
     });
     return alive;
@@ -183,7 +183,7 @@ void ParticleSystem::restart() {
     time_ = 0;
     rateCarry_ = 0;
     delayLeft_ = 0;
-    particles_.reserve(static_cast<size_t>(capacity()));
+    particles_.resize(static_cast<size_t>(capacity()));
     lastWorldPosition_ = transform() ? transform()->position() : Vector3{};
     if (main.loop && main.prewarm) {
         // A whole cycle ends where the next begins: time_ is back at 0.
@@ -309,7 +309,7 @@ Vector3 ParticleSystem::shapeScale() const {
 
 void ParticleSystem::emit(int count) {
     const int cap = capacity();
-    if (particles_.position.size() < static_cast<size_t>(cap)) particles_.reserve(static_cast<size_t>(cap));
+    if (particles_.position.size() < static_cast<size_t>(cap)) particles_.resize(static_cast<size_t>(cap));
     count = std::min(count, cap - particles_.count);
     if (count <= 0) return;
     const float t = time_ / std::max(main.duration, kShortestDuration);

@@ -3,8 +3,8 @@
 // for its ParticleSystemRenderer (or a UI drawer) to draw. The settings are the modules of
 // ParticleModules.h, public members of the system.
 //
-// Every enabled system advances once a frame in the engine's animation stage (one stage handler
-// for all of them), by the scaled frame time, or the unscaled one when main.useUnscaledTime,
+// Every enabled system advances once a frame in the animation stage (one stage handler for all
+// of them, on the engine that was current when the first was enabled), by the scaled frame time, or the unscaled one when main.useUnscaledTime,
 // times main.simulationSpeed (the playback speed). Nothing advances them in update hooks.
 //
 // States: stopped (never played, stopped, or a finished cycle without looping), playing, paused.
@@ -123,12 +123,13 @@ private:
         std::vector<float> rotation, startSize, startLifetime, remaining, random;
         std::vector<Color> startColor;
         int count = 0;
-        void reserve(size_t n);
+        void resize(size_t n);
         void moveTo(int from, int to);
     };
 
-    template <class F>
-    void forTree(bool withChildren, F&& f);
+    // `f` on `self` and, with `withChildren`, on every system below it.
+    template <class Self, class F>
+    static void forTree(Self& self, bool withChildren, F&& f);
     void restart();
     void step(float seconds);
     void integrate(float seconds);
