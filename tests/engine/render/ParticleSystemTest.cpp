@@ -417,6 +417,55 @@ TEST_F(Particles, StretchedQuadsTrailBehindTheirVelocity) {
     EXPECT_TRUE(renderer->bounds().contains(c[0]));
 }
 
+TEST_F(Particles, FlatUprightAndMeshParticles) {
+    auto* ps = add([](ParticleSystem& p) {
+        steadyRate(p, 0, 5);
+        p.main.startSize = 2;
+        p.main.startSpeed = 0;
+        p.emission.bursts = {{0, 2, 1, 0}};
+    });
+    auto* renderer = ps->gameObject()->addComponent<ParticleSystemRenderer>();
+    frames(1);
+    RenderView view;
+    view.rotation = Quaternion::euler({30, 40, 0});
+    Recorder sink;
+
+    renderer->setRenderMode(ParticleRenderMode::HorizontalBillboard);
+    renderer->render(sink, view);
+    const Vector3* c = renderer->builtMesh().vertices().data();
+    // Wound as a billboard is, facing up (towards a camera above).
+    expectNear(Vector3::cross(c[1] - c[0], c[3] - c[0]).normalized(), {0, 1, 0});
+
+    renderer->setRenderMode(ParticleRenderMode::VerticalBillboard);
+    renderer->render(sink, view);
+    c = renderer->builtMesh().vertices().data();
+    expectNear((c[1] - c[0]).normalized(), {0, 1, 0});
+    Vector3 facing = Vector3::cross(c[1] - c[0], c[3] - c[0]).normalized();
+    Vector3 flatForward = Vector3{(view.rotation * Vector3{0, 0, 1}).x, 0, (view.rotation * Vector3{0, 0, 1}).z}.normalized();
+    expectNear(facing, -flatForward);
+
+    // A triangle a particle, scaled by its size and placed at it.
+    auto triangle = std::make_shared<Mesh>("tri");
+    ASSERT_TRUE(triangle->setVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}));
+    const uint32_t tri[] = {0, 1, 2};
+    ASSERT_TRUE(triangle->setTriangles(tri));
+    renderer->setMesh(triangle);
+    renderer->setRenderMode(ParticleRenderMode::Mesh);
+    renderer->render(sink, view);
+    const Mesh& built = renderer->builtMesh();
+    ASSERT_EQ(built.vertexCount(), 6u);
+    EXPECT_EQ(built.indices(0), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    std::vector<Particle> out;
+    ps->getParticles(out);
+    expectNear(built.vertices()[3], out[1].position);
+    expectNear(built.vertices()[4], out[1].position + Vector3{0, 2, 0});
+
+    // Back to quads: the triangle list takes the quad pattern again.
+    renderer->setRenderMode(ParticleRenderMode::Billboard);
+    renderer->render(sink, view);
+    EXPECT_EQ(built.indices(0), (std::vector<uint32_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
+}
+
 TEST_F(Particles, WorldSpaceParticlesStayBehindAndMovingEmitsByDistance) {
     auto setup = [](ParticleSimulationSpace space) {
         return [space](ParticleSystem& p) {
