@@ -6,6 +6,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
 #include "engine/render/bindings/RenderBindings.h"
+#include "engine/render/bindings/ScriptEnums.h"
 
 #include <cmath>
 #include <optional>
@@ -15,6 +16,10 @@
 namespace engine {
 
 namespace {
+
+struct StopBehaviorNames {};
+struct SimulationSpaceNames {};
+struct RenderModeNames {};
 
 float checked(float v, float min, const char* what) {
     if (!std::isfinite(v) || v < min)
@@ -32,20 +37,31 @@ float numberOf(const ParticleCurve& c) {
 }  // namespace
 
 void registerParticles(LuaState& lua) {
+    bindEnumeration<StopBehaviorNames>(
+        lua, "ParticleSystemStopBehavior",
+        {{"StopEmittingAndClear", static_cast<int>(ParticleStopBehavior::StopEmittingAndClear)},
+         {"StopEmitting", static_cast<int>(ParticleStopBehavior::StopEmitting)}});
+    bindEnumeration<SimulationSpaceNames>(lua, "ParticleSystemSimulationSpace",
+                                          {{"Local", static_cast<int>(ParticleSimulationSpace::Local)},
+                                           {"World", static_cast<int>(ParticleSimulationSpace::World)}});
+    bindEnumeration<RenderModeNames>(lua, "ParticleSystemRenderMode",
+                                     {{"Billboard", static_cast<int>(ParticleRenderMode::Billboard)},
+                                      {"Stretch", static_cast<int>(ParticleRenderMode::Stretch)},
+                                      {"HorizontalBillboard", static_cast<int>(ParticleRenderMode::HorizontalBillboard)},
+                                      {"VerticalBillboard", static_cast<int>(ParticleRenderMode::VerticalBillboard)},
+                                      {"Mesh", static_cast<int>(ParticleRenderMode::Mesh)}});
+
     using PS = ParticleSystem;
     ClassBinder<PS>(lua, "ParticleSystem", "Engine")
         .base<Component>()
-        .constant("StopEmittingAndClear", static_cast<int>(ParticleStopBehavior::StopEmittingAndClear))
-        .constant("StopEmitting", static_cast<int>(ParticleStopBehavior::StopEmitting))
         .function("play", [](PS& ps, std::optional<bool> withChildren) { ps.play(withChildren.value_or(true)); },
                   {"withChildren"})
         .function("stop",
                   [](PS& ps, std::optional<bool> withChildren, std::optional<int> behavior) {
-                      int b = behavior.value_or(static_cast<int>(ParticleStopBehavior::StopEmitting));
-                      if (b != 0 && b != 1)
-                          throw std::invalid_argument("the stop behaviour is ParticleSystem.StopEmitting or "
-                                                      "ParticleSystem.StopEmittingAndClear, got " + std::to_string(b));
-                      ps.stop(withChildren.value_or(true), static_cast<ParticleStopBehavior>(b));
+                      ps.stop(withChildren.value_or(true),
+                              enumFromScript(behavior.value_or(static_cast<int>(ParticleStopBehavior::StopEmitting)),
+                                             ParticleStopBehavior::StopEmittingAndClear,
+                                             ParticleStopBehavior::StopEmitting, "ParticleSystemStopBehavior"));
                   },
                   {"withChildren", "stopBehavior"})
         .function("pause", [](PS& ps, std::optional<bool> withChildren) { ps.pause(withChildren.value_or(true)); },
@@ -93,9 +109,9 @@ void registerParticles(LuaState& lua) {
                   [](PS& ps, float v) { ps.main.gravityModifier = checked(v, -1e30f, "the gravity modifier"); })
         .property("simulationSpace", [](PS& ps) { return static_cast<int>(ps.main.simulationSpace); },
                   [](PS& ps, int v) {
-                      if (v != 0 && v != 1)
-                          throw std::invalid_argument("the simulation space is 0 (local) or 1 (world), got " + std::to_string(v));
-                      ps.main.simulationSpace = static_cast<ParticleSimulationSpace>(v);
+                      ps.main.simulationSpace = enumFromScript(v, ParticleSimulationSpace::Local,
+                                                               ParticleSimulationSpace::World,
+                                                               "ParticleSystemSimulationSpace");
                   })
         .property("useUnscaledTime", [](PS& ps) { return ps.main.useUnscaledTime; },
                   [](PS& ps, bool v) { ps.main.useUnscaledTime = v; })
@@ -113,22 +129,12 @@ void registerParticles(LuaState& lua) {
                   [](PS& ps, bool v) { ps.emission.enabled = v; });
 
     using R = ParticleSystemRenderer;
-    // Renderer's members reach it through the renderer's own binding; Component's directly, so
-    // that it is whole on its own too.
     ClassBinder<R>(lua, "ParticleSystemRenderer", "Engine")
         .base<Renderer>()
-        .base<Component>()
-        .constant("Billboard", static_cast<int>(ParticleRenderMode::Billboard))
-        .constant("Stretch", static_cast<int>(ParticleRenderMode::Stretch))
-        .constant("HorizontalBillboard", static_cast<int>(ParticleRenderMode::HorizontalBillboard))
-        .constant("VerticalBillboard", static_cast<int>(ParticleRenderMode::VerticalBillboard))
-        .constant("Mesh", static_cast<int>(ParticleRenderMode::Mesh))
         .property("renderMode", [](R& r) { return static_cast<int>(r.renderMode()); },
                   [](R& r, int v) {
-                      if (v < 0 || v > static_cast<int>(ParticleRenderMode::Mesh))
-                          throw std::invalid_argument("the render mode is one of ParticleSystemRenderer.Billboard .. "
-                                                      "ParticleSystemRenderer.Mesh (0..4), got " + std::to_string(v));
-                      r.setRenderMode(static_cast<ParticleRenderMode>(v));
+                      r.setRenderMode(enumFromScript(v, ParticleRenderMode::Billboard, ParticleRenderMode::Mesh,
+                                                     "ParticleSystemRenderMode"));
                   })
         .property("lengthScale", &R::lengthScale, [](R& r, float v) { r.setLengthScale(checked(v, -1e30f, "the length scale")); })
         .property("speedScale", &R::speedScale, [](R& r, float v) { r.setSpeedScale(checked(v, -1e30f, "the speed scale")); })
