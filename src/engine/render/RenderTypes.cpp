@@ -3,6 +3,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleFields.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSystemRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
@@ -33,6 +36,11 @@ void registerRenderTypes() {
     r.add<MeshFilter>("MeshFilter").field("mesh", &MeshFilter::meshName, &MeshFilter::setMeshName);
     auto meshRenderer = r.add<MeshRenderer>("MeshRenderer");
     rendererFields(meshRenderer);
+    auto particleSystem = r.add<ParticleSystem>("ParticleSystem");
+    particleSystemFields(particleSystem);
+    auto particleRenderer = r.add<ParticleSystemRenderer>("ParticleSystemRenderer");
+    rendererFields(particleRenderer);
+    particleSystemRendererFields(particleRenderer);
 }
 
 }  // namespace engine

@@ -24,6 +24,11 @@ void addRenderBindings(BindingRegistry& registry) {
     registry.addOnFirstUse("Engine.PrimitiveType, GameObject.CreatePrimitive",
                            {"Engine.PrimitiveType", "Engine.GameObject"}, registerPrimitives);
     registry.addOnFirstUse("Engine.Space", {"Engine.Space"}, registerSpace);
+    registry.addOnFirstUse("Engine.ParticleSystem, ParticleSystemRenderer",
+                           {"Engine.ParticleSystem", "Engine.ParticleSystemStopBehavior",
+                            "Engine.ParticleSystemSimulationSpace", "Engine.ParticleSystemRenderer",
+                            "Engine.ParticleSystemRenderMode"},
+                           registerParticles);
 }
 
 }  // namespace engine
