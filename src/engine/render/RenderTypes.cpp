@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
@@ -33,6 +34,11 @@ void registerRenderTypes() {
     r.add<MeshFilter>("MeshFilter").field("mesh", &MeshFilter::meshName, &MeshFilter::setMeshName);
     auto meshRenderer = r.add<MeshRenderer>("MeshRenderer");
     rendererFields(meshRenderer);
+    auto skinned = r.add<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    skinned.field("mesh", &SkinnedMeshRenderer::meshName, &SkinnedMeshRenderer::setMeshName)
+        .field("bones", &SkinnedMeshRenderer::bonePaths, &SkinnedMeshRenderer::setBonePaths)
+        .ref("rootBone", &SkinnedMeshRenderer::rootBone);
+    rendererFields(skinned);
 }
 
 }  // namespace engine

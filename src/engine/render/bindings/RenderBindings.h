@@ -8,6 +8,7 @@ class BindingRegistry;
 class LuaState;
 
 void registerMaterials(LuaState& lua);  // Material
+void registerSkinnedMeshes(LuaState& lua);  // SkinnedMeshRenderer
 
 void addRenderBindings(BindingRegistry& registry);
 
