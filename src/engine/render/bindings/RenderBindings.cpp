@@ -10,6 +10,7 @@ void addRenderBindings(BindingRegistry& registry) {
     registerRenderTypes();
     registry.addOnFirstUse("Engine.Material", {"Engine.Material"}, registerMaterials);
     registry.addOnFirstUse("Engine.SkinnedMeshRenderer", {"Engine.SkinnedMeshRenderer"}, registerSkinnedMeshes);
+    registry.addOnFirstUse("Engine.GltfModel", {"Engine.GltfModel"}, registerGltfModels);
 }
 
 }  // namespace engine

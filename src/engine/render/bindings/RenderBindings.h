@@ -9,6 +9,7 @@ class LuaState;
 
 void registerMaterials(LuaState& lua);  // Material
 void registerSkinnedMeshes(LuaState& lua);  // SkinnedMeshRenderer
+void registerGltfModels(LuaState& lua);  // GltfModel
 
 void addRenderBindings(BindingRegistry& registry);
 
