@@ -236,6 +236,13 @@ TEST(Gltf, RefusesBrokenFilesWithTheReason) {
          "sparse accessors are not read"},
         {"attributes of different lengths", edited([](Fixture& f) { f.doc["accessors"][2]["count"] = 3; }),
          "3 TEXCOORD_0 for 4 positions"},
+        {"joints as floats",
+         edited([](Fixture& f) {
+             int four = f.floats(std::vector<float>(16, 0.0f), "VEC4", 4);
+             f.doc["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"] = four;
+             f.doc["meshes"][0]["primitives"][0]["attributes"]["WEIGHTS_0"] = four;
+         }),
+         "JOINTS_0: unsigned bytes or shorts expected"},
         {"a node that is its own grandchild",
          edited([](Fixture& f) { f.doc["nodes"][1]["children"] = {0}; }), "on a cycle"},
         {"a node with two parents",

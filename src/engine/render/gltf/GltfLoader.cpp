@@ -174,7 +174,6 @@ struct Elements {
         };
         switch (componentType) {
             case TINYGLTF_COMPONENT_TYPE_FLOAT: return read(float{});
-            case TINYGLTF_COMPONENT_TYPE_DOUBLE: return read(double{});
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? read(uint8_t{}) / 255.0 : read(uint8_t{});
             case TINYGLTF_COMPONENT_TYPE_BYTE: return normalized ? std::max(read(int8_t{}) / 127.0, -1.0) : read(int8_t{});
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
@@ -205,7 +204,9 @@ Elements elements(const tinygltf::Model& model, int index, int wantType, size_t 
     e.normalized = a.normalized;
     e.componentSize = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
     e.components = tinygltf::GetNumComponentsInType(uint32_t(a.type));
-    if (e.componentSize <= 0 || e.components <= 0) refuse(name + ": unknown component type");
+    // Doubles are the parser's own extension, not glTF's.
+    if (e.componentSize <= 0 || e.components <= 0 || a.componentType == TINYGLTF_COMPONENT_TYPE_DOUBLE)
+        refuse(name + ": unknown component type");
     if (a.bufferView < 0) return e;  // all zeros, as glTF says
     if (size_t(a.bufferView) >= model.bufferViews.size()) refuse(name + ": no buffer view " + std::to_string(a.bufferView));
     const tinygltf::BufferView& view = model.bufferViews[size_t(a.bufferView)];
@@ -291,7 +292,7 @@ public:
         bounded(in_.skins.size(), "skins");
         if (in_.nodes.size() > limits_.maxNodes)
             refuse(std::to_string(in_.nodes.size()) + " nodes, beyond the limit of " + std::to_string(limits_.maxNodes));
-        images();
+        textures();
         materials();
         for (size_t i = 0; i < in_.meshes.size(); ++i) mesh(i);
         nodes();
@@ -299,7 +300,7 @@ public:
     }
 
 private:
-    void images() {
+    void textures() {
         std::vector<std::shared_ptr<Texture2D>> decoded(in_.images.size());
         for (size_t i = 0; i < in_.textures.size(); ++i) {
             int source = in_.textures[i].source;
@@ -384,6 +385,9 @@ private:
             sameCount(joints, "joints");
             sameCount(wts, "weights");
             if (joints.has_value() != wts.has_value()) refuse(where + ": JOINTS_0 and WEIGHTS_0 come together");
+            if (joints && joints->componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                joints->componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
+                refuse(where + " JOINTS_0: unsigned bytes or shorts expected");
             hasWeights |= joints.has_value();
 
             positions.resize(base + count);
