@@ -6,6 +6,7 @@
 #include "engine/render/ParticleFields.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
@@ -41,6 +42,11 @@ void registerRenderTypes() {
     auto particleRenderer = r.add<ParticleSystemRenderer>("ParticleSystemRenderer");
     rendererFields(particleRenderer);
     particleSystemRendererFields(particleRenderer);
+    auto skinned = r.add<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    skinned.field("mesh", &SkinnedMeshRenderer::meshName, &SkinnedMeshRenderer::setMeshName)
+        .field("bones", &SkinnedMeshRenderer::bonePaths, &SkinnedMeshRenderer::setBonePaths)
+        .ref("rootBone", &SkinnedMeshRenderer::rootBone);
+    rendererFields(skinned);
 }
 
 }  // namespace engine

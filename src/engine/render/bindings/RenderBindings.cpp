@@ -6,6 +6,7 @@
 namespace engine {
 
 void addRenderBindings(BindingRegistry& registry) {
+    // A component class that scripts see is a component type that templates and addComponent know.
     registerRenderTypes();
     registry.addOnFirstUse("Engine.Material, Shader", {"Engine.Material", "Engine.Shader"}, registerMaterials);
     registry.addOnFirstUse("Engine.Camera", {"Engine.Camera", "Engine.CameraClearFlags", "Engine.Ray"}, registerCameras);
@@ -29,6 +30,8 @@ void addRenderBindings(BindingRegistry& registry) {
                             "Engine.ParticleSystemSimulationSpace", "Engine.ParticleSystemRenderer",
                             "Engine.ParticleSystemRenderMode"},
                            registerParticles);
+    registry.addOnFirstUse("Engine.SkinnedMeshRenderer", {"Engine.SkinnedMeshRenderer"}, registerSkinnedMeshes);
+    registry.addOnFirstUse("Engine.GltfModel", {"Engine.GltfModel"}, registerGltfModels);
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@ void registerSortingLayers(LuaState& lua);   // SortingLayer
 void registerPrimitives(LuaState& lua);      // PrimitiveType, GameObject.CreatePrimitive
 void registerSpace(LuaState& lua);           // Space
 void registerParticles(LuaState& lua);       // ParticleSystem, ParticleSystemRenderer and their enumerations
+void registerSkinnedMeshes(LuaState& lua);  // SkinnedMeshRenderer
+void registerGltfModels(LuaState& lua);  // GltfModel
 
 // Also registers the renderer's component types, so that scripts can add them by name
 // (addComponent("Camera")) before using any of their classes.
