@@ -8,6 +8,7 @@ class BindingRegistry;
 class LuaState;
 
 void registerMaterials(LuaState& lua);  // Material
+void registerRenderers2d(LuaState& lua);  // SpriteRenderer, LineRenderer, TrailRenderer, TextMesh and their modes
 
 void addRenderBindings(BindingRegistry& registry);
 
