@@ -82,6 +82,7 @@ void TrailRenderer::render(RenderSink& sink, const RenderView& view) {
     };
     for (size_t i = 0; i < count_; ++i) place(i, at(i).position, at(i).time);
     if (withHead) place(count_, head, t);
+    if (strip_.size() < 2) return;  // one point and the object on it: nothing to draw yet
     buildStrip(mesh_, strip_, false, StripFacing::camera(view, Matrix4x4{}));
     sink.draw(mesh_, 0, *material, Matrix4x4{});
 }

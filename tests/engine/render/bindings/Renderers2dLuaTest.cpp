@@ -10,6 +10,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/render/bindings/RenderBindings.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/bindings/UiBindings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ protected:
         // among the classes, so that a renderer reaches scripts as its own class.
         registry.add("Engine.Renderer", [](LuaState& lua) { ClassBinder<Renderer>(lua, "Renderer", "Engine").base<Component>(); });
         addRenderBindings(registry);
+        addUiBindings(registry);  // textures and sprites
         registry.registerAll(lua_);
         lua_.start();
     }
@@ -51,6 +53,8 @@ TEST_F(Renderers2dLuaTest, MembersReachTheRenderers) {
         line.alignment = Engine.LineAlignment.TransformZ
         line.loop = true
         sprite = go:addComponent("SpriteRenderer")
+        local texture = Engine.Texture2D.New(64, 64)
+        sprite.sprite = Engine.Sprite.Create(texture, Rect.New(0, 0, 64, 64), Vector2.New(0.5, 0.5), 32, Vector4.New(4, 8, 4, 8))
         sprite.flipX = true
         sprite.drawMode = Engine.SpriteDrawMode.Sliced
         sprite.size = Vector2.New(2, 1)
@@ -70,6 +74,8 @@ TEST_F(Renderers2dLuaTest, MembersReachTheRenderers) {
     EXPECT_TRUE(eval<bool>(lua_, "sprite.flipX"));
     EXPECT_EQ(eval<int>(lua_, "sprite.drawMode"), static_cast<int>(SpriteDrawMode::Sliced));
     EXPECT_EQ(eval<double>(lua_, "sprite.size.x"), 2);
+    EXPECT_EQ(eval<double>(lua_, "sprite.sprite.border.y"), 8);
+    EXPECT_EQ(eval<double>(lua_, "sprite.sprite.pixelsPerUnit"), 32);
     EXPECT_EQ(eval<double>(lua_, "trail.time"), 2);
     EXPECT_EQ(eval<int>(lua_, "trail.positionCount"), 0);
     EXPECT_EQ(eval<std::string>(lua_, "label.text"), "Hi");
