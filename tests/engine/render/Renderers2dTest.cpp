@@ -308,6 +308,34 @@ TEST(LineRenderer, CornersAreMitredAndLoopsClose) {
     EXPECT_NEAR(offset, 0.2f, 1e-4f);  // (-0.1, -0.1) or (0.1, 0.1): on the corner's diagonal
 }
 
+TEST(Renderers2d, DrawingAgainAllocatesNothing) {
+    Engine engine;
+    auto* go = GameObject::create(engine.scene(), "Both");
+    auto* line = go->addComponent<LineRenderer>();
+    line->setSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+    std::vector<Vector3> points;
+    for (int i = 0; i < 50; ++i) points.push_back({static_cast<float>(i), static_cast<float>(i % 3), 0});
+    line->setPositions(points);
+    line->setLoop(true);
+    auto* sprite = go->addComponent<SpriteRenderer>();
+    sprite->setSprite(Sprite::create(std::make_shared<Texture2D>(8, 8), Rect{0, 0, 8, 8}, {0.5f, 0.5f}, 8, {2, 2, 2, 2}));
+    sprite->setDrawMode(SpriteDrawMode::Sliced);
+    RecordingSink sink;
+    auto drawBoth = [&](float cameraX) {
+        sink.draws.clear();
+        line->render(sink, viewFrom({cameraX, 0, -10}));
+        sprite->render(sink, viewFrom({cameraX, 0, -10}));
+    };
+    drawBoth(0);
+    uint64_t lineVersion = line->mesh().version();
+    // The camera moves: the line is rebuilt for it in place; the sprite is left as it is.
+    allocationcounter::start();
+    for (int i = 1; i <= 10; ++i) drawBoth(static_cast<float>(i));
+    EXPECT_EQ(allocationcounter::stop(), 0u);
+    EXPECT_EQ(sink.draws.size(), 2u);
+    EXPECT_GT(line->mesh().version(), lineVersion);
+}
+
 TEST(LineRenderer, FewerThanTwoPointsOrNoMaterialDrawNothing) {
     Engine engine;
     auto* line = GameObject::create(engine.scene(), "Line")->addComponent<LineRenderer>();
