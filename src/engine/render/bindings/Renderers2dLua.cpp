@@ -6,6 +6,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/bindings/RenderBindings.h"
+#include "engine/render/bindings/ScriptEnums.h"
 
 #include <fmt/format.h>
 
@@ -20,13 +21,6 @@ struct SpriteDrawModeNames {};
 struct LineAlignmentNames {};
 struct TextAlignmentNames {};
 struct TextAnchorNames {};
-
-// A mode from a script: one of the values of its table, or an error naming what was given.
-template <class E>
-E checkedMode(int value, E last, const char* what) {
-    if (value < 0 || value > static_cast<int>(last)) throw std::invalid_argument(fmt::format("no {} {}", what, value));
-    return static_cast<E>(value);
-}
 
 void checkIndex(int index, int count) {
     if (index < 0 || index >= count)
@@ -46,12 +40,12 @@ void registerRenderers2d(LuaState& lua) {
         .property("flipY", &SpriteRenderer::flipY, &SpriteRenderer::setFlipY)
         .property("drawMode", [](SpriteRenderer& r) { return static_cast<int>(r.drawMode()); },
                   [](SpriteRenderer& r, int mode) {
-                      r.setDrawMode(checkedMode(mode, SpriteDrawMode::Sliced, "draw mode"));
+                      r.setDrawMode(enumFromScript(mode, SpriteDrawMode::Simple, SpriteDrawMode::Sliced, "sprite draw mode"));
                   })
         .property("size", &SpriteRenderer::size, &SpriteRenderer::setSize);
-    ClassBinder<SpriteDrawModeNames>(lua, "SpriteDrawMode", "Engine")
-        .constant("Simple", static_cast<int>(SpriteDrawMode::Simple))
-        .constant("Sliced", static_cast<int>(SpriteDrawMode::Sliced));
+    bindEnumeration<SpriteDrawModeNames>(lua, "SpriteDrawMode",
+                                         {{"Simple", static_cast<int>(SpriteDrawMode::Simple)},
+                                          {"Sliced", static_cast<int>(SpriteDrawMode::Sliced)}});
 
     ClassBinder<LineRenderer>(lua, "LineRenderer", "Engine")
         .base<Renderer>()
@@ -71,16 +65,16 @@ void registerRenderers2d(LuaState& lua) {
         .property("loop", &LineRenderer::loop, &LineRenderer::setLoop)
         .property("alignment", [](LineRenderer& r) { return static_cast<int>(r.alignment()); },
                   [](LineRenderer& r, int a) {
-                      r.setAlignment(checkedMode(a, LineAlignment::TransformZ, "line alignment"));
+                      r.setAlignment(enumFromScript(a, LineAlignment::View, LineAlignment::TransformZ, "line alignment"));
                   })
         .property("startWidth", &LineRenderer::startWidth, &LineRenderer::setStartWidth)
         .property("endWidth", &LineRenderer::endWidth, &LineRenderer::setEndWidth)
         .property("widthMultiplier", &LineRenderer::widthMultiplier, &LineRenderer::setWidthMultiplier)
         .property("startColor", &LineRenderer::startColor, &LineRenderer::setStartColor)
         .property("endColor", &LineRenderer::endColor, &LineRenderer::setEndColor);
-    ClassBinder<LineAlignmentNames>(lua, "LineAlignment", "Engine")
-        .constant("View", static_cast<int>(LineAlignment::View))
-        .constant("TransformZ", static_cast<int>(LineAlignment::TransformZ));
+    bindEnumeration<LineAlignmentNames>(lua, "LineAlignment",
+                                        {{"View", static_cast<int>(LineAlignment::View)},
+                                         {"TransformZ", static_cast<int>(LineAlignment::TransformZ)}});
 
     ClassBinder<TrailRenderer>(lua, "TrailRenderer", "Engine")
         .base<Renderer>()
@@ -109,27 +103,27 @@ void registerRenderers2d(LuaState& lua) {
         .property("characterSize", &TextMesh::characterSize, &TextMesh::setCharacterSize)
         .property("lineSpacing", &TextMesh::lineSpacing, &TextMesh::setLineSpacing)
         .property("anchor", [](TextMesh& t) { return static_cast<int>(t.anchor()); },
-                  [](TextMesh& t, int a) { t.setAnchor(checkedMode(a, TextAnchor::LowerRight, "text anchor")); })
+                  [](TextMesh& t, int a) { t.setAnchor(enumFromScript(a, TextAnchor::UpperLeft, TextAnchor::LowerRight, "text anchor")); })
         .property("alignment", [](TextMesh& t) { return static_cast<int>(t.alignment()); },
                   [](TextMesh& t, int a) {
-                      t.setAlignment(checkedMode(a, TextAlignment::Right, "text alignment"));
+                      t.setAlignment(enumFromScript(a, TextAlignment::Left, TextAlignment::Right, "text alignment"));
                   })
         .property("color", &TextMesh::color, &TextMesh::setColor)
         .property("richText", &TextMesh::richText, &TextMesh::setRichText);
-    ClassBinder<TextAlignmentNames>(lua, "TextAlignment", "Engine")
-        .constant("Left", static_cast<int>(TextAlignment::Left))
-        .constant("Center", static_cast<int>(TextAlignment::Center))
-        .constant("Right", static_cast<int>(TextAlignment::Right));
-    ClassBinder<TextAnchorNames>(lua, "TextAnchor", "Engine")
-        .constant("UpperLeft", static_cast<int>(TextAnchor::UpperLeft))
-        .constant("UpperCenter", static_cast<int>(TextAnchor::UpperCenter))
-        .constant("UpperRight", static_cast<int>(TextAnchor::UpperRight))
-        .constant("MiddleLeft", static_cast<int>(TextAnchor::MiddleLeft))
-        .constant("MiddleCenter", static_cast<int>(TextAnchor::MiddleCenter))
-        .constant("MiddleRight", static_cast<int>(TextAnchor::MiddleRight))
-        .constant("LowerLeft", static_cast<int>(TextAnchor::LowerLeft))
-        .constant("LowerCenter", static_cast<int>(TextAnchor::LowerCenter))
-        .constant("LowerRight", static_cast<int>(TextAnchor::LowerRight));
+    bindEnumeration<TextAlignmentNames>(lua, "TextAlignment",
+                                        {{"Left", static_cast<int>(TextAlignment::Left)},
+                                         {"Center", static_cast<int>(TextAlignment::Center)},
+                                         {"Right", static_cast<int>(TextAlignment::Right)}});
+    bindEnumeration<TextAnchorNames>(lua, "TextAnchor",
+                                     {{"UpperLeft", static_cast<int>(TextAnchor::UpperLeft)},
+                                      {"UpperCenter", static_cast<int>(TextAnchor::UpperCenter)},
+                                      {"UpperRight", static_cast<int>(TextAnchor::UpperRight)},
+                                      {"MiddleLeft", static_cast<int>(TextAnchor::MiddleLeft)},
+                                      {"MiddleCenter", static_cast<int>(TextAnchor::MiddleCenter)},
+                                      {"MiddleRight", static_cast<int>(TextAnchor::MiddleRight)},
+                                      {"LowerLeft", static_cast<int>(TextAnchor::LowerLeft)},
+                                      {"LowerCenter", static_cast<int>(TextAnchor::LowerCenter)},
+                                      {"LowerRight", static_cast<int>(TextAnchor::LowerRight)}});
 }
 
 }  // namespace engine
