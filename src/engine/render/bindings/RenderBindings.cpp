@@ -32,6 +32,10 @@ void addRenderBindings(BindingRegistry& registry) {
                            registerParticles);
     registry.addOnFirstUse("Engine.SkinnedMeshRenderer", {"Engine.SkinnedMeshRenderer"}, registerSkinnedMeshes);
     registry.addOnFirstUse("Engine.GltfModel", {"Engine.GltfModel"}, registerGltfModels);
+    registry.addOnFirstUse("Engine.SpriteRenderer, LineRenderer, TrailRenderer, TextMesh",
+                           {"Engine.SpriteRenderer", "Engine.LineRenderer", "Engine.TrailRenderer", "Engine.TextMesh",
+                            "Engine.SpriteDrawMode", "Engine.LineAlignment", "Engine.TextAlignment", "Engine.TextAnchor"},
+                           registerRenderers2d);
 }
 
 }  // namespace engine

@@ -20,6 +20,8 @@ void registerSpace(LuaState& lua);           // Space
 void registerParticles(LuaState& lua);       // ParticleSystem, ParticleSystemRenderer and their enumerations
 void registerSkinnedMeshes(LuaState& lua);  // SkinnedMeshRenderer
 void registerGltfModels(LuaState& lua);  // GltfModel
+void registerRenderers2d(LuaState& lua);     // SpriteRenderer, LineRenderer, TrailRenderer, TextMesh, SpriteDrawMode,
+                                             // LineAlignment, TextAlignment, TextAnchor
 
 // Also registers the renderer's component types, so that scripts can add them by name
 // (addComponent("Camera")) before using any of their classes.
