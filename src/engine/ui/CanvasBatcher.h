@@ -40,6 +40,8 @@ private:
     struct Span {
         uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
         const Texture2D* texture = nullptr;  // kept alive by the batch's commands
+        bool clipped = false;
+        Rect clip;  // commands are cut where the clip changes
     };
     struct Batch {
         const Canvas* canvas = nullptr;  // compared with the live root canvases, never read
