@@ -263,7 +263,8 @@ bool Canvas::applyGroupsAndMasks(Transform& t, RectTransform* rt, WalkState& s, 
                     {g, g->alpha, g->interactable, g->blocksRaycasts, g->ignoreParentGroups, s.group, s.alpha});
                 s.group = static_cast<int>(groups_.size() - 1);
             } else {
-                auto it = std::find_if(groups_.begin(), groups_.end(), [g](const GroupState& x) { return x.group == g; });
+                auto it = std::find_if(groups_.begin(), groups_.end(),
+                                       [g](const GroupState& known) { return known.group == g; });
                 if (it == groups_.end()) return false;
                 s.group = static_cast<int>(it - groups_.begin());
             }
