@@ -47,10 +47,14 @@ int Transform::siblingIndex() const {
 
 void Transform::markChanged(ChangeMark mark) {
     changeMarks_ |= mark;
-    // Every marked object's ancestors carry the matching mark below, so the climb stops at the
-    // first ancestor that has it.
-    const auto below = static_cast<uint8_t>(mark << 3);
-    for (Transform* p = parent_; p && !(p->changeMarks_ & below); p = p->parent_) p->changeMarks_ |= below;
+    markAncestors(mark);
+}
+
+void Transform::markAncestors(uint8_t kinds) {
+    // Every marked object's ancestors carry the matching marks below, so the climb stops at the
+    // first ancestor that has them all.
+    const auto below = static_cast<uint8_t>(kinds << 3);
+    for (Transform* p = parent_; p && (p->changeMarks_ & below) != below; p = p->parent_) p->changeMarks_ |= below;
 }
 
 void Transform::clearChangeMarks(uint8_t kinds) {
@@ -143,6 +147,8 @@ bool Transform::setParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = parent_ ? divide(worldScale, parent_->lossyScale()) : worldScale;
     }
     markChanged(MarkStructure);
+    // Marks made at the old place, on the object or below it, go to the new ancestors too.
+    markAncestors(static_cast<uint8_t>((changeMarks_ | (changeMarks_ >> 3)) & kMarkKinds));
     onParentChanged();
     self->refreshActive();
     return true;

@@ -89,6 +89,8 @@ private:
     friend class Scene;
     // Takes the place of `old` (same parent, children, sibling index and local values).
     void replace(Transform& old);
+    // Gives the ancestors the marks below of these kinds.
+    void markAncestors(uint8_t kinds);
     template <class T>
     void setLocalValue(T& field, const T& value) {
         if (field == value) return;
