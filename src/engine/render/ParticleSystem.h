@@ -66,7 +66,9 @@ public:
     // Removes the particles; emission goes on as it was.
     void clear(bool withChildren = true);
     // Advances by `seconds` (in steps no longer than a frame's) and leaves the system paused;
-    // with `restart`, from the start of a fresh cycle with no particles.
+    // with `restart`, from the start of a fresh cycle with no particles. More than ten minutes
+    // (or a time that is no number of seconds) is refused with an error line and held to 0..600;
+    // prewarming runs at most as long.
     void simulate(float seconds, bool withChildren = true, bool restart = true);
 
     bool isPlaying() const { return state_ == State::Playing; }

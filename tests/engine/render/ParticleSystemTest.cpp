@@ -174,6 +174,28 @@ TEST_F(Particles, StopEndsEmissionAndLetsParticlesDieOrClearsThem) {
     EXPECT_FALSE(once->isAlive());
 }
 
+TEST_F(Particles, HugeTimesAndDenseBurstsStayBounded) {
+    LogCapture log;
+    // Each of these would run for hours (or overflow) if taken at its word.
+    auto* dense = add([](ParticleSystem& p) {
+        steadyRate(p, 0, 5);
+        p.main.maxParticles = 100;
+        p.emission.bursts = {{0, 1000, 0, 1e-30f}};
+    });
+    auto* warm = add([](ParticleSystem& p) {
+        steadyRate(p, 10, 1);
+        p.main.duration = 1e9f;
+        p.main.prewarm = true;
+    });
+    frames(2);
+    EXPECT_EQ(dense->particleCount(), 100);
+    EXPECT_NEAR(warm->particleCount(), 10, 1);  // a second of the rate
+    warm->simulate(1e9f);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "ParticleSystem Effect: simulating 1000000000 seconds; 0 to 600 are simulated"));
+    EXPECT_NEAR(warm->particleCount(), 10, 1);
+    EXPECT_NEAR(warm->time(), 1200, 1);  // ten minutes of prewarm, ten of simulation
+}
+
 TEST_F(Particles, PauseFreezesAndPlayResumes) {
     auto* ps = add([](ParticleSystem& p) {
         steadyRate(p, 10, 5);

@@ -70,6 +70,7 @@ void registerParticles(LuaState& lua) {
                   {"withChildren"})
         .function("simulate",
                   [](PS& ps, float seconds, std::optional<bool> withChildren, std::optional<bool> restart) {
+                      if (seconds > 600) throw std::invalid_argument("at most 600 seconds are simulated at once");
                       ps.simulate(checked(seconds, 0, "the time to simulate"), withChildren.value_or(true),
                                   restart.value_or(true));
                   },
