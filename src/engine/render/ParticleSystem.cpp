@@ -134,8 +134,10 @@ void ParticleSystem::forTree(Self& self, bool withChildren, F&& f) {
 
 void ParticleSystem::play(bool withChildren) {
     forTree(*this, withChildren, [](ParticleSystem& ps) {
-        if (ps.state_ == State::Paused && ps.emitting_) ps.state_ = State::Playing;
-        else if (ps.state_ != State::Playing) ps.restart();
+        if (ps.state_ == State::Paused && ps.emitting_)
+            ps.state_ = State::Playing;
+        else if (ps.state_ != State::Playing)
+            ps.restart();
     });
 }
 
@@ -196,8 +198,7 @@ void ParticleSystem::restart() {
     if (main.loop && main.prewarm) {
         // A whole cycle ends where the next begins: time_ is back at 0.
         const float cycle = std::clamp(main.duration, kShortestDuration, kLongestSimulation);
-        for (float left = cycle; left > 0; left -= kSimulateStep)
-            step(std::min(left, kSimulateStep));
+        for (float left = cycle; left > 0; left -= kSimulateStep) step(std::min(left, kSimulateStep));
     }
     delayLeft_ = std::max(0.0f, main.startDelay.evaluate(0, random_.value()));
 }
@@ -257,8 +258,8 @@ void ParticleSystem::integrate(float seconds) {
         // The module's velocity moves the particle without becoming part of its own velocity.
         const bool convert = local != (velocityOverLifetime.space == ParticleSimulationSpace::Local);
         const Quaternion turn = !convert ? Quaternion::identity()
-                                : local ? toSimulation
-                                        : (transform() ? transform()->rotation() : Quaternion::identity());
+                                : local  ? toSimulation
+                                         : (transform() ? transform()->rotation() : Quaternion::identity());
         for (size_t i = 0; i < n; ++i) {
             float t = age(i), r = b.random[i];
             Vector3 v{velocityOverLifetime.x.evaluate(t, r), velocityOverLifetime.y.evaluate(t, r),
@@ -444,8 +445,8 @@ int ParticleSystem::getParticles(std::vector<Particle>& out) const {
 Matrix4x4 ParticleSystem::simulationToWorld() const {
     if (main.simulationSpace == ParticleSimulationSpace::World || !transform()) return Matrix4x4{};
     Vector3 scale = main.scalingMode == ParticleScalingMode::Hierarchy ? transform()->lossyScale()
-                    : main.scalingMode == ParticleScalingMode::Local ? transform()->localScale()
-                                                                     : Vector3::one();
+                    : main.scalingMode == ParticleScalingMode::Local   ? transform()->localScale()
+                                                                       : Vector3::one();
     return Matrix4x4::trs(transform()->position(), transform()->rotation(), scale);
 }
 
