@@ -86,6 +86,25 @@ void uiFrameWithOneImageRecoloured(benchmark::State& state) {
 }
 BENCHMARK(uiFrameWithOneImageRecoloured)->Unit(benchmark::kMicrosecond);
 
+// One image moves every frame (a tweened marker).
+void uiFrameWithOneImageMoving(benchmark::State& state) {
+    Screen s;
+    engine::RectTransform* marker = engine::rectTransformOf(s.images[kGraphics / 2]->gameObject());
+    const engine::Vector2 home = marker->anchoredPosition();
+    bool away = false;
+    auto move = [&] {
+        away = !away;
+        marker->setAnchoredPosition(home + engine::Vector2{away ? 5.0f : 0.0f, 0});
+        s.engine.runFrame(0.02f);
+    };
+    for (int i = 0; i < 3; ++i) move();
+    allocationcounter::start();
+    for (auto _ : state) move();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocationcounter::stop()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(uiFrameWithOneImageMoving)->Unit(benchmark::kMicrosecond);
+
 // The same frame with the pointer moving between two images (hit tests and hover events).
 void uiFrameWithPointerMoving(benchmark::State& state) {
     Screen s;

@@ -40,7 +40,7 @@ enum class ParticleGradientMode { Color, Gradient, TwoColors, TwoGradients };
 struct ParticleGradient {
     ParticleGradientMode mode = ParticleGradientMode::Color;
     Color colorMin = Color::white(), colorMax = Color::white();  // Color reads colorMax
-    Gradient gradientMin, gradientMax;                            // Gradient reads gradientMax
+    Gradient gradientMin, gradientMax;                           // Gradient reads gradientMax
 
     ParticleGradient() = default;
     ParticleGradient(Color c) : colorMin(c), colorMax(c) {}  // NOLINT: a colour is a gradient
@@ -77,9 +77,9 @@ struct ParticleMainModule {
 };
 
 struct ParticleBurst {
-    float time = 0;      // seconds into the cycle of the first burst
-    int count = 30;      // particles per burst
-    int cycles = 1;      // bursts in a cycle of the system; 0: every interval, for ever
+    float time = 0;          // seconds into the cycle of the first burst
+    int count = 30;          // particles per burst
+    int cycles = 1;          // bursts in a cycle of the system; 0: every interval, for ever
     float interval = 0.01f;  // seconds between the bursts of one entry
 };
 

@@ -1,5 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
+#include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -17,6 +18,9 @@ namespace {
 constexpr float kSimulateStep = 1.0f / 30.0f;
 // A cycle shorter than this would make a frame walk through thousands of cycles.
 constexpr float kShortestDuration = 0.001f;
+// The most that simulate() and prewarming run at once (18,000 steps): anything longer would
+// stall the frame that asked for it.
+constexpr float kLongestSimulation = 600;
 // Emission owed is rounded up from this close below a whole particle, so that rates that
 // add up to whole numbers in decimal give them despite float steps.
 constexpr double kCarrySlack = 1e-4;
@@ -130,8 +134,10 @@ void ParticleSystem::forTree(Self& self, bool withChildren, F&& f) {
 
 void ParticleSystem::play(bool withChildren) {
     forTree(*this, withChildren, [](ParticleSystem& ps) {
-        if (ps.state_ == State::Paused && ps.emitting_) ps.state_ = State::Playing;
-        else if (ps.state_ != State::Playing) ps.restart();
+        if (ps.state_ == State::Paused && ps.emitting_)
+            ps.state_ = State::Playing;
+        else if (ps.state_ != State::Playing)
+            ps.restart();
     });
 }
 
@@ -154,7 +160,11 @@ void ParticleSystem::clear(bool withChildren) {
 }
 
 void ParticleSystem::simulate(float seconds, bool withChildren, bool restart) {
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > kLongestSimulation) {
+        log::error("ParticleSystem {}: simulating {} seconds; {} to {} are simulated", name(), seconds, 0,
+                   kLongestSimulation);
+        seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, kLongestSimulation) : 0.0f;
+    }
     forTree(*this, withChildren, [seconds, restart](ParticleSystem& ps) {
         if (restart || !ps.started_) {
             ps.particles_.count = 0;
@@ -187,8 +197,8 @@ void ParticleSystem::restart() {
     lastWorldPosition_ = transform() ? transform()->position() : Vector3{};
     if (main.loop && main.prewarm) {
         // A whole cycle ends where the next begins: time_ is back at 0.
-        for (float left = std::max(main.duration, kShortestDuration); left > 0; left -= kSimulateStep)
-            step(std::min(left, kSimulateStep));
+        const float cycle = std::clamp(main.duration, kShortestDuration, kLongestSimulation);
+        for (float left = cycle; left > 0; left -= kSimulateStep) step(std::min(left, kSimulateStep));
     }
     delayLeft_ = std::max(0.0f, main.startDelay.evaluate(0, random_.value()));
 }
@@ -248,8 +258,8 @@ void ParticleSystem::integrate(float seconds) {
         // The module's velocity moves the particle without becoming part of its own velocity.
         const bool convert = local != (velocityOverLifetime.space == ParticleSimulationSpace::Local);
         const Quaternion turn = !convert ? Quaternion::identity()
-                                : local ? toSimulation
-                                        : (transform() ? transform()->rotation() : Quaternion::identity());
+                                : local  ? toSimulation
+                                         : (transform() ? transform()->rotation() : Quaternion::identity());
         for (size_t i = 0; i < n; ++i) {
             float t = age(i), r = b.random[i];
             Vector3 v{velocityOverLifetime.x.evaluate(t, r), velocityOverLifetime.y.evaluate(t, r),
@@ -282,16 +292,16 @@ void ParticleSystem::emitOver(float from, float to) {
     }
     for (const ParticleBurst& burst : emission.bursts) {
         if (burst.count <= 0) continue;
-        long first = 0, end = 0;  // the bursts of this entry due in [from, to)
+        double first = 0, end = 0;  // the bursts of this entry due in [from, to)
         if (burst.interval <= 0 || burst.cycles == 1) {
-            first = 0;
             end = burst.time >= from && burst.time < to ? 1 : 0;
         } else {
-            first = std::max(0L, static_cast<long>(std::ceil((from - burst.time) / burst.interval)));
-            end = std::max(0L, static_cast<long>(std::ceil((to - burst.time) / burst.interval)));
-            if (burst.cycles > 0) end = std::min(end, static_cast<long>(burst.cycles));
+            first = std::max(0.0, std::ceil((static_cast<double>(from) - burst.time) / burst.interval));
+            end = std::max(0.0, std::ceil((static_cast<double>(to) - burst.time) / burst.interval));
+            if (burst.cycles > 0) end = std::min(end, static_cast<double>(burst.cycles));
         }
-        if (end > first) count = static_cast<int>(std::min<long>(kParticleLimit, count + (end - first) * burst.count));
+        if (end > first)
+            count = static_cast<int>(std::min<double>(kParticleLimit, count + (end - first) * burst.count));
     }
     emit(count);
 }
@@ -435,8 +445,8 @@ int ParticleSystem::getParticles(std::vector<Particle>& out) const {
 Matrix4x4 ParticleSystem::simulationToWorld() const {
     if (main.simulationSpace == ParticleSimulationSpace::World || !transform()) return Matrix4x4{};
     Vector3 scale = main.scalingMode == ParticleScalingMode::Hierarchy ? transform()->lossyScale()
-                    : main.scalingMode == ParticleScalingMode::Local ? transform()->localScale()
-                                                                     : Vector3::one();
+                    : main.scalingMode == ParticleScalingMode::Local   ? transform()->localScale()
+                                                                       : Vector3::one();
     return Matrix4x4::trs(transform()->position(), transform()->rotation(), scale);
 }
 

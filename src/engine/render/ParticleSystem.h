@@ -4,8 +4,8 @@
 // ParticleModules.h, public members of the system.
 //
 // Every enabled system advances once a frame in the animation stage (one stage handler for all
-// of them, on the engine that was current when the first was enabled), by the scaled frame time, or the unscaled one when main.useUnscaledTime,
-// times main.simulationSpeed (the playback speed). Nothing advances them in update hooks.
+// of them, on the engine that was current when the first was enabled), by the scaled frame time, or the unscaled one
+// when main.useUnscaledTime, times main.simulationSpeed (the playback speed). Nothing advances them in update hooks.
 //
 // States: stopped (never played, stopped, or a finished cycle without looping), playing, paused.
 // stop() ends emission; the particles live out their lives (still advancing) unless the stop
@@ -66,7 +66,9 @@ public:
     // Removes the particles; emission goes on as it was.
     void clear(bool withChildren = true);
     // Advances by `seconds` (in steps no longer than a frame's) and leaves the system paused;
-    // with `restart`, from the start of a fresh cycle with no particles.
+    // with `restart`, from the start of a fresh cycle with no particles. More than ten minutes
+    // (or a time that is no number of seconds) is refused with an error line and held to 0..600;
+    // prewarming runs at most as long.
     void simulate(float seconds, bool withChildren = true, bool restart = true);
 
     bool isPlaying() const { return state_ == State::Playing; }
@@ -145,10 +147,10 @@ private:
     Random random_;
     State state_ = State::Stopped;
     bool emitting_ = false;
-    bool started_ = false;     // restarted at least once
-    float time_ = 0;           // into the cycle
-    float delayLeft_ = 0;      // of the start delay
-    double rateCarry_ = 0;     // fractions of particles owed by the rates
+    bool started_ = false;  // restarted at least once
+    float time_ = 0;        // into the cycle
+    float delayLeft_ = 0;   // of the start delay
+    double rateCarry_ = 0;  // fractions of particles owed by the rates
     Vector3 lastWorldPosition_{};
     int listSlot_ = -1;
 };

@@ -35,8 +35,8 @@ UvRect regionOf(const ParticleSystem& ps, int index) {
 float sizeScaleOf(const ParticleSystem& ps) {
     if (ps.main.simulationSpace == ParticleSimulationSpace::World || !ps.transform()) return 1;
     Vector3 s = ps.main.scalingMode == ParticleScalingMode::Hierarchy ? ps.transform()->lossyScale()
-                : ps.main.scalingMode == ParticleScalingMode::Local ? ps.transform()->localScale()
-                                                                    : Vector3::one();
+                : ps.main.scalingMode == ParticleScalingMode::Local   ? ps.transform()->localScale()
+                                                                      : Vector3::one();
     return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
 }
 

@@ -47,16 +47,19 @@ int Transform::siblingIndex() const {
 
 void Transform::markChanged(ChangeMark mark) {
     changeMarks_ |= mark;
-    // Every marked object's ancestors carry the matching mark below, so the climb stops at the
-    // first ancestor that has it.
-    const uint8_t below = mark == MarkContent ? MarkContentBelow : MarkPlacementBelow;
-    for (Transform* p = parent_; p && !(p->changeMarks_ & below); p = p->parent_) p->changeMarks_ |= below;
+    markAncestors(mark);
+}
+
+void Transform::markAncestors(uint8_t kinds) {
+    // Every marked object's ancestors carry the matching marks below, so the climb stops at the
+    // first ancestor that has them all.
+    const auto below = static_cast<uint8_t>(kinds << 3);
+    for (Transform* p = parent_; p && (p->changeMarks_ & below) != below; p = p->parent_) p->changeMarks_ |= below;
 }
 
 void Transform::clearChangeMarks(uint8_t kinds) {
-    const uint8_t below =
-        ((kinds & MarkPlacement) ? MarkPlacementBelow : 0) | ((kinds & MarkContent) ? MarkContentBelow : 0);
-    const uint8_t cleared = kinds | below;
+    const auto below = static_cast<uint8_t>((kinds & kMarkKinds) << 3);
+    const auto cleared = static_cast<uint8_t>(kinds | below);
     const bool descend = changeMarks_ & below;
     changeMarks_ &= static_cast<uint8_t>(~cleared);
     if (descend)
@@ -76,7 +79,7 @@ void Transform::setSiblingIndex(int index) {
         move(parent_->children_, this);
     else if (gameObject())
         move(gameObject()->scene().roots_, gameObject());
-    markChanged();
+    markChanged(MarkStructure);
 }
 
 Transform* Transform::find(std::string_view path) const {
@@ -128,7 +131,7 @@ bool Transform::setParent(Transform* newParent, bool worldPositionStays) {
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
-        parent_->markChanged();
+        parent_->markChanged(MarkStructure);
     } else {
         scene.removeRoot(*self);
     }
@@ -143,7 +146,9 @@ bool Transform::setParent(Transform* newParent, bool worldPositionStays) {
         localRotation_ = parent_ ? (parent_->rotation().inverse() * worldRotation).normalized() : worldRotation;
         localScale_ = parent_ ? divide(worldScale, parent_->lossyScale()) : worldScale;
     }
-    markChanged();
+    markChanged(MarkStructure);
+    // Marks made at the old place, on the object or below it, go to the new ancestors too.
+    markAncestors(static_cast<uint8_t>((changeMarks_ | (changeMarks_ >> 3)) & kMarkKinds));
     onParentChanged();
     self->refreshActive();
     return true;
@@ -187,7 +192,7 @@ void Transform::replace(Transform& old) {
     localPosition_ = old.localPosition_;
     localRotation_ = old.localRotation_;
     localScale_ = old.localScale_;
-    markChanged();
+    markChanged(MarkStructure);
 }
 
 }  // namespace engine

@@ -62,18 +62,22 @@ public:
     // Change marks, for whoever keeps what it derives from a part of the hierarchy (the UI keeps
     // its draw lists): a change marks the object, and its ancestors learn that something below
     // them changed, so an unchanged part is seen to be unchanged without walking it. Placement
-    // is a change of local values, parent, child order, activation or enabled components;
-    // content, one of what a component on the object shows (a graphic's mesh or colour).
+    // is a change of local values; structure, one of parent, child order, activation or enabled
+    // components; content, one of what a component on the object shows (a graphic's mesh).
     enum ChangeMark : uint8_t {
         MarkPlacement = 1,
-        MarkContent = 2,
-        MarkPlacementBelow = 4,
-        MarkContentBelow = 8,
+        MarkStructure = 2,
+        MarkContent = 4,
+        // The same three, of something below the object.
+        MarkPlacementBelow = 8,
+        MarkStructureBelow = 16,
+        MarkContentBelow = 32,
     };
+    static constexpr uint8_t kMarkKinds = MarkPlacement | MarkStructure | MarkContent;
     void markChanged(ChangeMark mark = MarkPlacement);
     uint8_t changeMarks() const { return changeMarks_; }
-    // Clears the marks of these kinds (placement, content or both) on this object and below it.
-    void clearChangeMarks(uint8_t kinds = MarkPlacement | MarkContent);
+    // Clears the marks of these kinds on this object and below it.
+    void clearChangeMarks(uint8_t kinds = kMarkKinds);
 
 protected:
     // Called after the parent changed (derived transforms recompute what depends on it).
@@ -85,6 +89,8 @@ private:
     friend class Scene;
     // Takes the place of `old` (same parent, children, sibling index and local values).
     void replace(Transform& old);
+    // Gives the ancestors the marks below of these kinds.
+    void markAncestors(uint8_t kinds);
     template <class T>
     void setLocalValue(T& field, const T& value) {
         if (field == value) return;

@@ -38,6 +38,8 @@ bool sameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
 }
 
 // Main thread only, like every walk of the scene.
+constexpr size_t kNoEntry = static_cast<size_t>(-1);
+
 uint64_t nextStamp() {
     static uint64_t stamp = 0;
     return ++stamp;
@@ -85,8 +87,8 @@ void Canvas::fitToScreen(Vector2 screen) {
     rt->setLocalPosition({screen.x / 2, screen.y / 2, 0});
 }
 
-bool Canvas::placementChanged() {
-    if (walkNeeded_ || (transform()->changeMarks() & (Transform::MarkPlacement | Transform::MarkPlacementBelow)))
+bool Canvas::structureChanged() {
+    if (walkNeeded_ || (transform()->changeMarks() & (Transform::MarkStructure | Transform::MarkStructureBelow)))
         return true;
     Transform* parent = transform()->parent();
     if (!parent) return false;
@@ -94,7 +96,7 @@ bool Canvas::placementChanged() {
     return !sameMatrix(parent->localToWorldMatrix(), parentToWorld_) || (rt && rt->parentRect() != parentRect_);
 }
 
-// Nothing below was destroyed since the last walk (that marks placement), so the groups are alive.
+// Nothing below was destroyed since the last walk (that marks structure), so the groups are alive.
 Canvas::GroupChange Canvas::groupChanges() const {
     GroupChange change = GroupChange::None;
     for (const GroupState& g : groups_) {
@@ -125,29 +127,31 @@ void Canvas::refreshAlphas() {
 }
 
 void Canvas::collect() {
-    if (!placementChanged()) {
+    if (!structureChanged()) {
         const GroupChange groups = groupChanges();
-        if (groups == GroupChange::Alpha) refreshAlphas();
-        if (groups != GroupChange::More) return;
+        Transform* t = transform();
+        if (groups != GroupChange::More &&
+            (!(t->changeMarks() & (Transform::MarkPlacement | Transform::MarkPlacementBelow)) || refreshMoved(t))) {
+            t->clearChangeMarks(Transform::MarkPlacement);
+            if (groups == GroupChange::Alpha) refreshAlphas();
+            return;
+        }
     }
-    // Every mesh is looked at after a walk, so the content marks go with the placement ones.
+    // Every mesh is looked at after a walk, so the content marks go with the others.
     transform()->clearChangeMarks();
     // The old entries may name graphics destroyed since; they are only dropped, never read.
     entries_.clear();
+    movedEntries_.clear();
     layoutControllers_.clear();
     groups_.clear();
     entryGroups_.clear();
     materialEntries_.clear();
     polledEntries_.clear();
-    WalkState s{};
-    if (Transform* p = transform()->parent()) s.parentToWorld = p->localToWorldMatrix();
-    if (RectTransform* rt = rectTransformOf(gameObject())) s.parentRect = rt->parentRect();
-    parentToWorld_ = s.parentToWorld;
-    parentRect_ = s.parentRect;
-    s.alpha = 1;
-    s.blocks = s.interactable = true;
-    s.group = -1;
-    walk(transform(), s);
+    parentToWorld_ = Matrix4x4{};
+    parentRect_ = Rect{};
+    if (Transform* p = transform()->parent()) parentToWorld_ = p->localToWorldMatrix();
+    if (RectTransform* rt = rectTransformOf(gameObject())) parentRect_ = rt->parentRect();
+    walk(transform(), startState());
     layoutStamp_ = contentStamp_ = nextStamp();
     entryChanges_.assign(entries_.size(), layoutStamp_);
     walkNeeded_ = false;
@@ -164,6 +168,10 @@ void Canvas::updateMeshes() {
         walkedSinceMeshes_ = remeshAll_ = false;
         return;
     }
+    // Moved entries may have new rectangles.
+    for (uint32_t i : movedEntries_)
+        if (entries_[i].graphic->rebuildIfNeeded(entries_[i].rect)) noteEntryChanged(i);
+    movedEntries_.clear();
     Transform* t = transform();
     if (t->changeMarks() & (Transform::MarkContent | Transform::MarkContentBelow)) {
         visitContentChanges(t);
@@ -196,22 +204,49 @@ void Canvas::noteEntryChanged(size_t index) {
     entryChanges_[index] = contentStamp_;
 }
 
-void Canvas::walk(Transform* t, WalkState s) {
-    GameObject* go = t->gameObject();
-    if (!go->activeSelf()) return;
-    // Matrices and rectangles are built on the way down instead of walking up for each graphic.
-    const Matrix4x4 localToWorld =
-        s.parentToWorld * Matrix4x4::trs(t->localPosition(), t->localRotation(), t->localScale());
-    RectTransform* rt = asRectTransform(t);
-    const Rect rect = rt ? rt->rectIn(s.parentRect) : Rect{};
-    // Groups and masks apply to every graphic of the object, so graphics are added after them.
-    const size_t firstEntry = entries_.size();
-    for (const auto& c : go->components()) {
+Canvas::WalkState Canvas::startState() const {
+    WalkState s{};
+    s.parentToWorld = parentToWorld_;
+    s.parentRect = parentRect_;
+    s.alpha = 1;
+    s.blocks = s.interactable = true;
+    s.group = -1;
+    return s;
+}
+
+bool Canvas::refreshMoved(Transform* t) {
+    if (!t->gameObject()->activeSelf()) return true;
+    if (!(t->changeMarks() & Transform::MarkPlacement)) {
+        for (Transform* child : t->children())
+            if ((child->changeMarks() & (Transform::MarkPlacement | Transform::MarkPlacementBelow)) &&
+                !refreshMoved(child))
+                return false;
+        return true;
+    }
+    // What the objects above impose, taken down from the canvas as a walk would.
+    above_.clear();
+    for (Transform* a = t->parent(); a && a != transform()->parent(); a = a->parent()) above_.push_back(a);
+    WalkState s = startState();
+    for (auto a = above_.rbegin(); a != above_.rend(); ++a) {
+        s.parentToWorld =
+            s.parentToWorld * Matrix4x4::trs((*a)->localPosition(), (*a)->localRotation(), (*a)->localScale());
+        RectTransform* rt = asRectTransform(*a);
+        const Rect rect = rt ? rt->rectIn(s.parentRect) : Rect{};
+        if (!applyGroupsAndMasks(**a, rt, s, false)) return false;
+        s.parentRect = rect;
+    }
+    refreshing_ = true;
+    cursor_ = kNoEntry;
+    const bool done = walk(t, s);
+    refreshing_ = false;
+    return done;
+}
+
+bool Canvas::applyGroupsAndMasks(Transform& t, RectTransform* rt, WalkState& s, bool list) {
+    for (const auto& c : t.gameObject()->components()) {
         Component* comp = c.get();
         const unsigned kinds = uiKindsOf(*comp);
-        if (!(kinds & (KindCanvasGroup | KindRectMask | KindGraphic | KindLayoutController)) ||
-            comp->isDestroyed() || !comp->enabled())
-            continue;
+        if (!(kinds & (KindCanvasGroup | KindRectMask)) || comp->isDestroyed() || !comp->enabled()) continue;
         if (kinds & KindCanvasGroup) {
             auto* g = static_cast<CanvasGroup*>(comp);
             if (g->ignoreParentGroups) {
@@ -223,37 +258,68 @@ void Canvas::walk(Transform* t, WalkState s) {
                 s.blocks = s.blocks && g->blocksRaycasts;
                 s.interactable = s.interactable && g->interactable;
             }
-            groups_.push_back(
-                {g, g->alpha, g->interactable, g->blocksRaycasts, g->ignoreParentGroups, s.group, s.alpha});
-            s.group = static_cast<int>(groups_.size() - 1);
+            if (list) {
+                groups_.push_back(
+                    {g, g->alpha, g->interactable, g->blocksRaycasts, g->ignoreParentGroups, s.group, s.alpha});
+                s.group = static_cast<int>(groups_.size() - 1);
+            } else {
+                auto it = std::find_if(groups_.begin(), groups_.end(),
+                                       [g](const GroupState& known) { return known.group == g; });
+                if (it == groups_.end()) return false;
+                s.group = static_cast<int>(it - groups_.begin());
+            }
         }
         if ((kinds & KindRectMask) && rt) {
             Rect r = screenRectOf(*rt);
             s.clip = s.clipped ? intersect(s.clip, r) : r;
             s.clipped = true;
         }
-        if (kinds & KindGraphic) {
-            auto* g = static_cast<Graphic*>(comp);
+    }
+    return true;
+}
+
+bool Canvas::walk(Transform* t, WalkState s) {
+    GameObject* go = t->gameObject();
+    if (!go->activeSelf()) return true;
+    // Matrices and rectangles are built on the way down instead of walking up for each graphic.
+    const Matrix4x4 localToWorld =
+        s.parentToWorld * Matrix4x4::trs(t->localPosition(), t->localRotation(), t->localScale());
+    RectTransform* rt = asRectTransform(t);
+    const Rect rect = rt ? rt->rectIn(s.parentRect) : Rect{};
+    // Groups and masks apply to every graphic of the object, so they come first.
+    if (!applyGroupsAndMasks(*t, rt, s, !refreshing_)) return false;
+    for (const auto& c : go->components()) {
+        Component* comp = c.get();
+        const unsigned kinds = uiKindsOf(*comp);
+        if (!(kinds & (KindGraphic | KindLayoutController)) || comp->isDestroyed() || !comp->enabled()) continue;
+        if ((kinds & KindLayoutController) && !refreshing_)
+            layoutControllers_.push_back(dynamic_cast<LayoutController*>(comp));
+        if (!(kinds & KindGraphic)) continue;
+        auto* g = static_cast<Graphic*>(comp);
+        const Entry entry{g, localToWorld, rect, s.alpha, s.blocks, s.interactable, s.clipped, s.clip};
+        if (!refreshing_) {
             const auto index = static_cast<uint32_t>(entries_.size());
             g->depth_ = static_cast<int>(index);
-            entries_.push_back({g, localToWorld, rect, 1, true, true, false, {}});
+            entries_.push_back(entry);
+            entryGroups_.push_back(s.group);
             if (g->material()) materialEntries_.push_back(index);
             if (g->needsRebuildPolled_) polledEntries_.push_back(index);
+            continue;
         }
-        if (kinds & KindLayoutController) layoutControllers_.push_back(dynamic_cast<LayoutController*>(comp));
-    }
-    for (size_t i = firstEntry; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
-        entryGroups_.push_back(s.group);
-        e.alpha = s.alpha;
-        e.blocksRaycasts = s.blocks;
-        e.interactable = s.interactable;
-        e.clipped = s.clipped;
-        e.clip = s.clip;
+        // Nothing was added, removed or reordered: the graphics come in the order of their entries.
+        if (cursor_ == kNoEntry && g->depth_ >= 0) cursor_ = static_cast<size_t>(g->depth_);
+        if (cursor_ >= entries_.size() || entries_[cursor_].graphic != g) return false;
+        entries_[cursor_] = entry;
+        entryGroups_[cursor_] = s.group;
+        movedEntries_.push_back(static_cast<uint32_t>(cursor_));
+        noteEntryChanged(cursor_);
+        ++cursor_;
     }
     s.parentToWorld = localToWorld;
     s.parentRect = rect;
-    for (Transform* child : t->children()) walk(child, s);
+    for (Transform* child : t->children())
+        if (!walk(child, s)) return false;
+    return true;
 }
 
 }  // namespace engine

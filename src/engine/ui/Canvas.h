@@ -45,9 +45,10 @@ public:
         Rect clip;  // screen rectangle of the enclosing rect masks, when clipped
     };
     // Brings entries() up to date: walks the hierarchy below this canvas (active objects,
-    // enabled graphics) again, numbering the graphics' depths, when anything below was placed,
-    // reordered, activated, enabled or destroyed since the last walk, or a canvas group's
-    // settings or the canvas's parent changed; otherwise keeps the entries. Storage is reused.
+    // enabled graphics) again, numbering the graphics' depths, when anything below was
+    // reparented, reordered, activated, enabled or destroyed since the last walk, or a canvas
+    // group's settings other than alpha or the canvas's parent changed; walks again only the
+    // moved parts when things merely moved; otherwise keeps the entries. Storage is reused.
     void collect();
     const std::vector<Entry>& entries() const { return entries_; }
     // The enabled layout controllers below this canvas, in hierarchy order (parents first).
@@ -99,8 +100,16 @@ private:
     friend class UiSystem;  // keeps drawnAsRoot_ and asks for walks
     // Walks again and rebuilds every mesh at the next UI rebuild.
     void invalidate() { walkNeeded_ = remeshAll_ = true; }
-    bool placementChanged();
-    void walk(Transform* t, WalkState s);
+    bool structureChanged();
+    WalkState startState() const;
+    // Walks again only the moved parts below `t` (the topmost objects marked as placed), writing
+    // over their entries; false when what it meets is not what the entries hold.
+    bool refreshMoved(Transform* t);
+    // Applies the object's canvas groups and rect masks to the state; `list` adds the groups to
+    // groups_, else they are looked up there (false when one is missing).
+    bool applyGroupsAndMasks(Transform& t, RectTransform* rt, WalkState& s, bool list);
+    // Collects the entries below `t`, or writes over them while refreshing moved parts.
+    bool walk(Transform* t, WalkState s);
     void visitContentChanges(Transform* t);
     void noteEntryChanged(size_t index);
     int sortingOrder_ = 0;
@@ -112,6 +121,10 @@ private:
     std::vector<int> entryGroups_;  // per entry: the innermost group in effect, -1 for none
     std::vector<uint32_t> materialEntries_, polledEntries_;
     std::vector<uint64_t> entryChanges_;
+    std::vector<uint32_t> movedEntries_;  // written over since the meshes were last updated
+    std::vector<Transform*> above_;       // scratch: the objects above a moved one
+    bool refreshing_ = false;
+    size_t cursor_ = 0;  // the next entry a refresh writes over
     uint64_t layoutStamp_ = 0, contentStamp_ = 0;
     // The parent's placement the last walk started from.
     Matrix4x4 parentToWorld_;

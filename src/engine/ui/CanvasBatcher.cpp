@@ -87,6 +87,8 @@ void CanvasBatcher::batch(const Canvas& canvas, Batch& b) {
         writeIndices(mesh, span.firstVertex, &list.indices[span.firstIndex]);
         std::shared_ptr<Texture2D> texture = e.graphic->mainTexture();
         span.texture = texture.get();
+        span.clipped = e.clipped;
+        span.clip = e.clip;
         addRun(list.commands, {std::move(texture), span.firstIndex, span.indexCount, e.clipped, e.clip});
     }
     b.layoutStamp = canvas.layoutStamp();
@@ -107,8 +109,8 @@ bool CanvasBatcher::patch(const Canvas& canvas, Batch& b) {
         }
         const VertexHelper& mesh = e.graphic->mesh();
         if (static_cast<uint32_t>(mesh.currentVertCount()) != span.vertexCount ||
-            static_cast<uint32_t>(mesh.currentIndexCount()) != span.indexCount ||
-            e.graphic->mainTexture().get() != span.texture)
+            static_cast<uint32_t>(mesh.currentIndexCount()) != span.indexCount || e.clipped != span.clipped ||
+            (e.clipped && e.clip != span.clip) || e.graphic->mainTexture().get() != span.texture)
             return false;
         writeVertices(e, tint, &b.list.vertices[span.firstVertex]);
         writeIndices(mesh, span.firstVertex, &b.list.indices[span.firstIndex]);

@@ -4,9 +4,10 @@
 // groups above it, and runs of the same texture and clip merged into one command. Attached to
 // a drawer, it does this at every frame's Draw stage; the UI's screen size follows the drawer.
 //
-// Each root canvas keeps its own batch. A canvas that walked its hierarchy again is batched
-// anew; one whose graphics only changed their meshes, colours or tints has just those entries
-// written over in place when their sizes and textures stay; an unchanged canvas costs nothing.
+// Each root canvas keeps its own batch. A canvas that walked its whole hierarchy again is
+// batched anew; one whose graphics only moved or changed their meshes, colours, tints or alpha
+// has just those entries written over in place when their sizes, textures and clips stay; an
+// unchanged canvas costs nothing.
 // The draw list is put together again only when a batch changed its size or canvases came,
 // went or changed order; otherwise the changed vertices are copied into it where they lie.
 #include "engine/render/DrawList.h"
@@ -40,6 +41,8 @@ private:
     struct Span {
         uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
         const Texture2D* texture = nullptr;  // kept alive by the batch's commands
+        bool clipped = false;
+        Rect clip;  // commands are cut where the clip changes
     };
     struct Batch {
         const Canvas* canvas = nullptr;  // compared with the live root canvases, never read

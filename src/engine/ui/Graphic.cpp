@@ -23,7 +23,7 @@ void Graphic::setMaterial(std::shared_ptr<Material> m) {
     material_ = std::move(m);
     setMaterialDirty();
     // The canvas watches the textures of graphics with materials; a walk updates its list.
-    if (Transform* t = transform()) t->markChanged();
+    if (Transform* t = transform()) t->markChanged(Transform::MarkStructure);
 }
 
 void Graphic::setVerticesDirty() {

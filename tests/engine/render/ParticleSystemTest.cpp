@@ -174,6 +174,29 @@ TEST_F(Particles, StopEndsEmissionAndLetsParticlesDieOrClearsThem) {
     EXPECT_FALSE(once->isAlive());
 }
 
+TEST_F(Particles, HugeTimesAndDenseBurstsStayBounded) {
+    LogCapture log;
+    // Each of these would run for hours (or overflow) if taken at its word.
+    auto* dense = add([](ParticleSystem& p) {
+        steadyRate(p, 0, 5);
+        p.main.maxParticles = 100;
+        p.emission.bursts = {{0, 1000, 0, 1e-30f}};
+    });
+    auto* warm = add([](ParticleSystem& p) {
+        steadyRate(p, 10, 1);
+        p.main.duration = 1e9f;
+        p.main.prewarm = true;
+    });
+    frames(2);
+    EXPECT_EQ(dense->particleCount(), 100);
+    EXPECT_NEAR(warm->particleCount(), 10, 1);  // a second of the rate
+    warm->simulate(1e9f);
+    EXPECT_TRUE(
+        log.contains(LogLevel::Error, "ParticleSystem Effect: simulating 1000000000 seconds; 0 to 600 are simulated"));
+    EXPECT_NEAR(warm->particleCount(), 10, 1);
+    EXPECT_NEAR(warm->time(), 1200, 1);  // ten minutes of prewarm, ten of simulation
+}
+
 TEST_F(Particles, PauseFreezesAndPlayResumes) {
     auto* ps = add([](ParticleSystem& p) {
         steadyRate(p, 10, 5);
@@ -441,7 +464,8 @@ TEST_F(Particles, FlatUprightAndMeshParticles) {
     c = renderer->builtMesh().vertices().data();
     expectNear((c[1] - c[0]).normalized(), {0, 1, 0});
     Vector3 facing = Vector3::cross(c[1] - c[0], c[3] - c[0]).normalized();
-    Vector3 flatForward = Vector3{(view.rotation * Vector3{0, 0, 1}).x, 0, (view.rotation * Vector3{0, 0, 1}).z}.normalized();
+    Vector3 flatForward =
+        Vector3{(view.rotation * Vector3{0, 0, 1}).x, 0, (view.rotation * Vector3{0, 0, 1}).z}.normalized();
     expectNear(facing, -flatForward);
 
     // A triangle a particle, scaled by its size and placed at it.
@@ -525,11 +549,13 @@ TEST(ParticleFields, TemplateFieldsSetModulesAndRefuseNonsense) {
     const Bad bad[] = {
         {"main.duration", 0.0f, "ParticleSystem main.duration: 0 is not a number above 0"},
         {"main.maxParticles", -1, "ParticleSystem main.maxParticles: -1 is not in 0..1048576"},
-        {"main.startSize", FieldList{}, "ParticleSystem main.startSize: 0 numbers given; one (a constant) or two (a range) are expected"},
+        {"main.startSize", FieldList{},
+         "ParticleSystem main.startSize: 0 numbers given; one (a constant) or two (a range) are expected"},
         {"main.startLifetime", FieldList{-1.0f}, "ParticleSystem main.startLifetime: -1 is not a number of 0 or more"},
         {"shape.shapeType", 6, "ParticleSystem shape.shapeType: 6 is not one of 0..5"},
         {"emission.bursts", FieldList{Vector4{0, 1.5f, 1, 0}},
-         "ParticleSystem emission.bursts: (0, 1.5, 1, 0) is not a burst: a time of 0 or more, whole counts of particles and "
+         "ParticleSystem emission.bursts: (0, 1.5, 1, 0) is not a burst: a time of 0 or more, whole counts of "
+         "particles and "
          "cycles, an interval of 0 or more"},
     };
     for (const Bad& b : bad) {

@@ -58,6 +58,8 @@ TEST_F(ParticlesLuaTest, BadValuesAreRefusedWithTheirReason) {
         {"ps.maxParticles = -1", "ParticleSystem.maxParticles: the particle limit must be in 0..1048576, got -1"},
         {"ps.duration = 0", "ParticleSystem.duration: the duration must be a finite number of seconds above 0"},
         {"ps:simulate(-1)", "ParticleSystem.simulate: the time to simulate must be a finite number of at least 0"},
+        {"ps:simulate(1e9)", "ParticleSystem.simulate: at most 600 seconds are simulated at once"},
+        {"ps.startSpeed = 0 / 0", "ParticleSystem.startSpeed: the start speed must be a finite number, got"},
         {"ps:stop(true, 5)", "ParticleSystem.stop: no ParticleSystemStopBehavior 5"},
         {"ps.simulationSpace = 2", "ParticleSystem.simulationSpace: no ParticleSystemSimulationSpace 2"},
         {"renderer.renderMode = 9", "ParticleSystemRenderer.renderMode: no ParticleSystemRenderMode 9"},

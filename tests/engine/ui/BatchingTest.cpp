@@ -121,6 +121,12 @@ const std::vector<Step>& steps() {
         {"a group's alpha to zero", [](Batched& b) { b.group->alpha = 0; }},
         {"a group's alpha back", [](Batched& b) { b.group->alpha = 1; }},
         {"a mask moved", [](Batched& b) { Screen::rect(b.masked)->setAnchoredPosition({170, -60}); }},
+        {"an image in the mask moved", [](Batched& b) { Screen::rect(b.inMask0->gameObject())->setAnchoredPosition({-30, 10}); }},
+        {"a panel moved and turned",
+         [](Batched& b) {
+             Screen::rect(b.panel)->setAnchoredPosition({-150, 80});
+             b.panel->transform()->setLocalEulerAngles({0, 0, 10});
+         }},
         {"a mask disabled", [](Batched& b) { b.mask->setEnabled(false); }},
         {"a mask enabled", [](Batched& b) { b.mask->setEnabled(true); }},
         {"sibling order", [](Batched& b) { b.images[0]->transform()->setSiblingIndex(3); }},
