@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -339,6 +340,19 @@ TEST_F(ProgramRun, TheDemoContentRuns) {
     EXPECT_NE(outcome.output.find("demo: quit after 90 frames"), std::string::npos) << outcome.output;
 }
 
+// At the frame rate the demo asks for, its bundles arrive while it runs: the widget screen and the
+// 3-D scene behind it are built from them, and nothing they hold is refused.
+TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
+    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
+    ASSERT_EQ(std::system(stage.c_str()), 0);
+    Outcome outcome = runProgram("run --headless --no-hot-update --data " + quoted(data_.path().string()) +
+                                 " --frames 90 --exit-on-script-error");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: the widget screen is up"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: the 3-D scene is up"), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("[error]"), std::string::npos) << outcome.output;
+}
+
 // The demo's bundle is made from the readable template beside it: the two must not drift apart.
 TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
     const std::string content = std::string(QM_SOURCE_DIR) + "/content/";
@@ -349,6 +363,21 @@ TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
     ASSERT_EQ(bundle->entries().size(), 1u);
     EXPECT_EQ(bundle->entries()[0].name, "DemoScreen.template");
     EXPECT_EQ(bundle->read(bundle->entries()[0], error), testsupport::readFile(content + "ui/DemoScreen.template"));
+
+    // The scene's bundle holds every file of content/scene as written (tools/make-demo-scene.sh).
+    auto scene = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_scene.bundle"),
+                                             engine::BundleLimits{}, error);
+    ASSERT_TRUE(scene) << error;
+    size_t sources = 0;
+    for (const auto& file : std::filesystem::directory_iterator(content + "scene")) {
+        ++sources;
+        const std::string name = file.path().filename().string();
+        auto entry = std::find_if(scene->entries().begin(), scene->entries().end(),
+                                  [&](const auto& e) { return e.name == name; });
+        ASSERT_NE(entry, scene->entries().end()) << name;
+        EXPECT_EQ(scene->read(*entry, error), testsupport::readFile(file.path().string())) << name;
+    }
+    EXPECT_GT(sources, 0u);
 }
 
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {

@@ -22,7 +22,50 @@ local function setStatus(text)
     if screen.status then screen.status.text = "<outline=1,0,#000000>" .. text .. "</outline>" end
 end
 
+-- The 3-D scene behind the screen: a template with the camera, lights, sparks and the comet's
+-- orbit, and what is easier said in code: the model, the ground sprite and the unit.
+local scene3d = { request = nil, orbit = nil, unit = nil, marked = false }
+
+local function buildScene(bundle)
+    -- Loading a shader file makes its shader known by the name it declares.
+    bundle:loadAsset("Unit.glsl")
+    bundle:loadAsset("EUnlitOutline.glsl")
+    local root = bundle:loadAsset("DemoScene.template"):instantiate()
+    scene3d.orbit = root.transform:find("Orbit")
+
+    local crate = bundle:loadAsset("Crate.glb"):instantiate(root.transform)
+    crate.transform.localPosition = Vector3.New(-2.7, 0.55, -0.2)
+    crate.transform.localEulerAngles = Vector3.New(0, 25, 0)
+
+    local ground = Engine.GameObject.New("Ground")
+    ground.transform:setParent(root.transform)
+    ground.transform.localEulerAngles = Vector3.New(90, 0, 0)
+    local terrain = ground:addComponent("SpriteRenderer")
+    terrain.sprite = Engine.Sprite.Create(bundle:loadAsset("Terrain.png"), Rect.New(0, 0, 128, 128),
+        Vector2.New(0.5, 0.5), 14)
+    terrain.sortingLayerName = "Terrain"
+
+    local unit = Engine.GameObject.CreatePrimitive(Engine.PrimitiveType.Sphere)
+    unit.transform:setParent(root.transform)
+    unit.transform.localPosition = Vector3.New(2.7, 0.8, 0.4)
+    unit.transform.localScale = Vector3.New(1.2, 1.2, 1.2)
+    local body = unit:getComponent("MeshRenderer")
+    body.sharedMaterial = bundle:loadAsset("Unit.mat")
+    scene3d.unit = body.material  -- its own copy: other units of the material stay as they are
+    print("demo: the 3-D scene is up")
+end
+
+-- The button marks the unit: a rim light and a red tint, and off again on the next click.
+local function markUnit()
+    local unit = scene3d.unit
+    if not unit then return end
+    scene3d.marked = not scene3d.marked
+    unit:setFloat("_Rimpower", scene3d.marked and 1.6 or 0)
+    unit:setFloat("_Debuffpower", scene3d.marked and 1 or 0)
+end
+
 function screen:onClick(go)
+    markUnit()
     self.clicks = self.clicks + 1
     setStatus(string.format("<gradient=#ffffff,#80c0ff>%s clicked %d times</gradient>", go.name, self.clicks))
     -- The button shrinks while pressed (its ClickEffect); a click shakes it.
@@ -95,6 +138,7 @@ function luaMain:start()
         version = Application.version,
     }))
     screen.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.DataPath .. "bundles/demo_ui.bundle")
+    scene3d.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.DataPath .. "bundles/demo_scene.bundle")
     local big = int64.new("9007199254740993")
     print("demo: a 64-bit id survives the bridge: " .. int64.tostring(big))
 
@@ -124,6 +168,18 @@ function luaMain:update()
             Application.quit()
         else
             print("demo: the screen stays until you close its window")
+        end
+    end
+    if scene3d.orbit then
+        scene3d.orbit.localEulerAngles = Vector3.New(0, Time.time * 90, 0)
+    end
+    local sceneRequest = scene3d.request
+    if sceneRequest and sceneRequest.isDone then
+        scene3d.request = nil
+        if sceneRequest.assetBundle then
+            buildScene(sceneRequest.assetBundle)
+        else
+            print("demo: no 3-D scene: " .. tostring(sceneRequest.error))
         end
     end
     local request = screen.request
