@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <array>
 
 namespace engine {
@@ -85,6 +86,11 @@ void ShaderLibrary::addContentShader(ShaderSource source) {
     static uint64_t versions = 0;
     std::string name = source.name;
     contentShaders().insert_or_assign(std::move(name), ContentShader{std::move(source), ++versions});
+}
+
+bool ShaderLibrary::knows(std::string_view name) {
+    if (contentShaders().contains(name)) return true;
+    return std::any_of(kBuiltIns.begin(), kBuiltIns.end(), [name](const BuiltIn& b) { return b.name == name; });
 }
 
 const ShaderProgram& ShaderLibrary::find(std::string_view name) {

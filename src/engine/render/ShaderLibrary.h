@@ -42,6 +42,8 @@ public:
     // A content shader, found by its name from now on in every context (main thread only); a
     // later one of the same name replaces it.
     static void addContentShader(ShaderSource source);
+    // Whether a name is a built-in shader's or a content shader's (main thread only).
+    static bool knows(std::string_view name);
 
 private:
     // Null, with the compiler's message logged, when the sources do not compile or link.
