@@ -1,58 +1,48 @@
-// Skinned mesh renderers as scripts see them: bones, root bone, the hand-set culling box and
-// baking's argument check.
-#include "engine/base/Log.h"
-#include "engine/lua/BindingRegistry.h"
-#include "engine/lua/LuaState.h"
-#include "engine/lua/bindings/EngineBindings.h"
-#include "engine/render/SkinnedMeshRenderer.h"
-#include "engine/render/bindings/RenderBindings.h"
-#include "engine/scene/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/lua/LuaTestSupport.h"
+// Skinned mesh renderers as scripts see them: mesh, bones, root bone, the hand-set culling box
+// and baking the pose into a mesh of the script's.
+#include "RenderLuaFixture.h"
 
-#include <gtest/gtest.h>
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/GameObject.h"
 
 using namespace engine;
-using testsupport::errorOf;
-using testsupport::eval;
 
-TEST(SkinnedMeshLua, BonesRootBoneAndLocalBoundsFromScripts) {
-    LogCapture log;
-    Engine engine;
-    LuaState lua;
-    BindingRegistry registry;
-    addEngineBindings(registry);
-    addRenderBindings(registry);
-    registry.registerAll(lua);
-    lua.start();
+class SkinnedMeshLua : public rendertest::RenderLuaTest {};
 
-    GameObject* body = GameObject::create(engine.scene(), "Body");
-    GameObject* hips = GameObject::create(engine.scene(), "Hips");
-    GameObject* spine = GameObject::create(engine.scene(), "Spine");
-    auto* renderer = body->addComponent<SkinnedMeshRenderer>();
-    lua.globals().set("body", body);
-    lua.globals().set("hips", hips);
-    lua.globals().set("spine", spine);
-    lua.doString(R"(
-        local r = body:getComponent("SkinnedMeshRenderer")
+TEST_F(SkinnedMeshLua, MeshBonesRootBoneLocalBoundsAndBaking) {
+    run(R"(
+        body = Engine.GameObject.New("Body")
+        hips = Engine.GameObject.New("Hips")
+        spine = Engine.GameObject.New("Spine")
+        local r = body:addComponent("SkinnedMeshRenderer")
+        local mesh = Engine.Mesh.New("Bar")
+        mesh.vertices = {Vector3.New(0, 0, 0), Vector3.New(1, 0, 0), Vector3.New(0, 1, 0)}
+        r.sharedMesh = mesh
         r.bones = {hips.transform, spine.transform}
         r.rootBone = hips.transform
-        r:setLocalBounds(Vector3.New(0, 1, 0), Vector3.New(2, 2, 2))
-        boneCount = #r.bones
-        secondBone = r.bones[2].gameObject.name
-        meshIsNil = r.sharedMesh == nil
-    )", "=test");
-    EXPECT_EQ(renderer->bones(), (std::vector<Transform*>{hips->transform(), spine->transform()}));
-    EXPECT_EQ(renderer->rootBone.get(), hips->transform());
+        r.localBounds = Engine.Bounds.New(Vector3.New(0, 1, 0), Vector3.New(2, 2, 2))
+        renderer = r
+    )");
+    auto* renderer = engine_.scene().find("Body")->getComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(renderer);
+    ASSERT_TRUE(renderer->sharedMesh());
+    EXPECT_EQ(renderer->sharedMesh()->name(), "Bar");
+    ASSERT_EQ(renderer->bones().size(), 2u);
+    EXPECT_EQ(renderer->bones()[1]->gameObject()->name(), "Spine");
+    EXPECT_EQ(renderer->rootBone->gameObject()->name(), "Hips");
     ASSERT_TRUE(renderer->localBounds());
     EXPECT_FLOAT_EQ(renderer->localBounds()->center.y, 1.0f);
-    EXPECT_FLOAT_EQ(renderer->localBounds()->size().x, 2.0f);
-    EXPECT_EQ(eval<int>(lua, "boneCount"), 2);
-    EXPECT_EQ(eval<std::string>(lua, "secondBone"), "Spine");
-    EXPECT_TRUE(eval<bool>(lua, "meshIsNil"));
+    EXPECT_EQ(eval<std::string>("renderer.bones[2].gameObject.name"), "Spine");
+    EXPECT_EQ(eval<float>("renderer.localBounds.size.x"), 2.0f);
+    EXPECT_EQ(eval<std::string>("renderer.sharedMesh.name"), "Bar");
+    EXPECT_EQ(eval<int>("renderer.sortingOrder"), 0);  // a Renderer
 
-    lua.doString("body:getComponent('SkinnedMeshRenderer'):clearLocalBounds()", "=test");
+    run(R"(
+        baked = Engine.Mesh.New("AfterImage")
+        renderer:bakeMesh(baked)
+        renderer.localBounds = nil
+    )");
+    EXPECT_EQ(eval<int>("baked.vertexCount"), 3);
     EXPECT_FALSE(renderer->localBounds());
-    EXPECT_NE(errorOf(lua, "body:getComponent('SkinnedMeshRenderer'):bakeMesh(nil)").find("a mesh to bake into is required"),
-              std::string::npos);
+    expectErrors({{"renderer:bakeMesh(nil)", "a mesh to bake into is required"}});
 }

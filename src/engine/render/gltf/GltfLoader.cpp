@@ -2,9 +2,9 @@
 
 #include "engine/assets/BundleArchive.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/gltf/TinyGltf.h"
 
 #include <nlohmann/json.hpp>
-#include "engine/render/gltf/TinyGltf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,8 +99,12 @@ struct BundleFiles {
 };
 
 // Images stay encoded until the conversion decodes the ones that textures use.
-bool keepEncodedImage(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
+bool keepEncodedImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
                       const unsigned char* bytes, int size, void*) {
+    if (size < 0) {  // the parser's length of a view beyond 2 GiB
+        if (err) *err += "an image beyond 2 GiB";
+        return false;
+    }
     image->image.assign(bytes, bytes + size);
     return true;
 }
