@@ -168,6 +168,8 @@ bool TweenManager::applyTweener(Playhead& p, uint32_t slot, int loop, double pos
     return writeValue(p, slot, loop, position);
 }
 
+// Forced into the frame's loop, where it is most of the work per tween and a call would cost a
+// good share of the rest.
 [[gnu::always_inline]] inline bool TweenManager::writeValue(Playhead& p, uint32_t slot, int loop, double position) {
     const bool backwards = p.loopType == LoopType::Yoyo && (loop & 1) != 0;
     double eased;
