@@ -24,23 +24,23 @@ detail::TweenRecord* Tween::record() const {
 
 bool Tween::isActive() const { return playhead() != nullptr; }
 bool Tween::isPlaying() const {
-    auto* r = playhead();
-    return r && r->playing && !r->completed;
+    auto* p = playhead();
+    return p && p->playing && !p->completed;
 }
 bool Tween::isComplete() const {
-    auto* r = playhead();
-    return r && r->completed;
+    auto* p = playhead();
+    return p && p->completed;
 }
 bool Tween::isSequence() const {
-    auto* r = playhead();
-    return r && r->isSequence;
+    auto* p = playhead();
+    return p && p->isSequence;
 }
 float Tween::elapsed(bool includeLoops) const {
-    auto* r = playhead();
-    if (!r) return 0;
-    if (includeLoops || r->duration <= 0) return static_cast<float>(r->time);
-    if (r->completed) return static_cast<float>(r->duration);
-    return static_cast<float>(r->time - std::floor(r->time / r->duration) * r->duration);
+    auto* p = playhead();
+    if (!p) return 0;
+    if (includeLoops || p->duration <= 0) return static_cast<float>(p->time);
+    if (p->completed) return static_cast<float>(p->duration);
+    return static_cast<float>(p->time - std::floor(p->time / p->duration) * p->duration);
 }
 float Tween::duration(bool includeLoops) const {
     auto* p = playhead();
@@ -61,7 +61,7 @@ float Tween::delay() const {
 }
 
 Tween& Tween::setEase(Ease ease, float a, float b) {
-    if (auto* r = playhead()) r->ease = EaseCurve{ease, a, b};
+    if (auto* p = playhead()) p->ease = EaseCurve{ease, a, b};
     return *this;
 }
 Tween& Tween::setDelay(float seconds) {
@@ -90,7 +90,7 @@ Tween& Tween::setAutoKill(bool autoKill) {
     return *this;
 }
 Tween& Tween::setUnscaledTime(bool unscaled) {
-    if (auto* r = playhead()) r->unscaled = unscaled;
+    if (auto* p = playhead()) p->unscaled = unscaled;
     return *this;
 }
 Tween& Tween::setId(TweenId id) {
@@ -140,34 +140,34 @@ QM_TWEEN_FRAME_CALLBACK(onComplete, wantsComplete)
 // Controls act on top-level tweens; a tween inside a sequence follows its sequence (it can still
 // be killed, and then the sequence leaves it out).
 void Tween::play() {
-    auto* r = playhead();
-    if (r && !r->nested) manager()->playRecord(slot_);
+    auto* p = playhead();
+    if (p && !p->nested) manager()->playRecord(slot_);
 }
 void Tween::pause() {
-    auto* r = playhead();
-    if (r && !r->nested) r->playing = false;
+    auto* p = playhead();
+    if (p && !p->nested) p->playing = false;
 }
 void Tween::togglePause() {
-    auto* r = playhead();
-    if (!r || r->nested) return;
-    if (r->playing) r->playing = false;
+    auto* p = playhead();
+    if (!p || p->nested) return;
+    if (p->playing) p->playing = false;
     else manager()->playRecord(slot_);
 }
 void Tween::restart(bool includeDelay) {
-    auto* r = playhead();
-    if (r && !r->nested) manager()->restartRecord(slot_, includeDelay);
+    auto* p = playhead();
+    if (p && !p->nested) manager()->restartRecord(slot_, includeDelay);
 }
 void Tween::rewind() {
-    auto* r = playhead();
-    if (r && !r->nested) manager()->rewindRecord(slot_);
+    auto* p = playhead();
+    if (p && !p->nested) manager()->rewindRecord(slot_);
 }
 void Tween::complete() {
-    auto* r = playhead();
-    if (r && !r->nested) manager()->completeRecord(slot_);
+    auto* p = playhead();
+    if (p && !p->nested) manager()->completeRecord(slot_);
 }
 void Tween::gotoTime(float seconds, bool andPlay) {
-    auto* r = playhead();
-    if (r && !r->nested) manager()->gotoRecord(slot_, seconds, andPlay);
+    auto* p = playhead();
+    if (p && !p->nested) manager()->gotoRecord(slot_, seconds, andPlay);
 }
 void Tween::kill(bool complete) {
     if (record()) manager()->killRecord(slot_, complete, false);
@@ -178,7 +178,7 @@ Tweener& Tweener::setRelative(bool relative) {
     return *this;
 }
 Tweener& Tweener::setSnapping(bool snapping) {
-    if (auto* r = playhead()) r->snapping = snapping;
+    if (auto* p = playhead()) p->snapping = snapping;
     return *this;
 }
 Tweener& Tweener::from(bool relative) {
@@ -199,7 +199,7 @@ Tweener& Tweener::from(bool relative) {
 }
 
 Sequence& Sequence::append(const Tween& tween) {
-    if (auto* r = playhead()) manager()->sequenceAdd(slot_, r->duration, &tween, nullptr, 0, false);
+    if (auto* p = playhead()) manager()->sequenceAdd(slot_, p->duration, &tween, nullptr, 0, false);
     return *this;
 }
 Sequence& Sequence::prepend(const Tween& tween) {
@@ -215,7 +215,7 @@ Sequence& Sequence::join(const Tween& tween) {
     return *this;
 }
 Sequence& Sequence::appendCallback(TweenCallback f) {
-    if (auto* r = playhead()) manager()->sequenceAdd(slot_, r->duration, nullptr, std::move(f), 0, false);
+    if (auto* p = playhead()) manager()->sequenceAdd(slot_, p->duration, nullptr, std::move(f), 0, false);
     return *this;
 }
 Sequence& Sequence::prependCallback(TweenCallback f) {
@@ -227,7 +227,7 @@ Sequence& Sequence::insertCallback(float atSeconds, TweenCallback f) {
     return *this;
 }
 Sequence& Sequence::appendInterval(float seconds) {
-    if (auto* r = playhead()) manager()->sequenceAdd(slot_, r->duration, nullptr, nullptr, std::max(0.0f, seconds), false);
+    if (auto* p = playhead()) manager()->sequenceAdd(slot_, p->duration, nullptr, nullptr, std::max(0.0f, seconds), false);
     return *this;
 }
 Sequence& Sequence::prependInterval(float seconds) {

@@ -16,7 +16,7 @@ std::vector<TweenManager*>& liveManagers() {
     return managers;
 }
 
-// How many tweens ahead a frame fetches what it is going to read.
+// How many tweens ahead a frame fetches the value it is going to write.
 constexpr size_t kLookAhead = 8;
 
 double checkedDuration(float seconds, const char* what) {
@@ -168,6 +168,8 @@ bool TweenManager::applyTweener(Playhead& p, uint32_t slot, int loop, double pos
     return writeValue(p, slot, loop, position);
 }
 
+// Forced into the frame's loop, where it is most of the work per tween and a call would cost a
+// good share of the rest.
 [[gnu::always_inline]] inline bool TweenManager::writeValue(Playhead& p, uint32_t slot, int loop, double position) {
     const bool backwards = p.loopType == LoopType::Yoyo && (loop & 1) != 0;
     double eased;
@@ -300,17 +302,15 @@ bool TweenManager::renderItems(uint32_t slot, double local, bool callbacks) {
 
 void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
     Busy busy(*this);
-    walk_.assign(active_.begin(), active_.end());
     const double scaledStep = deltaTime, unscaledStep = unscaledDeltaTime;
-    const size_t count = walk_.size();
+    // While the update runs, callbacks only append to active_ (what they start first advances
+    // next update), so the tweens of before keep their places; read by index, as it may grow.
+    const size_t count = active_.size();
     for (size_t n = 0; n < count; ++n) {
-        const uint32_t slot = walk_[n];
+        const uint32_t slot = active_[n];
         // The values a frame writes sit in the records, off the playheads' stream, where the
-        // processor does not look ahead; nor does it among the playheads once slots are reused.
-        // So each is asked for a few tweens before it is needed: the playhead first, then,
-        // through it, the value.
-        if (n + 2 * kLookAhead < count) __builtin_prefetch(&playheads_[walk_[n + 2 * kLookAhead]]);
-        if (n + kLookAhead < count) __builtin_prefetch(playheads_[walk_[n + kLookAhead]].write.plug);
+        // processor does not look ahead: each is asked for a few tweens before it is written.
+        if (n + kLookAhead < count) __builtin_prefetch(playheads_[active_[n + kLookAhead]].write.plug);
         Playhead& p = playheads_[slot];
         if (!p.alive || p.nested || !p.playing || p.completed) continue;
         if (p.hasTarget && !records_[slot].target.get()) {
@@ -367,7 +367,7 @@ void TweenManager::killRecord(uint32_t slot, bool complete, bool quietly) {
 }
 
 void TweenManager::releaseDead() {
-    if (dead_.empty()) return;
+    if (dead_.empty()) return;  // tweens gone into sequences may wait in active_ until then
     for (uint32_t slot : dead_) {
         Playhead& p = playheads_[slot];
         Record& r = records_[slot];
@@ -533,8 +533,7 @@ void TweenManager::sequenceAdd(uint32_t sequence, double at, const Tween* tween,
         length = added.delay + item.span;
         added.delay = 0;
         setDelayElapsed(tween->slot_, 0);
-        t->nested = true;
-        std::erase(active_, tween->slot_);
+        t->nested = true;  // skipped from now on, and gone from active_ at the next release
     } else if (callback) {
         item.callback = std::move(callback);
     }

@@ -228,13 +228,12 @@ private:
     int forMatching(Match match, Op op);
 
     std::shared_ptr<detail::TweenStore> store_;
-    // Both by slot.
+    // Both by slot: what frames stream through, and the rest of each tween.
     detail::ChunkedArray<Playhead, 256> playheads_;
     detail::ChunkedArray<Record, 64> records_;
     std::vector<uint32_t> free_;    // cleared records, ready for reuse
     std::vector<uint32_t> dead_;    // killed, cleared when nothing is busy
-    std::vector<uint32_t> active_;  // top-level tweens, in order of creation
-    std::vector<uint32_t> walk_;    // the update's copy of active_
+    std::vector<uint32_t> active_;  // top-level tweens, in order of creation (see releaseDead)
     int busy_ = 0;
     Engine* engine_ = nullptr;
     int handler_ = 0;

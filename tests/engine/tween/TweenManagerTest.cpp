@@ -114,6 +114,34 @@ TEST(TweenCallbacks, CallbacksMayGrowThePoolUnderTheRunningUpdate) {
     EXPECT_EQ(tweens.activeCount(), 0);
 }
 
+// A callback may put a tween made earlier into a new sequence while the update runs: the tween
+// goes with the sequence from then on, the tweens made after it still advance in that update,
+// and the sequence first advances in the next one.
+TEST(TweenCallbacks, ACallbackMayPutAnEarlierTweenIntoASequence) {
+    TweenManager tweens;
+    float a = 0, b = 0, c = 0;
+    auto floatOf = [&tweens](float& v) {
+        return tweens.to<float>([&v] { return v; }, [&v](const float& n) { v = n; }, 1, 1).setEase(Ease::Linear);
+    };
+    Tweener first = floatOf(a);
+    Tweener later = floatOf(b);
+    later.pause();
+    Tweener after = floatOf(c);
+    Sequence s;
+    first.onStart([&] { s = tweens.sequence().append(later); });
+    tweens.update(0.5f, 0.5f);
+    EXPECT_EQ(a, 0.5f);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 0.5f);
+    EXPECT_EQ(tweens.activeCount(), 3);  // first, after and the sequence
+    tweens.update(0.5f, 0.5f);
+    EXPECT_EQ(b, 0.5f);
+    EXPECT_EQ(c, 1);
+    tweens.update(0.5f, 0.5f);
+    EXPECT_EQ(b, 1);
+    EXPECT_FALSE(s.isActive());
+}
+
 TEST(TweenCallbacks, ASequenceCallbackMayKillItsSequence) {
     TweenManager tweens;
     float a = 0;
