@@ -2,6 +2,7 @@
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/PngWriter.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/WindowInput.h"
@@ -12,6 +13,8 @@ ScreenDisplay::ScreenDisplay(engine::Engine& engine, bool headless, std::string 
                              int height)
     : engine_(engine), ui_(engine), screenshot_(std::move(screenshot)) {
     ui_.setScreenSize({static_cast<float>(width), static_cast<float>(height)});
+    // Cameras map screen points by it from the start; each drawn frame sets it to what it drew.
+    engine::Camera::setScreenSize({static_cast<float>(width), static_cast<float>(height)});
     batcher_ = std::make_unique<engine::CanvasBatcher>(ui_);
     if (!headless) {
         std::string error;

@@ -1,6 +1,7 @@
 #pragma once
-// Where the program's UI is shown: a UI system on the engine, drawn every frame into a window
-// (whose mouse and keyboard feed the UI) or, headless, nowhere. With a screenshot file the last
+// Where the program's scene and UI are shown: the cameras' view of the scene with the UI system's
+// canvases over it, drawn every frame into a window (whose mouse and keyboard feed the UI) or,
+// headless, nowhere. With a screenshot file the last
 // frame is also drawn into an image and written when the run ends; headless, that is the only
 // frame drawn, and only then is an off-screen GL context made. Make it right after the engine,
 // before any screen, and keep it until the frame loop has ended.

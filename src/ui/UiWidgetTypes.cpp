@@ -1,5 +1,6 @@
 #include "ui/UiWidgetTypes.h"
 
+#include "engine/render/RenderTypes.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiTypes.h"
@@ -16,6 +17,7 @@ void registerUiWidgetTypes() {
     if (done) return;
     done = true;
     engine::registerUiTypes();
+    engine::registerRenderTypes();
     auto& r = engine::ComponentRegistry::instance();
     // The label's fields, seen as the derived type's (what the registry's builder takes).
     using T = UIRichText;

@@ -108,6 +108,16 @@ const std::string* AssetBundle::resolve(std::string_view name, std::string* reas
 
 bool AssetBundle::contains(std::string_view name) const { return resolve(name, nullptr) != nullptr; }
 
+namespace {
+AssetBundle* currentBundle = nullptr;
+}  // namespace
+
+AssetBundle* AssetBundle::current() { return currentBundle; }
+
+AssetBundle::CurrentScope::CurrentScope(AssetBundle* bundle) : previous_(currentBundle) { currentBundle = bundle; }
+
+AssetBundle::CurrentScope::~CurrentScope() { currentBundle = previous_; }
+
 std::shared_ptr<Object> AssetBundle::loadAsset(std::string_view name, std::string_view typeName) {
     std::string reason;
     const std::string* entry = resolve(name, &reason);
@@ -129,7 +139,16 @@ std::shared_ptr<Object> AssetBundle::loadAsset(std::string_view name, std::strin
     }
     std::shared_ptr<Object> asset;
     try {
-        asset = loader->factory(std::string(withoutExtension(fileNameOf(*entry))), std::move(*bytes));
+        CurrentScope scope(this);
+        AssetSource source{*entry, [this](std::string_view other, std::string& error) -> std::optional<std::string> {
+                               auto it = entries_.find(other);
+                               if (it == entries_.end()) {
+                                   error = "no entry \"" + std::string(other) + "\" in the bundle";
+                                   return std::nullopt;
+                               }
+                               return archive_->read(*it->second, error);
+                           }};
+        asset = loader->factory(std::string(withoutExtension(fileNameOf(*entry))), std::move(*bytes), source);
     } catch (const std::exception& e) {
         log::error("asset bundle {}: cannot load \"{}\": {}", path_, *entry, e.what());
         return nullptr;

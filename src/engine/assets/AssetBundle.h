@@ -44,6 +44,20 @@ public:
     std::shared_ptr<T> loadAsset(std::string_view name) {
         return std::dynamic_pointer_cast<T>(loadAsset(name));
     }
+    // The bundle whose asset is being made, or whose template is being instantiated, now (null
+    // at other times): loaders find the names that asset or template refers to in it.
+    static AssetBundle* current();
+    class CurrentScope {
+    public:
+        explicit CurrentScope(AssetBundle* bundle);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        AssetBundle* previous_;
+    };
+
     // Every entry that has a loader (of typeName, when given), in name order.
     std::vector<std::shared_ptr<Object>> loadAllAssets(std::string_view typeName = {});
 

@@ -168,9 +168,16 @@ Camera* Camera::main() {
 }
 
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> list = enabledCameras();
-    std::stable_sort(list.begin(), list.end(), [](Camera* a, Camera* b) { return a->depth_ < b->depth_; });
+    std::vector<Camera*> list;
+    allCameras(list);
     return list;
+}
+
+void Camera::allCameras(std::vector<Camera*>& out) {
+    out.assign(enabledCameras().begin(), enabledCameras().end());
+    // Insertion sort: stable without the buffer a stable sort may take, and the list is short.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->depth_ < out[j - 1]->depth_; --j) std::swap(out[j], out[j - 1]);
 }
 
 }  // namespace engine

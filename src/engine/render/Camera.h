@@ -91,6 +91,8 @@ public:
     static Camera* main();
     // Enabled cameras on active objects, by depth (equal depths in enabling order).
     static std::vector<Camera*> allCameras();
+    // The same into `out`, reusing its storage (for drawers, every frame).
+    static void allCameras(std::vector<Camera*>& out);
 
 protected:
     void onEnable() override;

@@ -17,6 +17,7 @@ namespace engine {
     X(GenTextures) X(DeleteTextures) X(BindTexture) X(TexImage2D) X(TexParameteri) X(ActiveTexture)  \
     X(GenBuffers) X(DeleteBuffers) X(BindBuffer) X(BufferData)                                       \
     X(GenVertexArrays) X(DeleteVertexArrays) X(BindVertexArray) X(EnableVertexAttribArray)           \
+    X(DisableVertexAttribArray)                                                                      \
     X(VertexAttribPointer) X(VertexAttrib4f) X(DrawElements)                                         \
     X(CreateShader) X(ShaderSource) X(CompileShader) X(GetShaderiv) X(GetShaderInfoLog)              \
     X(DeleteShader) X(CreateProgram) X(AttachShader) X(BindAttribLocation) X(LinkProgram)            \
@@ -24,7 +25,10 @@ namespace engine {
     X(Uniform1i) X(Uniform4f) X(UniformMatrix4fv)                                                    \
     X(GenFramebuffers) X(DeleteFramebuffers) X(BindFramebuffer) X(FramebufferRenderbuffer)           \
     X(CheckFramebufferStatus) X(GenRenderbuffers) X(DeleteRenderbuffers) X(BindRenderbuffer)         \
-    X(RenderbufferStorage)
+    X(RenderbufferStorage) X(FramebufferTexture2D) X(GenerateMipmap) X(GenSamplers) X(DeleteSamplers)    \
+    X(BindSampler) X(SamplerParameteri) X(DepthMask) X(DepthFunc) X(ColorMask) X(BufferSubData)       \
+    X(VertexAttribDivisor) X(DrawElementsInstanced) X(GetActiveUniform) X(Uniform1f) X(Uniform4fv)    \
+    X(UniformMatrix3fv) X(Uniform1iv) X(DrawArrays)
 // clang-format on
 
 struct GlFunctions {

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-GlRenderer::GlRenderer(const GlFunctions& gl) : gl_(gl), shaders_(gl) {
+GlRenderer::GlRenderer(const GlFunctions& gl) : gl_(gl), shaders_(gl), textures_(gl), scene_(gl, shaders_, textures_) {
     gl_.GenVertexArrays(1, &vertexArray_);
     gl_.GenBuffers(1, &vertexBuffer_);
     gl_.GenBuffers(1, &indexBuffer_);
@@ -29,52 +29,25 @@ GlRenderer::GlRenderer(const GlFunctions& gl) : gl_(gl), shaders_(gl) {
 }
 
 GlRenderer::~GlRenderer() {
-    for (auto& [key, u] : textures_) gl_.DeleteTextures(1, &u.id);
     if (imageFramebuffer_) gl_.DeleteFramebuffers(1, &imageFramebuffer_);
     if (imageColor_) gl_.DeleteRenderbuffers(1, &imageColor_);
+    if (imageDepth_) gl_.DeleteRenderbuffers(1, &imageDepth_);
     gl_.DeleteBuffers(1, &indexBuffer_);
     gl_.DeleteBuffers(1, &vertexBuffer_);
     gl_.DeleteVertexArrays(1, &vertexArray_);
-}
-
-GLuint GlRenderer::textureFor(const std::shared_ptr<Texture2D>& texture) {
-    Uploaded& u = textures_[texture.get()];
-    if (u.id && u.version == texture->version()) return u.id;
-    u.source = texture;
-    if (!u.id) {
-        gl_.GenTextures(1, &u.id);
-        gl_.BindTexture(GL_TEXTURE_2D, u.id);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
-        gl_.BindTexture(GL_TEXTURE_2D, u.id);
-    }
-    // Row 0 of ours is at v = 0, as GL's first row is: the pixels go up as they are. An empty
-    // texture (a font atlas before its first glyph) samples as white.
-    static const uint8_t white[4] = {255, 255, 255, 255};
-    const bool empty = texture->width() <= 0 || texture->height() <= 0;
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, empty ? 1 : texture->width(), empty ? 1 : texture->height(), 0,
-                   GL_RGBA, GL_UNSIGNED_BYTE, empty ? white : texture->pixels().data());
-    u.version = texture->version();
-    return u.id;
 }
 
 void GlRenderer::draw(const DrawList& list, int width, int height, Color32 background) {
     gl_.Viewport(0, 0, width, height);
     gl_.Disable(GL_SCISSOR_TEST);
     gl_.ClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, background.a / 255.0f);
-    gl_.Clear(GL_COLOR_BUFFER_BIT);
-
+    gl_.DepthMask(GL_TRUE);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLint screen = 0;
+    gl_.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    scene_.render(static_cast<GLuint>(screen), width, height);
     // Forget uploads whose textures are gone (their addresses may be reused).
-    for (auto it = textures_.begin(); it != textures_.end();)
-        if (it->second.source.expired()) {
-            gl_.DeleteTextures(1, &it->second.id);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
+    textures_.forgetDeleted();
 
     // The indices drawn, command by command, without the triangles that point past the vertices.
     indices_.clear();
@@ -103,6 +76,11 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color32 backg
     const float transform[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 0, 0, -1, -1, 0, 1};
     gl_.UniformMatrix4fv(program.transform, 1, GL_FALSE, transform);
     gl_.Uniform4f(program.color, 1, 1, 1, 1);
+    gl_.Uniform1i(program.mainTex, 0);
+    // The UI's meshes are in screen pixels already: the per-instance model matrix is the identity.
+    for (GLuint c = 0; c < 4; ++c)
+        gl_.VertexAttrib4f(ShaderLibrary::kModelAttribute + c, c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f,
+                           c == 2 ? 1.0f : 0.0f, c == 3 ? 1.0f : 0.0f);
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -113,9 +91,10 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color32 backg
     gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
                    indices_.data(), GL_STREAM_DRAW);
     gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindSampler(0, textures_.sampler(TextureWrapMode::Clamp, FilterMode::Bilinear, false));
     for (const Batch& batch : batches_) {
         const DrawCommand& cmd = *batch.command;
-        gl_.BindTexture(GL_TEXTURE_2D, textureFor(cmd.texture ? cmd.texture : Texture2D::white()));
+        gl_.BindTexture(GL_TEXTURE_2D, textures_.texture(cmd.texture ? cmd.texture : Texture2D::white()));
         if (cmd.clipped) {
             // The pixels whose centres lie in [min, max) on both axes, within the target (which
             // also keeps a clip of a broken layout, infinite or not a number, castable).
@@ -140,12 +119,16 @@ bool GlRenderer::bindImageTarget(int width, int height) {
     if (!imageFramebuffer_) {
         gl_.GenFramebuffers(1, &imageFramebuffer_);
         gl_.GenRenderbuffers(1, &imageColor_);
+        gl_.GenRenderbuffers(1, &imageDepth_);
     }
     gl_.BindFramebuffer(GL_FRAMEBUFFER, imageFramebuffer_);
     if (imageWidth_ != width || imageHeight_ != height) {
         gl_.BindRenderbuffer(GL_RENDERBUFFER, imageColor_);
         gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
         gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, imageColor_);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, imageDepth_);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, imageDepth_);
         imageWidth_ = width;
         imageHeight_ = height;
     }

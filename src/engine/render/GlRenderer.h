@@ -1,12 +1,15 @@
 #pragma once
-// Draws frames' draw lists with OpenGL 3.3 core, in whichever context is current: the window's
-// back buffer, or an off-screen framebuffer that is read back as an image. Textured,
+// Draws frames with OpenGL 3.3 core, in whichever context is current: the window's back buffer,
+// or an off-screen framebuffer that is read back as an image. A frame is the 3-D scene of the
+// enabled cameras (SceneRenderer), when there is a camera, with the UI's draw list over it. Textured,
 // vertex-coloured triangles are drawn with the "UI/Default" shader, blended over what is there
 // by source alpha, sampled bilinearly and clamped at the edges, each clipped command through a
 // scissor rectangle covering the pixels whose centres are inside its clip. Textures are
-// uploaded the first time they are drawn and again when their version changes.
+// uploaded the first time they are drawn and again when their version changes (DeviceTextures).
+#include "engine/render/DeviceTextures.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GlFunctions.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/render/ShaderLibrary.h"
 
 #include <memory>
@@ -23,7 +26,8 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Clears the bound framebuffer's width x height pixels to `background` and draws the list.
+    // Clears the bound framebuffer's width x height pixels to `background`, draws the scene's
+    // cameras and then the list.
     // Commands and triangles that point past the list's indices or vertices are left out.
     void draw(const DrawList& list, int width, int height, Color32 background);
     // Draws into an off-screen framebuffer of that size and reads it back into `pixels` (rows
@@ -31,27 +35,24 @@ public:
     bool drawToImage(const DrawList& list, int width, int height, Color32 background, std::vector<uint8_t>& pixels);
 
     ShaderLibrary& shaders() { return shaders_; }
+    DeviceTextures& textures() { return textures_; }
+    SceneRenderer& scene() { return scene_; }
     const GlFunctions& gl() const { return gl_; }
 
 private:
-    struct Uploaded {
-        std::weak_ptr<Texture2D> source;
-        GLuint id = 0;
-        uint64_t version = 0;
-    };
     struct Batch {
         const DrawCommand* command;
         uint32_t first, count;  // in indices_
     };
-    GLuint textureFor(const std::shared_ptr<Texture2D>& texture);
     bool bindImageTarget(int width, int height);
 
     const GlFunctions& gl_;
     ShaderLibrary shaders_;
+    DeviceTextures textures_;
+    SceneRenderer scene_;
     GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
-    GLuint imageFramebuffer_ = 0, imageColor_ = 0;
+    GLuint imageFramebuffer_ = 0, imageColor_ = 0, imageDepth_ = 0;
     int imageWidth_ = 0, imageHeight_ = 0;
-    std::unordered_map<const Texture2D*, Uploaded> textures_;
     std::vector<uint32_t> indices_;
     std::vector<Batch> batches_;
     std::vector<uint8_t> rows_;

@@ -39,6 +39,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const std::string& title, int width, in
     sdl->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     sdl->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     sdl->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl->GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // the scene's cameras test depth
     w->window_ = sdl->CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!w->window_) {

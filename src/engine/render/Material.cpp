@@ -50,7 +50,21 @@ std::shared_ptr<Texture2D> Material::getTexture(std::string_view name) const {
 }
 
 void Material::setTexture(std::string_view name, std::shared_ptr<Texture2D> texture) {
-    slot(name).texture = std::move(texture);
+    TextureSlot& s = slot(name);
+    s.texture = std::move(texture);
+    s.renderTexture.reset();
+    ++version_;
+}
+
+std::shared_ptr<RenderTexture> Material::getRenderTexture(std::string_view name) const {
+    auto it = textures_.find(name);
+    return it == textures_.end() ? nullptr : it->second.renderTexture;
+}
+
+void Material::setRenderTexture(std::string_view name, std::shared_ptr<RenderTexture> texture) {
+    TextureSlot& s = slot(name);
+    s.renderTexture = std::move(texture);
+    s.texture.reset();
     ++version_;
 }
 

@@ -4,6 +4,7 @@
 // "_Color" are the main texture and tint. The render queue orders drawing: opaque queues (below
 // kTransparentQueue) front to back, the rest back to front; -1 takes the shader's own queue.
 #include "engine/base/Math.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 
 #include <map>
@@ -31,6 +32,10 @@ public:
     void setVector(std::string_view name, Vector4 value);
     std::shared_ptr<Texture2D> getTexture(std::string_view name) const;
     void setTexture(std::string_view name, std::shared_ptr<Texture2D> texture);
+    // A texture property may show what a camera drew into a render texture instead; setting
+    // either kind replaces the other.
+    std::shared_ptr<RenderTexture> getRenderTexture(std::string_view name) const;
+    void setRenderTexture(std::string_view name, std::shared_ptr<RenderTexture> texture);
     // Scale (1, 1 when unset) and offset (0, 0) of a texture property's coordinates.
     Vector2 getTextureScale(std::string_view name) const;
     void setTextureScale(std::string_view name, Vector2 scale);
@@ -56,6 +61,7 @@ public:
 
     struct TextureSlot {
         std::shared_ptr<Texture2D> texture;
+        std::shared_ptr<RenderTexture> renderTexture;  // when set, sampled instead of `texture`
         Vector2 scale{1, 1}, offset{0, 0};
     };
     // Every property by kind, for drawers that set them all.

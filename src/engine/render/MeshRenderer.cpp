@@ -1,5 +1,6 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -27,9 +28,16 @@ void MeshFilter::setMesh(std::shared_ptr<Mesh> mesh) {
 }
 
 MeshFilter::MeshLoader& MeshFilter::meshLoader() {
+    // Names of the bundle being instantiated from (see RenderAssets.h).
     static MeshLoader loader = [](const std::string& name) -> std::shared_ptr<Mesh> {
-        log::error("no mesh \"{}\": meshes by name are not loaded here", name);
-        return nullptr;
+        AssetBundle* bundle = AssetBundle::current();
+        if (!bundle) {
+            log::error("no mesh \"{}\": names are looked up in the bundle a template comes from, and this is none", name);
+            return nullptr;
+        }
+        auto mesh = bundle->loadAsset<Mesh>(name);
+        if (!mesh) log::error("no mesh \"{}\" in bundle {}", name, bundle->path());
+        return mesh;
     };
     return loader;
 }

@@ -4,6 +4,10 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleFields.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSystemRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
@@ -85,6 +89,16 @@ void registerRenderTypes() {
     r.add<MeshFilter>("MeshFilter").field("mesh", &MeshFilter::meshName, &MeshFilter::setMeshName);
     auto meshRenderer = r.add<MeshRenderer>("MeshRenderer");
     rendererFields(meshRenderer);
+    auto particleSystem = r.add<ParticleSystem>("ParticleSystem");
+    particleSystemFields(particleSystem);
+    auto particleRenderer = r.add<ParticleSystemRenderer>("ParticleSystemRenderer");
+    rendererFields(particleRenderer);
+    particleSystemRendererFields(particleRenderer);
+    auto skinned = r.add<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    skinned.field("mesh", &SkinnedMeshRenderer::meshName, &SkinnedMeshRenderer::setMeshName)
+        .field("bones", &SkinnedMeshRenderer::bonePaths, &SkinnedMeshRenderer::setBonePaths)
+        .ref("rootBone", &SkinnedMeshRenderer::rootBone);
+    rendererFields(skinned);
     registerRenderers2d(r);
 }
 

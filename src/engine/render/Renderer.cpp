@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/base/Log.h"
 #include "engine/render/SortingLayers.h"
 
@@ -112,9 +113,17 @@ void Renderer::setSortingLayerName(const std::string& name) {
 }
 
 Renderer::MaterialLoader& Renderer::materialLoader() {
+    // Names of the bundle being instantiated from (see RenderAssets.h).
     static MaterialLoader loader = [](const std::string& name) -> std::shared_ptr<Material> {
-        log::error("no material \"{}\": materials by name are not loaded here", name);
-        return nullptr;
+        AssetBundle* bundle = AssetBundle::current();
+        if (!bundle) {
+            log::error("no material \"{}\": names are looked up in the bundle a template comes from, and this is none",
+                       name);
+            return nullptr;
+        }
+        auto material = bundle->loadAsset<Material>(name);
+        if (!material) log::error("no material \"{}\" in bundle {}", name, bundle->path());
+        return material;
     };
     return loader;
 }

@@ -9,6 +9,11 @@
 // Only PNG and JPEG bytes are decoded, and only up to the decode limits: the size is read from
 // the image's header before any pixel memory is taken, so a small file declaring a huge image
 // costs nothing.
+//
+// How the texture is sampled where scene materials use it: its wrap mode (repeat, clamp to the
+// edge, mirror), filter (nearest texel, bilinear, trilinear between mipmap levels) and whether
+// it has mipmaps (made on the device at upload; trilinear without them samples bilinearly). The
+// UI samples every texture bilinearly, clamped.
 #include "engine/base/Math.h"
 #include "engine/scene/Object.h"
 
@@ -19,6 +24,9 @@
 #include <string>
 
 namespace engine {
+
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2 };
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
 
 class Texture2D : public Object {
 public:
@@ -50,6 +58,17 @@ public:
     // Grows by one for every change of the pixels.
     uint64_t version() const { return version_; }
 
+    TextureWrapMode wrapMode() const { return wrapMode_; }
+    void setWrapMode(TextureWrapMode mode) { wrapMode_ = mode; }
+    FilterMode filterMode() const { return filterMode_; }
+    void setFilterMode(FilterMode mode) { filterMode_ = mode; }
+    bool mipmaps() const { return mipmaps_; }
+    // Counts as a change of the pixels: the device copy is made again.
+    void setMipmaps(bool mipmaps) {
+        if (mipmaps != mipmaps_) ++version_;
+        mipmaps_ = mipmaps;
+    }
+
     // Pixel (x, y) of row y (v = 0 is row 0); out of range reads transparent black.
     Color32 pixel(int x, int y) const;
     void setPixel(int x, int y, Color32 c);
@@ -77,6 +96,9 @@ private:
     int width_, height_;
     Format format_;
     uint64_t version_ = 1;
+    TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
+    FilterMode filterMode_ = FilterMode::Bilinear;
+    bool mipmaps_ = false;
     PixelMemory pixels_{nullptr, &std::free};
     size_t pixelBytes_ = 0;
 };

@@ -17,6 +17,9 @@ void registerRenderSettings(LuaState& lua);  // RenderSettings, FogMode, Lightma
 void registerSortingLayers(LuaState& lua);   // SortingLayer
 void registerPrimitives(LuaState& lua);      // PrimitiveType, GameObject.CreatePrimitive
 void registerSpace(LuaState& lua);           // Space
+void registerParticles(LuaState& lua);       // ParticleSystem, ParticleSystemRenderer and their enumerations
+void registerSkinnedMeshes(LuaState& lua);  // SkinnedMeshRenderer
+void registerGltfModels(LuaState& lua);  // GltfModel
 void registerRenderers2d(LuaState& lua);     // SpriteRenderer, LineRenderer, TrailRenderer, TextMesh, SpriteDrawMode,
                                              // LineAlignment, TextAlignment, TextAnchor
 
