@@ -42,19 +42,24 @@ void TextMesh::setFontPath(std::string path) {
     fontPath_ = std::move(path);
 }
 
-#define QM_TEXT_MESH_SETTER(Name, Type, Field, Value) \
-    void TextMesh::Name(Type v) {                     \
-        v = Value;                                    \
-        if (Field == v) return;                       \
-        Field = v;                                    \
-        dirty_ = true;                                \
+#define QM_TEXT_MESH_SETTER(Name, Type, Field) \
+    void TextMesh::Name(Type v) {              \
+        if (Field == v) return;                \
+        Field = v;                             \
+        dirty_ = true;                         \
     }
-QM_TEXT_MESH_SETTER(setFontSize, int, fontSize_, std::max(v, 1))
-QM_TEXT_MESH_SETTER(setCharacterSize, float, characterSize_, v)
-QM_TEXT_MESH_SETTER(setLineSpacing, float, lineSpacing_, v)
-QM_TEXT_MESH_SETTER(setColor, Color, color_, v)
-QM_TEXT_MESH_SETTER(setRichText, bool, richText_, v)
+QM_TEXT_MESH_SETTER(setCharacterSize, float, characterSize_)
+QM_TEXT_MESH_SETTER(setLineSpacing, float, lineSpacing_)
+QM_TEXT_MESH_SETTER(setColor, Color, color_)
+QM_TEXT_MESH_SETTER(setRichText, bool, richText_)
 #undef QM_TEXT_MESH_SETTER
+
+void TextMesh::setFontSize(int size) {
+    size = std::max(size, 1);
+    if (size == fontSize_) return;
+    fontSize_ = size;
+    dirty_ = true;
+}
 
 void TextMesh::setAnchor(TextAnchor anchor) {
     if (static_cast<unsigned>(anchor) > static_cast<unsigned>(TextAnchor::LowerRight)) {
