@@ -12,6 +12,7 @@
 #include "net/CNetworkManager.h"
 #include "net/CNetworkManagerLua.h"
 #include "net/NetScriptSink.h"
+#include "platform/PlatformComponentTypes.h"
 #include "platform/PlatformLua.h"
 #include "scripthost/BridgeToLuaLua.h"
 #include "scripthost/CDelayCallBackLua.h"
@@ -23,31 +24,38 @@
 #include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
 #include "ui/ProxyLua.h"
+#include "ui/UiWidgetTypes.h"
 #include "ui/UIRichTextLua.h"
 
 namespace quillmoor {
 namespace {
 
 engine::BindingRegistry makeRegistry() {
+    // Templates and addComponent know the shell's components by name from the start, before any
+    // script has used their classes.
+    registerUiWidgetTypes();
+    registerPlatformComponentTypes();
     engine::BindingRegistry registry;  // opens with the bridge's own classes
-    // The shell's own classes; Colors, a static helper like CGameUtil, follows it.
-    registry.add("UIRichText", registerUIRichText);
-    registry.add("ClickEffect", registerClickEffect);
-    registry.add("CGameUtil", registerCGameUtil);
-    registry.add("Colors", registerColors);
-    registry.add("CUIBase", registerCUIBase);
-    registry.add("ByteBuffer", registerByteBuffer);
-    registry.add("CNetworkManager", registerCNetworkManager);
-    registry.add("DoTweenHelper", registerDoTweenHelper);
-    registry.add("EventSender", registerEventSender);
+    // The shell's own classes, each bound at its first use (CDelayCallBack at once: binding it
+    // makes its component type known to templates); Colors, a static helper like CGameUtil,
+    // follows it.
+    registry.addOnFirstUse("UIRichText", {"UIRichText"}, registerUIRichText);
+    registry.addOnFirstUse("ClickEffect", {"ClickEffect"}, registerClickEffect);
+    registry.addOnFirstUse("CGameUtil", {"CGameUtil"}, registerCGameUtil);
+    registry.addOnFirstUse("Colors", {"Colors"}, registerColors);
+    registry.addOnFirstUse("CUIBase", {"CUIBase"}, registerCUIBase);
+    registry.addOnFirstUse("ByteBuffer", {"ByteBuffer"}, registerByteBuffer);
+    registry.addOnFirstUse("CNetworkManager", {"CNetworkManager"}, registerCNetworkManager);
+    registry.addOnFirstUse("DoTweenHelper", {"DoTweenHelper"}, registerDoTweenHelper);
+    registry.addOnFirstUse("EventSender", {"EventSender"}, registerEventSender);
     registry.add("CDelayCallBack", registerCDelayCallBack);
-    registry.add("CSDKMangaer", registerCSDKMangaer);
-    registry.add("BridgeToLua", registerBridgeToLua);
-    registry.add("CUMengSDK", registerCUMengSDK);
-    registry.add("CTarnwickSDK", registerCTarnwickSDK);
-    registry.add("CAppsFlyerSDK", registerCAppsFlyerSDK);
-    registry.add("Proxy", registerProxy);
-    registry.add("Tween", engine::registerTween);
+    registry.addOnFirstUse("CSDKMangaer", {"CSDKMangaer"}, registerCSDKMangaer);
+    registry.addOnFirstUse("BridgeToLua", {"BridgeToLua"}, registerBridgeToLua);
+    registry.addOnFirstUse("CUMengSDK", {"CUMengSDK"}, registerCUMengSDK);
+    registry.addOnFirstUse("CTarnwickSDK", {"CTarnwickSDK"}, registerCTarnwickSDK);
+    registry.addOnFirstUse("CAppsFlyerSDK", {"CAppsFlyerSDK"}, registerCAppsFlyerSDK);
+    registry.addOnFirstUse("Proxy", {"Proxy"}, registerProxy);
+    registry.addOnFirstUse("Tween", {"Tween"}, engine::registerTween);
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
     engine::addRenderBindings(registry);

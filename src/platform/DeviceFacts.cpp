@@ -1,27 +1,14 @@
 #include "platform/DeviceFacts.h"
 
-#include "engine/base/Md5.h"
-
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sys/utsname.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string_view>
 
 namespace quillmoor {
 namespace {
-
-std::string firstLine(const char* path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
-    return line;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -34,17 +21,6 @@ bool isCellular(std::string_view name) {
 }
 
 }  // namespace
-
-std::string DeviceFacts::deviceUniqueIdentifier() {
-    std::string machine = firstLine("/etc/machine-id");
-    if (machine.empty()) machine = firstLine("/var/lib/dbus/machine-id");
-    if (machine.empty()) {
-        char host[256] = {};
-        gethostname(host, sizeof host - 1);
-        machine = host;
-    }
-    return engine::md5Hex("quillmoor device|" + machine + "|" + std::to_string(getuid()));
-}
 
 std::vector<InterfaceAddress> DeviceFacts::interfaceAddresses() {
     std::vector<InterfaceAddress> out;
@@ -83,15 +59,6 @@ std::string DeviceFacts::lastIPv4(const std::vector<InterfaceAddress>& addresses
     for (const InterfaceAddress& a : addresses)
         if (a.ipv4) last = a.address;
     return last;
-}
-
-std::string DeviceFacts::deviceModel() {
-    const std::string vendor = firstLine("/sys/devices/virtual/dmi/id/sys_vendor");
-    const std::string product = firstLine("/sys/devices/virtual/dmi/id/product_name");
-    if (!product.empty()) return vendor.empty() ? product : vendor + " " + product;
-    utsname system{};
-    if (uname(&system) != 0) return "unknown";
-    return std::string(system.sysname) + " " + system.machine;
 }
 
 }  // namespace quillmoor

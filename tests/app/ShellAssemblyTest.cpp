@@ -106,7 +106,11 @@ TEST(ShellBindings, EachStepOnFirstUseBindsWhatItNames) {
     for (const std::string& name : named) {
         engine::LuaState state;
         registry.registerAll(state);
-        EXPECT_TRUE(testsupport::eval<bool>(state, "type(" + name + ") == 'table'")) << name;
+        // A global class's table is there from the start; a name read on it binds the class.
+        const bool global = name.find('.') == std::string::npos;
+        EXPECT_EQ(boundNames(state).contains(name), false) << name;
+        const std::string read = global ? name + ".unknownMember == nil" : "type(" + name + ") == 'table'";
+        EXPECT_TRUE(testsupport::eval<bool>(state, "type(" + name + ") == 'table' and " + read)) << name;
         EXPECT_TRUE(boundNames(state).contains(name)) << name;
     }
 

@@ -1,6 +1,7 @@
-// An unchanged UI frame of 200 images (event processing, layout, the rebuild check, collecting
-// and batching into a draw list) beside the floor it cannot beat: copying the same number of
-// vertices once. Heap allocations per frame are counted by the allocation counter.
+// An unchanged UI frame of 1,000 images (event processing, layout, the rebuild check, collecting
+// and batching into a draw list), and one with a single image recoloured, beside the floor they
+// cannot beat: copying the same number of vertices once. Heap allocations per frame are counted
+// by the allocation counter.
 #include "engine/scene/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasBatcher.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kGraphics = 200;
+constexpr int kGraphics = 1000;
 
 // Draws nothing: the frame's cost is the UI's own.
 class NullDrawer : public engine::Drawer {
@@ -30,6 +31,7 @@ struct Screen {
     engine::UiSystem ui{engine};
     NullDrawer drawer;
     engine::CanvasBatcher batcher{ui};
+    std::vector<engine::Image*> images;
     Screen();
 };
 
@@ -37,7 +39,7 @@ Screen::Screen() {
     batcher.attach(drawer);
     auto* root = engine::GameObject::create<engine::RectTransform>(engine.scene(), "Canvas");
     root->addComponent<engine::Canvas>();
-    // Ten panels of twenty images, so the walk has some depth.
+    // Fifty panels of twenty images, so the walk has some depth.
     engine::GameObject* panel = nullptr;
     for (int i = 0; i < kGraphics; ++i) {
         if (i % 20 == 0) {
@@ -49,7 +51,9 @@ Screen::Screen() {
         engine::rectTransformOf(go)->setAnchoredPosition(
             {static_cast<float>(i % 20) * 30, static_cast<float>(i / 20) * 30});
         engine::rectTransformOf(go)->setSizeDelta({25, 25});
-        go->addComponent<engine::Image>()->setColor({1, 0.5f, 0.25f, 1});
+        auto* image = go->addComponent<engine::Image>();
+        image->setColor({1, 0.5f, 0.25f, 1});
+        images.push_back(image);
     }
     for (int i = 0; i < 3; ++i) engine.runFrame(0.02f);  // build meshes and warm every buffer
 }
@@ -63,6 +67,24 @@ void unchangedUiFrame(benchmark::State& state) {
     state.counters["vertices"] = static_cast<double>(s.batcher.lastFrame().vertices.size());
 }
 BENCHMARK(unchangedUiFrame)->Unit(benchmark::kMicrosecond);
+
+// One image in the middle of the screen changes colour every frame (a blinking badge).
+void uiFrameWithOneImageRecoloured(benchmark::State& state) {
+    Screen s;
+    engine::Image* badge = s.images[kGraphics / 2];
+    bool lit = false;
+    auto blink = [&] {
+        lit = !lit;
+        badge->setColor(lit ? engine::Color{1, 1, 0, 1} : engine::Color{1, 0.5f, 0.25f, 1});
+        s.engine.runFrame(0.02f);
+    };
+    for (int i = 0; i < 3; ++i) blink();
+    allocationcounter::start();
+    for (auto _ : state) blink();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocationcounter::stop()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(uiFrameWithOneImageRecoloured)->Unit(benchmark::kMicrosecond);
 
 // The same frame with the pointer moving between two images (hit tests and hover events).
 void uiFrameWithPointerMoving(benchmark::State& state) {

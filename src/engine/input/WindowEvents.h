@@ -1,8 +1,10 @@
 #pragma once
-// The window's pending events, handed to whoever feeds the game's input: pointer, wheel, keys,
-// typed text, focus and size. Positions are screen pixels with y = 0 at the bottom, as the UI
+// The window's pending events: they feed the engine's Input (keys, buttons, touches, wheel,
+// typed text) and are handed to a sink for the UI (pointer, wheel, keys, typed text, focus and
+// size). Positions are screen pixels with y = 0 at the bottom, as the UI
 // counts them.
 #include "engine/input/Key.h"
+#include "engine/input/KeyCode.h"
 
 #include <functional>
 #include <optional>
@@ -40,6 +42,8 @@ public:
 
     // The engine's key for an SDL key code; none for keys the engine does not tell apart.
     static std::optional<Key> keyFor(int sdlKeyCode);
+    // The scripts' key code for an SDL key code; none for keys without one.
+    static std::optional<KeyCode> keyCodeFor(int sdlKeyCode);
 
 private:
     // One event to the sink; false for a request to close.

@@ -20,14 +20,19 @@ public:
         std::string name;
         BindingRegistry::Step step;
         std::vector<std::string> qualifiedNames;
+        bool global = false;  // binds classes at global level (the shell's own) only
         bool ran = false;
     };
 
     explicit WaitingSteps(LuaState& state) : state_(state) {}
 
     void add(const std::string& name, const BindingRegistry::Step& step, const std::vector<std::string>& names) {
-        for (const std::string& n : names) stepsNaming_[n].push_back(waiting_.size());
-        waiting_.push_back({name, step, names});
+        bool global = true;
+        for (const std::string& n : names) {
+            stepsNaming_[n].push_back(waiting_.size());
+            global = global && n.find('.') == std::string::npos;
+        }
+        waiting_.push_back({name, step, names, global});
     }
 
     void runFor(std::string_view qualifiedName) override {
@@ -39,10 +44,18 @@ public:
         for (size_t i : steps)
             if (!waiting_[i].ran) run(waiting_[i]);
     }
+    // Every step not run yet, in the order they were added.
+    void runAll() {
+        for (Waiting& w : waiting_)
+            if (!w.ran) run(w);
+    }
     void runUntil(const std::function<bool()>& done) override {
-        // By index, in order: a step never adds to the list.
-        for (size_t i = 0; i < waiting_.size() && !done(); ++i)
-            if (!waiting_[i].ran) run(waiting_[i]);
+        // By index, in order: a step never adds to the list. The steps of module classes go
+        // first: a class wanted by its C++ type alone is most often a base, and the classes of
+        // modules (the engine's) are the bases of the global ones, never the other way round.
+        for (bool globals : {false, true})
+            for (size_t i = 0; i < waiting_.size() && !done(); ++i)
+                if (!waiting_[i].ran && waiting_[i].global == globals) run(waiting_[i]);
     }
 
 private:
@@ -116,9 +129,6 @@ BindingRegistry::BindingRegistry() { add("Bridge", registerBridgeClasses); }
 void BindingRegistry::add(std::string name, Step step) { entries_.push_back({std::move(name), std::move(step), {}}); }
 
 void BindingRegistry::addOnFirstUse(std::string name, std::vector<std::string> qualifiedNames, Step step) {
-    for (const std::string& n : qualifiedNames)
-        if (modulePathOf(n).empty())
-            throw std::logic_error(name + ": " + n + " is a global: only classes in modules can wait for their first use");
     if (qualifiedNames.empty()) throw std::logic_error(name + ": a step on first use names the classes it binds");
     entries_.push_back({std::move(name), std::move(step), std::move(qualifiedNames)});
 }
@@ -133,18 +143,33 @@ void BindingRegistry::registerAll(LuaState& state) const {
     lua_State* L = state.raw();
     detail::ClassRegistry& classes = state.classes();
     auto& steps = classes.own(std::make_unique<WaitingSteps>(state));
-    std::set<std::string> modules;
+    std::set<std::string> modules, globals;
     for (const auto& entry : entries_) {
         if (entry.qualifiedNames.empty()) continue;
         steps.add(entry.name, entry.step, entry.qualifiedNames);
-        for (const std::string& n : entry.qualifiedNames) modules.insert(modulePathOf(n));
+        for (const std::string& n : entry.qualifiedNames) {
+            std::string modulePath = modulePathOf(n);
+            if (modulePath.empty()) globals.insert(n);
+            else modules.insert(std::move(modulePath));
+        }
     }
-    if (modules.empty()) {
+    if (modules.empty() && globals.empty()) {
         // Nothing waits.
     } else if (detail::ClassRegistry::recordReference) {
-        steps.runUntil([] { return false; });  // a reference lists every class
+        steps.runAll();  // a reference lists every class
     } else {
         classes.pending = &steps;
+        for (const std::string& global : globals) {
+            // Stack: what the globals hold under the name
+            lua_pushlstring(L, global.data(), global.size());
+            lua_rawget(L, LUA_GLOBALSINDEX);
+            const bool taken = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (taken) throw std::logic_error("the global " + global + " is taken: its class cannot wait for its first use");
+            lua_pushlstring(L, global.data(), global.size());
+            detail::pushClassPlaceholder(L, steps, global);
+            lua_rawset(L, LUA_GLOBALSINDEX);
+        }
         for (const std::string& modulePath : modules) {
             // Stack: module, its metatable (the guard drops them)
             detail::StackGuard guard(L);

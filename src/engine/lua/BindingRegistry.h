@@ -1,10 +1,12 @@
 #pragma once
 // The ordered list of binding steps of a program. registerAll runs the steps added with add() in
-// the order they were added (the bridge's own Log and Profiler classes always first) and logs the
-// time it took. A step added "on first use" names the classes it binds ("Engine.Time"), and runs
-// only when a script first reads one of those names from its module, or when the bridge needs a
-// class that no step has bound yet (an object of it is handed to scripts, or a class bound
-// already derives from it): a run pays only for the types its scripts use.
+// the order they were added and logs the time it took. A step added "on first use" names the
+// classes it binds ("Engine.Time", or a global class, "CGameUtil"), and runs only when a script
+// first reads one of those names from its module (for a global class: first reads or writes a
+// name on its table, which is in place from the start), or when the bridge needs a class that no
+// step has bound yet (an object of it is handed to scripts, or a class bound already derives from
+// it): a run pays only for the types its scripts use. The bridge's own Log and Profiler classes
+// are bound first, at once.
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,8 +24,8 @@ public:
 
     void add(std::string name, Step step);
     // `step` must bind every class in `qualifiedNames` (module path and class name,
-    // "Engine.UI.Button"; classes at global level cannot wait for their first use); `name` names
-    // the step in names() and in its errors.
+    // "Engine.UI.Button", or the name of a global class, whose classes nested in it come with
+    // it); `name` names the step in names() and in its errors.
     void addOnFirstUse(std::string name, std::vector<std::string> qualifiedNames, Step step);
 
     // Runs the steps added with add() in order, installs the on-first-use hooks (or, while a

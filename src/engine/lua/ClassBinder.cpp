@@ -38,6 +38,7 @@ namespace {
 
 
 char kClassSlotKey;
+char kPlaceholderKey;  // set in the metatable of a global class's table until the class is bound
 std::atomic<int> g_nextTypeId{0};
 thread_local std::string t_pendingError;
 
@@ -246,6 +247,66 @@ void pushModuleTable(lua_State* L, std::string_view path) {
 
 void pushClassSlotKey(lua_State* L) { lua_pushlightuserdata(L, &kClassSlotKey); }
 
+namespace {
+// Whether the table at index is a global class's table still waiting for its class.
+bool isPlaceholder(lua_State* L, int index) {
+    if (!lua_getmetatable(L, index)) return false;
+    lua_pushlightuserdata(L, &kPlaceholderKey);
+    lua_rawget(L, -2);
+    const bool waiting = !lua_isnil(L, -1);
+    lua_pop(L, 2);
+    return waiting;
+}
+
+// The first lookup (or, with `assigns`, assignment) on a global class's table waiting for its
+// class: runs the steps that bind the class into that very table, then does what was asked
+// through the class's own metamethods. Upvalue 1: the PendingBindings; upvalue 2: the class's
+// name. A table that no step made a class (its step failed) is left a plain table.
+template <bool assigns>
+int placeholderAccess(lua_State* L) {
+    auto* pending = static_cast<PendingBindings*>(lua_touserdata(L, lua_upvalueindex(1)));
+    size_t length = 0;
+    const char* name = lua_tolstring(L, lua_upvalueindex(2), &length);
+    try {
+        pending->runFor(std::string_view(name, length));
+    } catch (const std::exception& e) {
+        t_pendingError = e.what();
+        return raisePending(L);
+    }
+    if (isPlaceholder(L, 1)) {
+        lua_pushnil(L);
+        lua_setmetatable(L, 1);
+    }
+    if constexpr (assigns) {
+        lua_settop(L, 3);
+        lua_settable(L, 1);
+        return 0;
+    } else {
+        lua_settop(L, 2);
+        lua_gettable(L, 1);
+        return 1;
+    }
+}
+}  // namespace
+
+void pushClassPlaceholder(lua_State* L, PendingBindings& pending, std::string_view name) {
+    // Stack: table, its metatable (the marker and the two metamethods; defineClass keeps both)
+    lua_newtable(L);
+    lua_createtable(L, 0, 3);
+    lua_pushlightuserdata(L, &kPlaceholderKey);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pushlightuserdata(L, &pending);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushcclosure(L, placeholderAccess<false>, 2);
+    lua_setfield(L, -2, "__index");
+    lua_pushlightuserdata(L, &pending);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushcclosure(L, placeholderAccess<true>, 2);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+}
+
 ClassRegistry::ClassRegistry(LuaState& s) : state(s) {
     lua_State* L = state.raw();
     lua_newtable(L);
@@ -427,29 +488,54 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     pushRef(L, cls.classTableRef);
     lua_pushlstring(L, name.data(), name.size());
     lua_rawget(L, -3);
-    if (lua_istable(L, -1)) {
-        // A table already there (a module made for a nested class) hands its entries over.
-        if (lua_getmetatable(L, -1)) {
-            lua_settop(L, top);
-            throw std::logic_error("ClassBinder " + cls.name + ": the table there has a metatable");
-        }
-        // Stack: module, class table, old table, key, value
+    if (lua_istable(L, -1) && isPlaceholder(L, -1)) {
+        // A global class's table, there since the start and perhaps held by scripts already,
+        // becomes the class table; its metatable the class metatable. Stack: module, class
+        // table, placeholder, key, value
         lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
+        while (lua_next(L, -3) != 0) {
             lua_pushvalue(L, -2);
             lua_insert(L, -2);
-            lua_rawset(L, -5);
+            lua_rawset(L, -4);
         }
-    }
-    lua_pop(L, 1);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, -2);
-    lua_rawset(L, -4);
+        // Stack: module, placeholder (the class table), its metatable
+        lua_remove(L, -2);
+        luaL_unref(L, LUA_REGISTRYINDEX, cls.classTableRef);
+        lua_pushvalue(L, -1);
+        cls.classTableRef = newRef(L);
+        pushRef(L, cls.recordRef);
+        lua_pushvalue(L, -2);
+        lua_setfield(L, -2, "methods");
+        lua_pop(L, 1);
+        lua_getmetatable(L, -1);
+        lua_pushlightuserdata(L, &kPlaceholderKey);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    } else {
+        if (lua_istable(L, -1)) {
+            // A table already there (a module made for a nested class) hands its entries over.
+            if (lua_getmetatable(L, -1)) {
+                lua_settop(L, top);
+                throw std::logic_error("ClassBinder " + cls.name + ": the table there has a metatable");
+            }
+            // Stack: module, class table, old table, key, value
+            lua_pushnil(L);
+            while (lua_next(L, -2) != 0) {
+                lua_pushvalue(L, -2);
+                lua_insert(L, -2);
+                lua_rawset(L, -5);
+            }
+        }
+        lua_pop(L, 1);
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
 
-    // Stack: module, class table, class metatable
-    lua_createtable(L, 0, 2);
-    lua_pushvalue(L, -1);
-    lua_setmetatable(L, -3);
+        // Stack: module, class table, class metatable
+        lua_createtable(L, 0, 2);
+        lua_pushvalue(L, -1);
+        lua_setmetatable(L, -3);
+    }
     int classMeta = lua_gettop(L);
 
     // Stack: module, class table, class metatable; it leads to the record and gets classes.lua's

@@ -183,9 +183,10 @@ struct PendingBindings {
     virtual ~PendingBindings() = default;
     // Runs the waiting steps that bind the class of that name ("Engine.Time").
     virtual void runFor(std::string_view qualifiedName) = 0;
-    // Runs the waiting steps in the order they were added until `done` holds (all of them when
-    // it never does): for a class known only by its C++ type (a base named before it was bound,
-    // an object handed to scripts), whichever step binds it.
+    // Runs the waiting steps in the order they were added, those binding classes in modules
+    // before those binding global ones, until `done` holds (all of them when it never does): for
+    // a class known only by its C++ type (a base named before it was bound, an object handed to
+    // scripts), whichever step binds it.
     virtual void runUntil(const std::function<bool()>& done) = 0;
 };
 
@@ -275,6 +276,11 @@ void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object);
 const ClassInfo& requireClass(lua_State* L, int id, const char* cppName);
 // The script name of a C++ type for error texts, "object" when it is not bound.
 std::string boundName(lua_State* L, int id);
+
+// Pushes a global class's table before its class is bound: scripts may read and keep it from the
+// start, and their first lookup or assignment on it runs `pending`'s steps naming `name`, which
+// bind the class into this same table (defineClass adopts it and its metatable).
+void pushClassPlaceholder(lua_State* L, PendingBindings& pending, std::string_view name);
 
 // Pushes the table at a dotted path from the globals ("" is the globals), creating missing tables
 // with raw access (lazy module tables must not fire); std::logic_error where a part is no table.

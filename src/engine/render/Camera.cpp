@@ -1,10 +1,13 @@
 #include "engine/render/Camera.h"
 
+#include "engine/base/Screen.h"
+
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -13,11 +16,6 @@ namespace {
 std::vector<Camera*>& enabledCameras() {
     static std::vector<Camera*> list;
     return list;
-}
-
-Vector2& screenSizeSetting() {
-    static Vector2 size{800, 600};
-    return size;
 }
 
 struct CallbackEntry {
@@ -82,9 +80,11 @@ void Camera::setFieldOfView(float degrees) { fieldOfView_ = std::clamp(degrees, 
 
 void Camera::setTargetTexture(std::shared_ptr<RenderTexture> texture) { targetTexture_ = std::move(texture); }
 
-Vector2 Camera::screenSize() { return screenSizeSetting(); }
+Vector2 Camera::screenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
 
-void Camera::setScreenSize(Vector2 size) { screenSizeSetting() = size; }
+void Camera::setScreenSize(Vector2 size) {
+    Screen::setSize(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
+}
 
 Vector2 Camera::targetSize() const {
     if (targetTexture_)

@@ -74,8 +74,8 @@ public:
     Ray screenPointToRay(Vector3 screen) const;
     Ray viewportPointToRay(Vector3 viewport) const;
 
-    // The screen size in pixels cameras without a target draw into (the window's, or the
-    // off-screen image's); the host sets it.
+    // The screen size in pixels cameras without a target draw into: the Screen's (the window's,
+    // or the off-screen image's), which the host sets.
     static Vector2 screenSize();
     static void setScreenSize(Vector2 size);
 

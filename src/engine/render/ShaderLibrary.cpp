@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <array>
 
 namespace engine {
@@ -224,6 +225,11 @@ void ShaderLibrary::addContentShader(ShaderSource source) {
 }
 
 uint64_t ShaderLibrary::contentGeneration() { return contentVersions(); }
+
+bool ShaderLibrary::knows(std::string_view name) {
+    if (contentShaders().contains(name)) return true;
+    return std::any_of(kBuiltIns.begin(), kBuiltIns.end(), [name](const BuiltIn& b) { return b.name == name; });
+}
 
 const ShaderProgram& ShaderLibrary::find(std::string_view name) {
     const auto content = contentShaders().find(name);

@@ -133,6 +133,7 @@ void Scene::destroyNow(GameObject& object) {
         auto& siblings = parent->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object.transform()), siblings.end());
         object.transform()->parent_ = nullptr;
+        parent->markChanged();
     } else {
         removeRoot(object);
     }
@@ -185,6 +186,7 @@ void Scene::enableComponent(Component& c) {
         c.startSlot_ = static_cast<int>(startQueue_.size());
         startQueue_.push_back(&c);
     }
+    if (Transform* t = c.transform()) t->markChanged();
     Component::invokeHook(c, &Component::onEnable, "onEnable");
 }
 
@@ -202,6 +204,7 @@ void Scene::disableComponent(Component& c) {
         startQueue_[static_cast<size_t>(c.startSlot_)] = nullptr;
         c.startSlot_ = -1;
     }
+    if (Transform* t = c.transform()) t->markChanged();
     Component::invokeHook(c, &Component::onDisable, "onDisable");
 }
 

@@ -45,6 +45,24 @@ int Transform::siblingIndex() const {
     return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
 }
 
+void Transform::markChanged(ChangeMark mark) {
+    changeMarks_ |= mark;
+    // Every marked object's ancestors carry the matching mark below, so the climb stops at the
+    // first ancestor that has it.
+    const uint8_t below = mark == MarkContent ? MarkContentBelow : MarkPlacementBelow;
+    for (Transform* p = parent_; p && !(p->changeMarks_ & below); p = p->parent_) p->changeMarks_ |= below;
+}
+
+void Transform::clearChangeMarks(uint8_t kinds) {
+    const uint8_t below = ((kinds & MarkPlacement) ? MarkPlacementBelow : 0) | ((kinds & MarkContent) ? MarkContentBelow : 0);
+    const uint8_t cleared = kinds | below;
+    const bool descend = changeMarks_ & below;
+    changeMarks_ &= static_cast<uint8_t>(~cleared);
+    if (descend)
+        for (Transform* c : children_)
+            if (c->changeMarks_ & cleared) c->clearChangeMarks(kinds);
+}
+
 void Transform::setSiblingIndex(int index) {
     auto move = [&](auto& list, auto* item) {
         auto it = std::find(list.begin(), list.end(), item);
@@ -57,6 +75,7 @@ void Transform::setSiblingIndex(int index) {
         move(parent_->children_, this);
     else if (gameObject())
         move(gameObject()->scene().roots_, gameObject());
+    markChanged();
 }
 
 Transform* Transform::find(std::string_view path) const {
@@ -108,6 +127,7 @@ bool Transform::setParent(Transform* newParent, bool worldPositionStays) {
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        parent_->markChanged();
     } else {
         scene.removeRoot(*self);
     }
@@ -122,6 +142,7 @@ bool Transform::setParent(Transform* newParent, bool worldPositionStays) {
         localRotation_ = parent_ ? (parent_->rotation().inverse() * worldRotation).normalized() : worldRotation;
         localScale_ = parent_ ? divide(worldScale, parent_->lossyScale()) : worldScale;
     }
+    markChanged();
     onParentChanged();
     self->refreshActive();
     return true;
@@ -132,13 +153,13 @@ Vector3 Transform::position() const {
 }
 
 void Transform::setPosition(Vector3 world) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    setLocalValue(localPosition_, parent_ ? parent_->inverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::setRotation(Quaternion world) {
-    localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+    setLocalValue(localRotation_, (parent_ ? parent_->rotation().inverse() * world : world).normalized());
 }
 
 Vector3 Transform::lossyScale() const {
@@ -165,6 +186,7 @@ void Transform::replace(Transform& old) {
     localPosition_ = old.localPosition_;
     localRotation_ = old.localRotation_;
     localScale_ = old.localScale_;
+    markChanged();
 }
 
 }  // namespace engine

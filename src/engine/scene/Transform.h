@@ -33,15 +33,15 @@ public:
     // A "/"-separated path of child names below this transform; "" is this transform.
     Transform* find(std::string_view path) const;
 
-    // Local space.
+    // Local space. Setting a value it already has is no change.
     Vector3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vector3 p) { localPosition_ = p; }
+    void setLocalPosition(Vector3 p) { setLocalValue(localPosition_, p); }
     Quaternion localRotation() const { return localRotation_; }
-    void setLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(Quaternion q) { setLocalValue(localRotation_, q.normalized()); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::euler(degrees); }
+    void setLocalEulerAngles(Vector3 degrees) { setLocalValue(localRotation_, Quaternion::euler(degrees)); }
     Vector3 localScale() const { return localScale_; }
-    void setLocalScale(Vector3 s) { localScale_ = s; }
+    void setLocalScale(Vector3 s) { setLocalValue(localScale_, s); }
 
     // World space.
     Vector3 position() const;
@@ -59,6 +59,22 @@ public:
     Vector3 transformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 inverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }
 
+    // Change marks, for whoever keeps what it derives from a part of the hierarchy (the UI keeps
+    // its draw lists): a change marks the object, and its ancestors learn that something below
+    // them changed, so an unchanged part is seen to be unchanged without walking it. Placement
+    // is a change of local values, parent, child order, activation or enabled components;
+    // content, one of what a component on the object shows (a graphic's mesh or colour).
+    enum ChangeMark : uint8_t {
+        MarkPlacement = 1,
+        MarkContent = 2,
+        MarkPlacementBelow = 4,
+        MarkContentBelow = 8,
+    };
+    void markChanged(ChangeMark mark = MarkPlacement);
+    uint8_t changeMarks() const { return changeMarks_; }
+    // Clears the marks of these kinds (placement, content or both) on this object and below it.
+    void clearChangeMarks(uint8_t kinds = MarkPlacement | MarkContent);
+
 protected:
     // Called after the parent changed (derived transforms recompute what depends on it).
     virtual void onParentChanged() {}
@@ -69,12 +85,19 @@ private:
     friend class Scene;
     // Takes the place of `old` (same parent, children, sibling index and local values).
     void replace(Transform& old);
+    template <class T>
+    void setLocalValue(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        markChanged();
+    }
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    uint8_t changeMarks_ = 0;
 };
 
 }  // namespace engine

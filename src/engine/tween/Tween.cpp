@@ -12,35 +12,40 @@ TweenManager* Tween::manager() const {
     return store ? store->manager : nullptr;
 }
 
-detail::TweenRecord* Tween::record() const {
+detail::TweenPlayhead* Tween::playhead() const {
     TweenManager* m = manager();
     return m ? m->find(slot_, generation_) : nullptr;
 }
 
-bool Tween::isActive() const { return record() != nullptr; }
+detail::TweenRecord* Tween::record() const {
+    TweenManager* m = manager();
+    return m && m->find(slot_, generation_) ? &m->records_[slot_] : nullptr;
+}
+
+bool Tween::isActive() const { return playhead() != nullptr; }
 bool Tween::isPlaying() const {
-    auto* r = record();
+    auto* r = playhead();
     return r && r->playing && !r->completed;
 }
 bool Tween::isComplete() const {
-    auto* r = record();
+    auto* r = playhead();
     return r && r->completed;
 }
 bool Tween::isSequence() const {
-    auto* r = record();
+    auto* r = playhead();
     return r && r->isSequence;
 }
 float Tween::elapsed(bool includeLoops) const {
-    auto* r = record();
+    auto* r = playhead();
     if (!r) return 0;
     if (includeLoops || r->duration <= 0) return static_cast<float>(r->time);
     if (r->completed) return static_cast<float>(r->duration);
     return static_cast<float>(r->time - std::floor(r->time / r->duration) * r->duration);
 }
 float Tween::duration(bool includeLoops) const {
-    auto* r = record();
-    if (!r) return 0;
-    return static_cast<float>(includeLoops ? r->span() : r->duration);
+    auto* p = playhead();
+    if (!p) return 0;
+    return static_cast<float>(includeLoops ? record()->span(*p) : p->duration);
 }
 int Tween::completedLoops() const {
     auto* r = record();
@@ -56,24 +61,28 @@ float Tween::delay() const {
 }
 
 Tween& Tween::setEase(Ease ease, float a, float b) {
-    if (auto* r = record()) r->ease = EaseCurve{ease, a, b};
+    if (auto* r = playhead()) r->ease = EaseCurve{ease, a, b};
     return *this;
 }
 Tween& Tween::setDelay(float seconds) {
     if (!std::isfinite(seconds) || seconds < 0)
         throw std::invalid_argument("a delay must be a finite number of seconds, not below 0; got " +
                                     std::to_string(seconds));
-    auto* r = record();
-    if (r && !r->nested && !r->started) r->delay = seconds;
+    auto* p = playhead();
+    if (p && !p->nested && !p->started) {
+        detail::TweenRecord& r = *record();
+        r.delay = seconds;
+        manager()->setDelayElapsed(slot_, r.delayElapsed);
+    }
     return *this;
 }
 Tween& Tween::setLoops(int count, LoopType type) {
-    auto* r = record();
-    if (!r) return *this;
+    auto* p = playhead();
+    if (!p) return *this;
     // Its sequence has placed it by its length.
-    if (r->nested) throw std::logic_error("a tween in a sequence cannot change its loops");
-    r->loops = count < 0 ? -1 : std::max(count, 1);
-    r->loopType = type;
+    if (p->nested) throw std::logic_error("a tween in a sequence cannot change its loops");
+    record()->loops = count < 0 ? -1 : std::max(count, 1);
+    p->loopType = type;
     return *this;
 }
 Tween& Tween::setAutoKill(bool autoKill) {
@@ -81,7 +90,7 @@ Tween& Tween::setAutoKill(bool autoKill) {
     return *this;
 }
 Tween& Tween::setUnscaledTime(bool unscaled) {
-    if (auto* r = record()) r->unscaled = unscaled;
+    if (auto* r = playhead()) r->unscaled = unscaled;
     return *this;
 }
 Tween& Tween::setId(TweenId id) {
@@ -89,9 +98,9 @@ Tween& Tween::setId(TweenId id) {
     return *this;
 }
 Tween& Tween::setTarget(Object* target) {
-    if (auto* r = record()) {
-        r->target = ObjectRef<Object>(target);
-        r->hasTarget = target != nullptr;
+    if (auto* p = playhead()) {
+        manager()->records_[slot_].target = ObjectRef<Object>(target);
+        p->hasTarget = target != nullptr;
     }
     return *this;
 }
@@ -100,8 +109,8 @@ TweenId Tween::id() const {
     return r ? r->id : TweenId{};
 }
 Object* Tween::target() const {
-    auto* r = record();
-    return r && r->hasTarget ? r->target.get() : nullptr;
+    auto* p = playhead();
+    return p && p->hasTarget ? manager()->records_[slot_].target.get() : nullptr;
 }
 
 #define QM_TWEEN_CALLBACK(NAME)                            \
@@ -117,9 +126,9 @@ QM_TWEEN_CALLBACK(onKill)
 // The callbacks a frame may run also set their flags.
 #define QM_TWEEN_FRAME_CALLBACK(NAME, FLAG)                \
     Tween& Tween::NAME(TweenCallback f) {                  \
-        if (auto* r = record()) {                          \
-            r->FLAG = static_cast<bool>(f);                \
-            r->NAME = std::move(f);                        \
+        if (auto* p = playhead()) {                        \
+            p->FLAG = static_cast<bool>(f);                \
+            manager()->records_[slot_].NAME = std::move(f); \
         }                                                  \
         return *this;                                      \
     }
@@ -131,33 +140,33 @@ QM_TWEEN_FRAME_CALLBACK(onComplete, wantsComplete)
 // Controls act on top-level tweens; a tween inside a sequence follows its sequence (it can still
 // be killed, and then the sequence leaves it out).
 void Tween::play() {
-    auto* r = record();
+    auto* r = playhead();
     if (r && !r->nested) manager()->playRecord(slot_);
 }
 void Tween::pause() {
-    auto* r = record();
+    auto* r = playhead();
     if (r && !r->nested) r->playing = false;
 }
 void Tween::togglePause() {
-    auto* r = record();
+    auto* r = playhead();
     if (!r || r->nested) return;
     if (r->playing) r->playing = false;
     else manager()->playRecord(slot_);
 }
 void Tween::restart(bool includeDelay) {
-    auto* r = record();
+    auto* r = playhead();
     if (r && !r->nested) manager()->restartRecord(slot_, includeDelay);
 }
 void Tween::rewind() {
-    auto* r = record();
+    auto* r = playhead();
     if (r && !r->nested) manager()->rewindRecord(slot_);
 }
 void Tween::complete() {
-    auto* r = record();
+    auto* r = playhead();
     if (r && !r->nested) manager()->completeRecord(slot_);
 }
 void Tween::gotoTime(float seconds, bool andPlay) {
-    auto* r = record();
+    auto* r = playhead();
     if (r && !r->nested) manager()->gotoRecord(slot_, seconds, andPlay);
 }
 void Tween::kill(bool complete) {
@@ -169,13 +178,14 @@ Tweener& Tweener::setRelative(bool relative) {
     return *this;
 }
 Tweener& Tweener::setSnapping(bool snapping) {
-    if (auto* r = record()) r->snapping = snapping;
+    if (auto* r = playhead()) r->snapping = snapping;
     return *this;
 }
 Tweener& Tweener::from(bool relative) {
-    auto* r = record();
-    if (!r) return *this;
-    if (r->started) throw std::logic_error("a tween that has started cannot be turned into a \"from\" tween");
+    auto* p = playhead();
+    if (!p) return *this;
+    detail::TweenRecord* r = record();
+    if (p->started) throw std::logic_error("a tween that has started cannot be turned into a \"from\" tween");
     try {
         detail::captureFrom(r->value, relative);
     } catch (const std::exception&) {
@@ -189,7 +199,7 @@ Tweener& Tweener::from(bool relative) {
 }
 
 Sequence& Sequence::append(const Tween& tween) {
-    if (auto* r = record()) manager()->sequenceAdd(slot_, r->duration, &tween, nullptr, 0, false);
+    if (auto* r = playhead()) manager()->sequenceAdd(slot_, r->duration, &tween, nullptr, 0, false);
     return *this;
 }
 Sequence& Sequence::prepend(const Tween& tween) {
@@ -205,7 +215,7 @@ Sequence& Sequence::join(const Tween& tween) {
     return *this;
 }
 Sequence& Sequence::appendCallback(TweenCallback f) {
-    if (auto* r = record()) manager()->sequenceAdd(slot_, r->duration, nullptr, std::move(f), 0, false);
+    if (auto* r = playhead()) manager()->sequenceAdd(slot_, r->duration, nullptr, std::move(f), 0, false);
     return *this;
 }
 Sequence& Sequence::prependCallback(TweenCallback f) {
@@ -217,7 +227,7 @@ Sequence& Sequence::insertCallback(float atSeconds, TweenCallback f) {
     return *this;
 }
 Sequence& Sequence::appendInterval(float seconds) {
-    if (auto* r = record()) manager()->sequenceAdd(slot_, r->duration, nullptr, nullptr, std::max(0.0f, seconds), false);
+    if (auto* r = playhead()) manager()->sequenceAdd(slot_, r->duration, nullptr, nullptr, std::max(0.0f, seconds), false);
     return *this;
 }
 Sequence& Sequence::prependInterval(float seconds) {

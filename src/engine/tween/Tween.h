@@ -26,6 +26,7 @@ namespace engine::tween {
 class TweenManager;
 
 namespace detail {
+struct TweenPlayhead;
 struct TweenRecord;
 struct TweenStore;
 }  // namespace detail
@@ -89,6 +90,8 @@ protected:
     friend class TweenManager;
     Tween(std::weak_ptr<detail::TweenStore> store, uint32_t slot, uint32_t generation)
         : store_(std::move(store)), slot_(slot), generation_(generation) {}
+    // What a frame reads of the tween, and the rest of it; null for a dead tween.
+    detail::TweenPlayhead* playhead() const;
     detail::TweenRecord* record() const;
     TweenManager* manager() const;
 

@@ -16,6 +16,9 @@ std::vector<TweenManager*>& liveManagers() {
     return managers;
 }
 
+// How many tweens ahead a frame fetches what it is going to read.
+constexpr size_t kLookAhead = 8;
+
 double checkedDuration(float seconds, const char* what) {
     if (!std::isfinite(seconds) || seconds < 0)
         throw std::invalid_argument(std::string(what) + " must be a finite number of seconds, not below 0; got " +
@@ -54,10 +57,12 @@ TweenManager& TweenManager::running() {
     return *m;
 }
 
-detail::TweenRecord* TweenManager::find(uint32_t slot, uint32_t generation) {
-    if (slot >= records_.size()) return nullptr;
-    Record* r = &records_[slot];
-    return r->alive && r->generation == generation ? r : nullptr;
+detail::TweenPlayhead* TweenManager::find(uint32_t slot, uint32_t generation) {
+    return slot < playheads_.size() && isLive(slot, generation) ? &playheads_[slot] : nullptr;
+}
+
+bool TweenManager::isLive(uint32_t slot, uint32_t generation) const {
+    return playheads_[slot].alive && records_[slot].generation == generation;
 }
 
 uint32_t TweenManager::allocate() {
@@ -67,9 +72,10 @@ uint32_t TweenManager::allocate() {
         free_.pop_back();
     } else {
         slot = static_cast<uint32_t>(records_.size());
+        playheads_.emplace_back();
         records_.emplace_back();
     }
-    records_[slot].alive = true;
+    playheads_[slot].alive = true;
     return slot;
 }
 
@@ -78,10 +84,11 @@ void TweenManager::addToActive(uint32_t slot) { active_.push_back(slot); }
 Tweener TweenManager::makeTweener(detail::TweenValue value, float duration) {
     const double seconds = checkedDuration(duration, "a tween's duration");
     const uint32_t slot = allocate();
+    Playhead& p = playheads_[slot];
     Record& r = records_[slot];
     r.value = std::move(value);
-    r.write = detail::writerOf(r.value);
-    r.setDuration(seconds);
+    p.write = detail::writerOf(r.value);
+    p.setDuration(seconds);
     addToActive(slot);
     return Tweener(store_, slot, r.generation);
 }
@@ -100,10 +107,9 @@ Tweener TweenManager::timer(float duration) { return makeTweener(detail::TweenVa
 
 Sequence TweenManager::sequence() {
     const uint32_t slot = allocate();
-    Record& r = records_[slot];
-    r.isSequence = true;
+    playheads_[slot].isSequence = true;
     addToActive(slot);
-    return Sequence(store_, slot, r.generation);
+    return Sequence(store_, slot, records_[slot].generation);
 }
 
 bool TweenManager::fire(uint32_t slot, TweenCallback Record::*which) {
@@ -118,29 +124,29 @@ bool TweenManager::fire(uint32_t slot, TweenCallback Record::*which) {
         } catch (const std::exception& e) {
             log::error("a tween's callback failed: {}", e.what());
         }
-        if (r.alive && r.generation == generation && !(r.*which)) r.*which = std::move(running);
+        if (isLive(slot, generation) && !(r.*which)) r.*which = std::move(running);
     }
-    return r.alive && r.generation == generation;
+    return isLive(slot, generation);
 }
 
 bool TweenManager::fire(uint32_t slot, const TweenCallback& callback) {
-    Record& r = records_[slot];
-    const uint32_t generation = r.generation;
+    const uint32_t generation = records_[slot].generation;
     try {
         callback();
     } catch (const std::exception& e) {
         log::error("a sequence's callback failed: {}", e.what());
     }
-    return r.alive && r.generation == generation;
+    return isLive(slot, generation);
 }
 
 bool TweenManager::begin(uint32_t slot) {
+    Playhead& p = playheads_[slot];
     Record& r = records_[slot];
-    if (r.hasTarget && !r.target.get()) {
+    if (p.hasTarget && !r.target.get()) {
         killRecord(slot, false, true);
         return false;
     }
-    r.started = true;
+    p.started = true;
     if (!r.startCaptured) {
         r.startCaptured = true;
         try {
@@ -154,118 +160,126 @@ bool TweenManager::begin(uint32_t slot) {
     return fire(slot, &Record::onPlay) && fire(slot, &Record::onStart);
 }
 
-inline bool TweenManager::applyTweener(Record& r, uint32_t slot, int loop, double position) {
-    if (r.hasTarget && !r.target.get()) {
+bool TweenManager::applyTweener(Playhead& p, uint32_t slot, int loop, double position) {
+    if (p.hasTarget && !records_[slot].target.get()) {
         killRecord(slot, false, true);
         return false;
     }
-    const bool backwards = r.loopType == LoopType::Yoyo && loop % 2 == 1;
+    return writeValue(p, slot, loop, position);
+}
+
+[[gnu::always_inline]] inline bool TweenManager::writeValue(Playhead& p, uint32_t slot, int loop, double position) {
+    const bool backwards = p.loopType == LoopType::Yoyo && (loop & 1) != 0;
     double eased;
-    if (r.duration <= 0) {
+    if (p.duration <= 0) {
         eased = backwards ? 0 : 1;
     } else {
-        const double t = backwards ? 1 - position * r.inverseDuration : position * r.inverseDuration;
-        eased = evaluateEase(r.ease, static_cast<float>(t));
+        const double t = backwards ? 1 - position * p.inverseDuration : position * p.inverseDuration;
+        eased = evaluateEase(p.ease, static_cast<float>(t));
     }
-    if (r.loopType == LoopType::Incremental) eased += loop;
+    if (p.loopType == LoopType::Incremental) eased += loop;
     try {
-        r.write(eased, r.snapping);
+        p.write(eased, p.snapping);
     } catch (const std::exception& e) {
-        log::error("a tween's setter failed, the tween is killed: {}", e.what());
-        killRecord(slot, false, false);
+        setterFailed(slot, e);
         return false;
     }
-    return r.alive;
+    return p.alive;
+}
+
+void TweenManager::setterFailed(uint32_t slot, const std::exception& error) {
+    log::error("a tween's setter failed, the tween is killed: {}", error.what());
+    killRecord(slot, false, false);
 }
 
 bool TweenManager::render(uint32_t slot, double time, bool callbacks) {
+    Playhead& p = playheads_[slot];
     Record& r = records_[slot];
     const uint32_t generation = r.generation;
-    auto alive = [&] { return r.alive && r.generation == generation; };
-    const double span = r.span();
+    auto alive = [&] { return isLive(slot, generation); };
+    const double span = r.span(p);
     time = std::clamp(time, 0.0, span);
-    r.time = time;
-    r.rendered = true;
+    p.time = time;
+    p.rendered = true;
 
     int loop;
     double position;
     int completedLoops;
     const bool finished = r.loops >= 0 && time >= span;
-    if (r.duration <= 0) {
+    if (p.duration <= 0) {
         loop = r.loops < 0 ? 0 : std::max(r.loops - 1, 0);
         position = 0;
         completedLoops = r.loops < 0 ? 0 : r.loops;
     } else {
-        const double whole = std::floor(time * r.inverseDuration);
+        const double whole = std::floor(time * p.inverseDuration);
         loop = whole >= 1e9 ? 1000000000 : static_cast<int>(whole);
-        position = time - loop * r.duration;
-        if (position >= r.duration) {  // the product rounded down at a boundary
+        position = time - loop * p.duration;
+        if (position >= p.duration) {  // the product rounded down at a boundary
             ++loop;
-            position -= r.duration;
+            position -= p.duration;
         }
         if (r.loops >= 0 && loop >= r.loops) {
             loop = r.loops - 1;
-            position = r.duration;
+            position = p.duration;
         }
         completedLoops = finished ? r.loops : loop;
     }
 
-    r.loopStart = loop * r.duration;
-    if (r.isSequence) {
-        const bool yoyo = r.loopType == LoopType::Yoyo;
+    if (p.isSequence) {
+        const bool yoyo = p.loopType == LoopType::Yoyo;
         // Each loop boundary crossed going forward: the loop plays out to its end, and a restarting
         // loop puts its items back to the start without their callbacks.
-        for (int k = r.renderedLoop; k < loop && k - r.renderedLoop < 64; ++k) {
+        for (int k = p.renderedLoop; k < loop && k - p.renderedLoop < 64; ++k) {
             const bool backwards = yoyo && k % 2 == 1;
-            if (!renderItems(slot, backwards ? 0 : r.duration, callbacks)) return false;
+            if (!renderItems(slot, backwards ? 0 : p.duration, callbacks)) return false;
             if (!yoyo) {
                 if (!renderItems(slot, 0, false)) return false;
                 r.itemsAt = -1;
             }
         }
-        double local = yoyo && loop % 2 == 1 ? r.duration - position : position;
+        double local = yoyo && loop % 2 == 1 ? p.duration - position : position;
         // A sequence plays its timeline evenly unless given an ease, which then warps all of it.
-        if (r.ease.ease != Ease::Unset && r.duration > 0)
-            local = r.duration * evaluateEase(r.ease, static_cast<float>(local * r.inverseDuration));
+        if (p.ease.ease != Ease::Unset && p.duration > 0)
+            local = p.duration * evaluateEase(p.ease, static_cast<float>(local * p.inverseDuration));
         if (!renderItems(slot, local, callbacks)) return false;
-    } else if (!applyTweener(r, slot, loop, position)) {
+    } else if (!applyTweener(p, slot, loop, position)) {
         return false;
     }
-    r.renderedLoop = loop;
+    p.renderedLoop = loop;
     if (!alive()) return false;
 
-    if (callbacks && r.wantsUpdate && !fire(slot, &Record::onUpdate)) return false;
+    if (callbacks && p.wantsUpdate && !fire(slot, &Record::onUpdate)) return false;
     if (callbacks && completedLoops > r.stepsReported) {
         const int steps = completedLoops - r.stepsReported;
         r.stepsReported = completedLoops;
-        for (int i = 0; i < steps && r.wantsStepComplete; ++i)
+        for (int i = 0; i < steps && p.wantsStepComplete; ++i)
             if (!fire(slot, &Record::onStepComplete)) return false;
     } else {
         r.stepsReported = completedLoops;
     }
-    const bool wasComplete = r.completed;
-    r.completed = finished;
-    if (finished && !wasComplete && callbacks && r.wantsComplete && !fire(slot, &Record::onComplete)) return false;
+    const bool wasComplete = p.completed;
+    p.completed = finished;
+    if (finished && !wasComplete && callbacks && p.wantsComplete && !fire(slot, &Record::onComplete)) return false;
     return alive();
 }
 
 bool TweenManager::renderItems(uint32_t slot, double local, bool callbacks) {
-    Record& s = records_[slot];
-    const uint32_t generation = s.generation;
-    auto alive = [&] { return s.alive && s.generation == generation; };
-    const double previous = s.itemsAt;
+    Record& sequence = records_[slot];
+    const uint32_t generation = sequence.generation;
+    auto alive = [&] { return isLive(slot, generation); };
+    const double previous = sequence.itemsAt;
     const bool forward = local >= previous;
-    const size_t count = s.items.size();
+    const size_t count = sequence.items.size();
     for (size_t n = 0; n < count; ++n) {
         // Items never change once the sequence has started, so the reference holds.
-        detail::SequenceItem& item = s.items[forward ? n : count - 1 - n];
+        detail::SequenceItem& item = sequence.items[forward ? n : count - 1 - n];
         if (item.generation == 0) {
             const bool crossed = forward ? previous < item.start && item.start <= local
                                          : local < item.start && item.start <= previous;
             if (crossed && callbacks && item.callback && !fire(slot, item.callback)) return false;
             continue;
         }
-        Record* child = find(item.slot, item.generation);
+        Playhead* child = find(item.slot, item.generation);
         if (!child) continue;
         const double childTime = std::clamp(local - item.start, 0.0, item.span);
         if (!child->started) {
@@ -280,51 +294,64 @@ bool TweenManager::renderItems(uint32_t slot, double local, bool callbacks) {
         render(item.slot, childTime, callbacks);
         if (!alive()) return false;
     }
-    s.itemsAt = local;
+    sequence.itemsAt = local;
     return true;
 }
 
 void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
     Busy busy(*this);
     walk_.assign(active_.begin(), active_.end());
-    for (uint32_t slot : walk_) {
-        Record& r = records_[slot];
-        if (!r.alive || r.nested || !r.playing || r.completed) continue;
-        if (r.hasTarget && !r.target.get()) {
+    const double scaledStep = deltaTime, unscaledStep = unscaledDeltaTime;
+    const size_t count = walk_.size();
+    for (size_t n = 0; n < count; ++n) {
+        const uint32_t slot = walk_[n];
+        // The values a frame writes sit in the records, off the playheads' stream, where the
+        // processor does not look ahead; nor does it among the playheads once slots are reused.
+        // So each is asked for a few tweens before it is needed: the playhead first, then,
+        // through it, the value.
+        if (n + 2 * kLookAhead < count) __builtin_prefetch(&playheads_[walk_[n + 2 * kLookAhead]]);
+        if (n + kLookAhead < count) __builtin_prefetch(playheads_[walk_[n + kLookAhead]].write.plug);
+        Playhead& p = playheads_[slot];
+        if (!p.alive || p.nested || !p.playing || p.completed) continue;
+        if (p.hasTarget && !records_[slot].target.get()) {
             killRecord(slot, false, true);
             continue;
         }
-        double step = r.unscaled ? unscaledDeltaTime : deltaTime;
-        if (step <= 0 && r.rendered) continue;
-        if (r.delayElapsed < r.delay) {
+        double step = p.unscaled ? unscaledStep : scaledStep;
+        if (step <= 0 && p.rendered) continue;
+        if (p.waiting) {
+            Record& r = records_[slot];
             r.delayElapsed += step;
             if (r.delayElapsed < r.delay) continue;
+            p.waiting = false;
             step = r.delayElapsed - r.delay;
         }
-        if (!r.started && !begin(slot)) continue;
+        if (!p.started && !begin(slot)) continue;
         // Most frames of a tweener stay inside the loop they are in: no boundary, no completion.
-        const double next = r.time + step;
-        if (!r.isSequence && r.rendered && next - r.loopStart < r.duration) {
-            r.time = next;
-            if (applyTweener(r, slot, r.renderedLoop, next - r.loopStart) && r.wantsUpdate) fire(slot, &Record::onUpdate);
+        const double next = p.time + step;
+        const double loopStart = p.renderedLoop * p.duration;
+        if (!p.isSequence && p.rendered && next - loopStart < p.duration) {
+            p.time = next;
+            if (writeValue(p, slot, p.renderedLoop, next - loopStart) && p.wantsUpdate) fire(slot, &Record::onUpdate);
             continue;
         }
         if (!render(slot, next, true)) continue;
-        if (r.completed && r.autoKill) killRecord(slot, false, false);
+        if (p.completed && records_[slot].autoKill) killRecord(slot, false, false);
     }
 }
 
 void TweenManager::killRecord(uint32_t slot, bool complete, bool quietly) {
+    Playhead& p = playheads_[slot];
     Record& r = records_[slot];
-    if (!r.alive) return;
+    if (!p.alive) return;
     Busy busy(*this);
     const uint32_t generation = r.generation;
-    if (complete && !r.completed && r.loops >= 0) {
-        if (!r.started && !begin(slot)) return;
-        if (!render(slot, r.span(), true)) return;
+    if (complete && !p.completed && r.loops >= 0) {
+        if (!p.started && !begin(slot)) return;
+        if (!render(slot, r.span(p), true)) return;
     }
-    if (!r.alive || r.generation != generation) return;
-    r.alive = false;
+    if (!isLive(slot, generation)) return;
+    p.alive = false;
     if (++r.generation == 0) r.generation = 1;
     dead_.push_back(slot);
     if (!quietly && r.onKill) {
@@ -342,6 +369,7 @@ void TweenManager::killRecord(uint32_t slot, bool complete, bool quietly) {
 void TweenManager::releaseDead() {
     if (dead_.empty()) return;
     for (uint32_t slot : dead_) {
+        Playhead& p = playheads_[slot];
         Record& r = records_[slot];
         const uint32_t generation = r.generation;
         std::vector<detail::SequenceItem> items = std::move(r.items);
@@ -349,66 +377,77 @@ void TweenManager::releaseDead() {
         r = Record{};
         r.items = std::move(items);
         r.generation = generation;
+        p = Playhead{};
         free_.push_back(slot);
     }
     dead_.clear();
-    std::erase_if(active_, [this](uint32_t slot) { return !records_[slot].alive || records_[slot].nested; });
+    std::erase_if(active_, [this](uint32_t slot) { return !playheads_[slot].alive || playheads_[slot].nested; });
 }
 
 void TweenManager::completeRecord(uint32_t slot) {
     Busy busy(*this);
+    Playhead& p = playheads_[slot];
     Record& r = records_[slot];
-    if (r.loops < 0 || r.completed) return;
-    r.delayElapsed = r.delay;
-    if (!r.started && !begin(slot)) return;
-    if (!render(slot, r.span(), true)) return;
+    if (r.loops < 0 || p.completed) return;
+    setDelayElapsed(slot, r.delay);
+    if (!p.started && !begin(slot)) return;
+    if (!render(slot, r.span(p), true)) return;
     if (r.autoKill) killRecord(slot, false, false);
 }
 
 void TweenManager::gotoRecord(uint32_t slot, double time, bool andPlay) {
     Busy busy(*this);
+    Playhead& p = playheads_[slot];
     Record& r = records_[slot];
     const uint32_t generation = r.generation;
-    r.delayElapsed = r.delay;
-    if (!r.started && !begin(slot)) return;
-    if (r.completed) r.completed = time >= r.span();
+    setDelayElapsed(slot, r.delay);
+    if (!p.started && !begin(slot)) return;
+    if (p.completed) p.completed = time >= r.span(p);
     if (!render(slot, std::max(0.0, time), true)) return;
-    if (r.alive && r.generation == generation) {
-        r.playing = andPlay;
-        if (r.completed && r.autoKill) killRecord(slot, false, false);
+    if (isLive(slot, generation)) {
+        p.playing = andPlay;
+        if (p.completed && r.autoKill) killRecord(slot, false, false);
     }
 }
 
 void TweenManager::restartRecord(uint32_t slot, bool includeDelay) {
     Busy busy(*this);
+    Playhead& p = playheads_[slot];
     Record& r = records_[slot];
-    r.delayElapsed = includeDelay ? 0 : r.delay;
-    if (r.started && !render(slot, 0, false)) return;
+    setDelayElapsed(slot, includeDelay ? 0 : r.delay);
+    if (p.started && !render(slot, 0, false)) return;
     r.stepsReported = 0;
-    r.completed = false;
-    r.renderedLoop = 0;
+    p.completed = false;
+    p.renderedLoop = 0;
     r.itemsAt = -1;
     playRecord(slot);
 }
 
 void TweenManager::rewindRecord(uint32_t slot) {
     Busy busy(*this);
+    Playhead& p = playheads_[slot];
     Record& r = records_[slot];
-    r.delayElapsed = 0;
-    if (r.started && !render(slot, 0, false)) return;
+    setDelayElapsed(slot, 0);
+    if (p.started && !render(slot, 0, false)) return;
     r.stepsReported = 0;
-    r.completed = false;
-    r.renderedLoop = 0;
+    p.completed = false;
+    p.renderedLoop = 0;
     r.itemsAt = -1;
-    r.playing = false;
+    p.playing = false;
+}
+
+void TweenManager::setDelayElapsed(uint32_t slot, double seconds) {
+    Record& r = records_[slot];
+    r.delayElapsed = seconds;
+    playheads_[slot].waiting = seconds < r.delay;
 }
 
 void TweenManager::playRecord(uint32_t slot) {
     Busy busy(*this);
-    Record& r = records_[slot];
-    if (r.playing) return;
-    r.playing = true;
-    if (r.started) fire(slot, &Record::onPlay);
+    Playhead& p = playheads_[slot];
+    if (p.playing) return;
+    p.playing = true;
+    if (p.started) fire(slot, &Record::onPlay);
 }
 
 template <class Match, class Op>
@@ -418,8 +457,8 @@ int TweenManager::forMatching(Match match, Op op) {
     const std::vector<uint32_t> slots = active_;
     int count = 0;
     for (uint32_t slot : slots) {
-        Record& r = records_[slot];
-        if (!r.alive || r.nested || !match(r)) continue;
+        const Playhead& p = playheads_[slot];
+        if (!p.alive || p.nested || !match(p, records_[slot])) continue;
         op(slot);
         ++count;
     }
@@ -428,10 +467,12 @@ int TweenManager::forMatching(Match match, Op op) {
 
 namespace {
 auto byTarget(const Object* target) {
-    return [target](const detail::TweenRecord& r) { return target && r.hasTarget && r.target.get() == target; };
+    return [target](const detail::TweenPlayhead& p, const detail::TweenRecord& r) {
+        return target && p.hasTarget && r.target.get() == target;
+    };
 }
 auto byId(const TweenId& id) {
-    return [&id](const detail::TweenRecord& r) { return id.index() != 0 && r.id == id; };
+    return [&id](const detail::TweenPlayhead&, const detail::TweenRecord& r) { return id.index() != 0 && r.id == id; };
 }
 }  // namespace
 
@@ -442,13 +483,13 @@ int TweenManager::kill(const TweenId& id, bool complete) {
     return forMatching(byId(id), [&](uint32_t s) { killRecord(s, complete, false); });
 }
 int TweenManager::killAll(bool complete) {
-    return forMatching([](const Record&) { return true; }, [&](uint32_t s) { killRecord(s, complete, false); });
+    return forMatching([](const Playhead&, const Record&) { return true; }, [&](uint32_t s) { killRecord(s, complete, false); });
 }
 int TweenManager::pause(const Object* target) {
-    return forMatching(byTarget(target), [&](uint32_t s) { records_[s].playing = false; });
+    return forMatching(byTarget(target), [&](uint32_t s) { playheads_[s].playing = false; });
 }
 int TweenManager::pause(const TweenId& id) {
-    return forMatching(byId(id), [&](uint32_t s) { records_[s].playing = false; });
+    return forMatching(byId(id), [&](uint32_t s) { playheads_[s].playing = false; });
 }
 int TweenManager::play(const Object* target) { return forMatching(byTarget(target), [&](uint32_t s) { playRecord(s); }); }
 int TweenManager::play(const TweenId& id) { return forMatching(byId(id), [&](uint32_t s) { playRecord(s); }); }
@@ -465,31 +506,33 @@ int TweenManager::complete(const TweenId& id) { return forMatching(byId(id), [&]
 
 int TweenManager::activeCount() const {
     return static_cast<int>(std::count_if(active_.begin(), active_.end(), [this](uint32_t slot) {
-        return records_[slot].alive && !records_[slot].nested;
+        return playheads_[slot].alive && !playheads_[slot].nested;
     }));
 }
 
 void TweenManager::sequenceAdd(uint32_t sequence, double at, const Tween* tween, TweenCallback callback,
                                double interval, bool prepend) {
-    Record& s = records_[sequence];
+    Playhead& s = playheads_[sequence];
+    Record& sequenceRecord = records_[sequence];
     if (s.started) throw std::logic_error("a sequence cannot change once it has started");
     // Filled only while on top, sequences can never come to contain themselves.
     if (s.nested) throw std::logic_error("a sequence cannot change once it is in another sequence");
     detail::SequenceItem item;
     double length = interval;
     if (tween) {
-        Record* t = tween->store_.lock().get() == store_.get() ? find(tween->slot_, tween->generation_) : nullptr;
+        Playhead* t = tween->store_.lock().get() == store_.get() ? find(tween->slot_, tween->generation_) : nullptr;
         if (!t) throw std::logic_error("the tween to add is not active");
         if (t == &s) throw std::logic_error("a sequence cannot contain itself");
         if (t->nested) throw std::logic_error("the tween is in a sequence already");
         if (t->started) throw std::logic_error("a tween that has started cannot go in a sequence");
-        if (t->loops < 0) throw std::logic_error("a tween with endless loops cannot go in a sequence");
+        Record& added = records_[tween->slot_];
+        if (added.loops < 0) throw std::logic_error("a tween with endless loops cannot go in a sequence");
         item.slot = tween->slot_;
         item.generation = tween->generation_;
-        item.span = t->span();
-        length = t->delay + item.span;
-        t->delay = 0;
-        t->delayElapsed = 0;
+        item.span = added.span(*t);
+        length = added.delay + item.span;
+        added.delay = 0;
+        setDelayElapsed(tween->slot_, 0);
         t->nested = true;
         std::erase(active_, tween->slot_);
     } else if (callback) {
@@ -497,17 +540,17 @@ void TweenManager::sequenceAdd(uint32_t sequence, double at, const Tween* tween,
     }
     const double start = prepend ? 0 : at;
     if (prepend) {
-        for (detail::SequenceItem& existing : s.items) existing.start += length;
+        for (detail::SequenceItem& existing : sequenceRecord.items) existing.start += length;
         s.setDuration(s.duration + length);
     } else {
         s.setDuration(std::max(s.duration, start + length));
     }
     if (!tween && !item.callback) return;  // an interval: time only
     item.start = start + (tween ? length - item.span : 0);
-    s.lastItemStart = start;
-    auto place = std::upper_bound(s.items.begin(), s.items.end(), item.start,
+    sequenceRecord.lastItemStart = start;
+    auto place = std::upper_bound(sequenceRecord.items.begin(), sequenceRecord.items.end(), item.start,
                                   [](double value, const detail::SequenceItem& e) { return value < e.start; });
-    s.items.insert(place, std::move(item));
+    sequenceRecord.items.insert(place, std::move(item));
 }
 
 }  // namespace engine::tween

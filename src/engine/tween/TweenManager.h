@@ -14,7 +14,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenValue.h"
 
-#include <deque>
 #include <limits>
 #include <memory>
 #include <string>
@@ -35,32 +34,52 @@ struct SequenceItem {
     TweenCallback callback;
 };
 
-struct TweenRecord {
-    // What every update reads comes first, so that a frame touches few cache lines per tween.
-    uint32_t generation = 1;
-    bool alive = false;
-    bool isSequence = false;
-    bool nested = false;  // inside a sequence: advanced by it, never on its own
-    bool playing = true, started = false, completed = false, rendered = false;
-    bool autoKill = true, unscaled = false, relative = false, snapping = false, hasTarget = false;
-    bool startCaptured = false;
-    // Set with their callbacks, so that a frame reads no callback it does not call.
-    bool wantsUpdate = false, wantsStepComplete = false, wantsComplete = false;
+// What a frame reads and writes of a tween, in one cache line. Kept apart from the rest of its
+// record, side by side with the other tweens' playheads, so that a frame streams through them and
+// reaches into the record only for its value (through `write`), for the callbacks it runs and for
+// the frames that cross a loop boundary or end a delay.
+struct alignas(64) TweenPlayhead {
+    double time = 0;             // on its own timeline, after the delay
+    double duration = 0;         // one loop (a sequence's: its items' extent)
+    double inverseDuration = 0;  // 1 / duration (0 for none): a frame multiplies, never divides
+    ValueWriter write;           // of the record's value
+    EaseCurve ease;
+    int renderedLoop = 0;  // the loop of the last render, which began at renderedLoop x duration
     LoopType loopType = LoopType::Restart;
+    bool alive : 1 = false;
+    bool isSequence : 1 = false;
+    bool nested : 1 = false;  // inside a sequence: advanced by it, never on its own
+    bool playing : 1 = true;
+    bool started : 1 = false;
+    bool completed : 1 = false;
+    bool rendered : 1 = false;
+    bool waiting : 1 = false;  // its delay has not run out (the record has the delay)
+    bool hasTarget : 1 = false;
+    bool unscaled : 1 = false;
+    bool snapping : 1 = false;
+    // Set with their callbacks, so that a frame reads no callback it does not call.
+    bool wantsUpdate : 1 = false;
+    bool wantsStepComplete : 1 = false;
+    bool wantsComplete : 1 = false;
+
+    void setDuration(double seconds) {
+        duration = seconds;
+        inverseDuration = seconds > 0 ? 1 / seconds : 0;
+    }
+};
+static_assert(sizeof(TweenPlayhead) == 64);
+
+// The rest of a tween. Its value comes first, at the start of a cache line, so that a frame's
+// write through the playhead reads one line of the record.
+struct alignas(64) TweenRecord {
+    TweenValue value;
+    uint32_t generation = 1;
+    bool autoKill = true, relative = false, startCaptured = false;
     int loops = 1;  // < 0: endless
     int stepsReported = 0;
-    int renderedLoop = 0;
-    EaseCurve ease;
-    double duration = 0;  // one loop (a sequence's: its items' extent)
-    double inverseDuration = 0;  // 1 / duration (0 for none): a frame multiplies, never divides
     double delay = 0;
     double delayElapsed = 0;
-    double time = 0;  // on its own timeline, after the delay
-    double loopStart = 0;  // where the loop of the last render began on the timeline
-    detail::ValueWriter write;  // of `value`
-    TweenValue value;
     TweenCallback onUpdate, onStepComplete, onComplete;
-
     TweenCallback onStart, onPlay, onKill;
     ObjectRef<Object> target;
     TweenId id;
@@ -68,13 +87,29 @@ struct TweenRecord {
     double lastItemStart = 0;         // where join() puts the next item
     double itemsAt = -1;              // a sequence's position among its items at the last render
 
-    void setDuration(double seconds) {
-        duration = seconds;
-        inverseDuration = seconds > 0 ? 1 / seconds : 0;
+    // All loops' length.
+    double span(const TweenPlayhead& p) const {
+        return loops < 0 ? std::numeric_limits<double>::infinity() : p.duration * loops;
     }
-    double span() const {
-        return loops < 0 ? std::numeric_limits<double>::infinity() : duration * loops;
+};
+
+// Elements by index, in chunks that never move: a reference taken before the array grows still
+// holds after it (a callback may start tweens while the manager holds one), and neighbours share
+// cache lines, so a walk in index order streams through memory.
+template <class T, size_t ChunkSize>
+class ChunkedArray {
+public:
+    T& operator[](size_t i) { return chunks_[i / ChunkSize][i % ChunkSize]; }
+    const T& operator[](size_t i) const { return chunks_[i / ChunkSize][i % ChunkSize]; }
+    size_t size() const { return size_; }
+    void emplace_back() {
+        if (size_ == chunks_.size() * ChunkSize) chunks_.push_back(std::make_unique<T[]>(ChunkSize));
+        ++size_;
     }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
 };
 
 // What handles hold, weakly: a handle outliving its manager finds nothing.
@@ -143,6 +178,7 @@ private:
     friend class Tweener;
     friend class Sequence;
     using Record = detail::TweenRecord;
+    using Playhead = detail::TweenPlayhead;
 
     // Counts the calls in progress; the last one out clears the records killed meanwhile.
     class Busy {
@@ -156,7 +192,9 @@ private:
         TweenManager& m_;
     };
 
-    Record* find(uint32_t slot, uint32_t generation);
+    // The playhead of the live tween at `slot` of that generation, or null.
+    Playhead* find(uint32_t slot, uint32_t generation);
+    bool isLive(uint32_t slot, uint32_t generation) const;
     uint32_t allocate();
     Tweener makeTweener(detail::TweenValue value, float duration);
     void addToActive(uint32_t slot);
@@ -167,7 +205,11 @@ private:
     bool render(uint32_t slot, double time, bool callbacks);
     bool renderItems(uint32_t slot, double local, bool callbacks);
     // Writes a tweener's value at `position` into loop `loop`; false when it died on the way.
-    bool applyTweener(Record& r, uint32_t slot, int loop, double position);
+    bool applyTweener(Playhead& p, uint32_t slot, int loop, double position);
+    // The same for a tween whose target was just found alive.
+    bool writeValue(Playhead& p, uint32_t slot, int loop, double position);
+    // Out of the frame's way, so that writeValue stays small enough to inline.
+    void setterFailed(uint32_t slot, const std::exception& error);
     // Runs a callback of the record at `slot`; false when the record died meanwhile.
     bool fire(uint32_t slot, TweenCallback Record::*which);
     bool fire(uint32_t slot, const TweenCallback& callback);
@@ -177,6 +219,8 @@ private:
     void restartRecord(uint32_t slot, bool includeDelay);
     void rewindRecord(uint32_t slot);
     void playRecord(uint32_t slot);
+    // Sets how much of its delay a tween has waited, and whether it waits still.
+    void setDelayElapsed(uint32_t slot, double seconds);
     void releaseDead();
     void sequenceAdd(uint32_t sequence, double at, const Tween* tween, TweenCallback callback, double interval,
                      bool prepend);
@@ -184,7 +228,9 @@ private:
     int forMatching(Match match, Op op);
 
     std::shared_ptr<detail::TweenStore> store_;
-    std::deque<Record> records_;    // a record never moves
+    // Both by slot.
+    detail::ChunkedArray<Playhead, 256> playheads_;
+    detail::ChunkedArray<Record, 64> records_;
     std::vector<uint32_t> free_;    // cleared records, ready for reuse
     std::vector<uint32_t> dead_;    // killed, cleared when nothing is busy
     std::vector<uint32_t> active_;  // top-level tweens, in order of creation

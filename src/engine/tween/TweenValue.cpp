@@ -129,12 +129,16 @@ void captureFrom(TweenValue& value, bool relative) {
         value);
 }
 
+void writeFloat(void* plug, double p, bool snap) { static_cast<ValuePlug<float>*>(plug)->apply(p, snap); }
+
 ValueWriter writerOf(TweenValue& value) {
     return std::visit(
         [](auto& plug) -> ValueWriter {
             using P = std::decay_t<decltype(plug)>;
             if constexpr (std::is_same_v<P, std::monostate>) {
                 return {};
+            } else if constexpr (std::is_same_v<P, ValuePlug<float>>) {
+                return {&plug, &writeFloat};
             } else {
                 return {&plug, [](void* p, double progress, bool snap) { static_cast<P*>(p)->apply(progress, snap); }};
             }

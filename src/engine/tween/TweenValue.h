@@ -138,13 +138,17 @@ void captureStart(TweenValue& value, bool relative);
 // "from": reads the current value, writes the end value (or current + end) at once, and turns
 // the tween around to go back to the value read.
 void captureFrom(TweenValue& value, bool relative);
+// A float plug's write (what writerOf gives for one).
+void writeFloat(void* plug, double p, bool snap);
 // Writing a value at progress p (0 start, 1 end), resolved once: the plug it writes through and
 // how, so that a frame goes straight to the setter.
 struct ValueWriter {
     void* plug = nullptr;
     void (*write)(void* plug, double p, bool snap) = nullptr;
     void operator()(double p, bool snap) const {
-        if (write) write(plug, p, snap);
+        // Floats, the most common values, are written here without a call through `write`.
+        if (write == &writeFloat) static_cast<ValuePlug<float>*>(plug)->apply(p, snap);
+        else if (write) write(plug, p, snap);
     }
 };
 // For a value that stays where it is (a record's, which never moves).

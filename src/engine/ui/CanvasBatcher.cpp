@@ -5,46 +5,191 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiSystem.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace engine {
+namespace {
+
+constexpr uint64_t kNeverBatched = std::numeric_limits<uint64_t>::max();
+
+// The colour the entry's vertices are multiplied by; false when it draws nothing.
+bool drawnTint(const Canvas::Entry& e, Color& tint) {
+    const VertexHelper& mesh = e.graphic->mesh();
+    if (mesh.currentVertCount() == 0 || mesh.currentIndexCount() == 0) return false;
+    tint = e.graphic->tint();
+    tint.a *= e.alpha;
+    return tint.a > 0;
+}
+
+void writeVertices(const Canvas::Entry& e, Color tint, UIVertex* out) {
+    const bool plainTint = tint == Color::white();
+    const Matrix4x4& m = e.localToWorld;
+    for (const UIVertex& v : e.graphic->mesh().vertices()) {
+        *out = v;
+        out->position = m.multiplyPoint(v.position);
+        if (!plainTint) out->color = Color32::from(v.color.toColor() * tint);
+        ++out;
+    }
+}
+
+void writeIndices(const VertexHelper& mesh, uint32_t base, uint32_t* out) {
+    for (uint32_t i : mesh.indices()) *out++ = base + i;
+}
+
+// Appends a run of indices to the commands, merging it into the last one when it continues it.
+void addRun(std::vector<DrawCommand>& commands, const DrawCommand& run) {
+    if (!commands.empty()) {
+        DrawCommand& last = commands.back();
+        if (last.texture == run.texture && last.clipped == run.clipped && (!run.clipped || last.clip == run.clip) &&
+            last.firstIndex + last.indexCount == run.firstIndex) {
+            last.indexCount += run.indexCount;
+            return;
+        }
+    }
+    commands.push_back(run);
+}
+
+void widen(uint32_t& from, uint32_t& to, uint32_t first, uint32_t count) {
+    if (from >= to) {
+        from = first;
+        to = first + count;
+    } else {
+        from = std::min(from, first);
+        to = std::max(to, first + count);
+    }
+}
+
+}  // namespace
 
 CanvasBatcher::CanvasBatcher(UiSystem& ui) : ui_(ui) {}
 
 CanvasBatcher::~CanvasBatcher() { detach(); }
 
-void CanvasBatcher::build(DrawList& list) const {
+void CanvasBatcher::batch(const Canvas& canvas, Batch& b) {
+    DrawList& list = b.list;
     list.clear();
-    for (Canvas* canvas : ui_.rootCanvases())
-        for (const Canvas::Entry& e : canvas->entries()) {
-            const Graphic& g = *e.graphic;
-            const VertexHelper& mesh = g.mesh();
-            if (mesh.currentVertCount() == 0 || mesh.currentIndexCount() == 0) continue;
-            Color tint = g.tint();
-            tint.a *= e.alpha;
-            if (tint.a <= 0) continue;
-            const bool plainTint = tint == Color::white();
-            const Matrix4x4& m = e.localToWorld;
-            const uint32_t base = static_cast<uint32_t>(list.vertices.size());
-            for (const UIVertex& v : mesh.vertices()) {
-                UIVertex out = v;
-                out.position = m.multiplyPoint(v.position);
-                if (!plainTint) out.color = Color32::from(v.color.toColor() * tint);
-                list.vertices.push_back(out);
-            }
-            const uint32_t first = static_cast<uint32_t>(list.indices.size());
-            for (uint32_t i : mesh.indices()) list.indices.push_back(base + i);
-            const uint32_t count = static_cast<uint32_t>(mesh.indices().size());
+    const auto& entries = canvas.entries();
+    b.spans.assign(entries.size(), Span{});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Canvas::Entry& e = entries[i];
+        Color tint;
+        if (!drawnTint(e, tint)) continue;
+        const VertexHelper& mesh = e.graphic->mesh();
+        Span& span = b.spans[i];
+        span.firstVertex = static_cast<uint32_t>(list.vertices.size());
+        span.vertexCount = static_cast<uint32_t>(mesh.currentVertCount());
+        span.firstIndex = static_cast<uint32_t>(list.indices.size());
+        span.indexCount = static_cast<uint32_t>(mesh.currentIndexCount());
+        list.vertices.resize(list.vertices.size() + span.vertexCount);
+        writeVertices(e, tint, &list.vertices[span.firstVertex]);
+        list.indices.resize(list.indices.size() + span.indexCount);
+        writeIndices(mesh, span.firstVertex, &list.indices[span.firstIndex]);
+        std::shared_ptr<Texture2D> texture = e.graphic->mainTexture();
+        span.texture = texture.get();
+        addRun(list.commands, {std::move(texture), span.firstIndex, span.indexCount, e.clipped, e.clip});
+    }
+    b.layoutStamp = canvas.layoutStamp();
+    b.contentStamp = canvas.contentStamp();
+}
 
-            std::shared_ptr<Texture2D> texture = g.mainTexture();
-            if (!list.commands.empty()) {
-                DrawCommand& last = list.commands.back();
-                if (last.texture == texture && last.clipped == e.clipped &&
-                    (!e.clipped || last.clip == e.clip) && last.firstIndex + last.indexCount == first) {
-                    last.indexCount += count;
-                    continue;
-                }
-            }
-            list.commands.push_back({std::move(texture), first, count, e.clipped, e.clip});
+bool CanvasBatcher::patch(const Canvas& canvas, Batch& b) {
+    const auto& entries = canvas.entries();
+    const auto& changes = canvas.entryChanges();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i] <= b.contentStamp) continue;
+        const Canvas::Entry& e = entries[i];
+        const Span& span = b.spans[i];
+        Color tint;
+        if (!drawnTint(e, tint)) {
+            if (span.vertexCount != 0) return false;
+            continue;
         }
+        const VertexHelper& mesh = e.graphic->mesh();
+        if (static_cast<uint32_t>(mesh.currentVertCount()) != span.vertexCount ||
+            static_cast<uint32_t>(mesh.currentIndexCount()) != span.indexCount ||
+            e.graphic->mainTexture().get() != span.texture)
+            return false;
+        writeVertices(e, tint, &b.list.vertices[span.firstVertex]);
+        writeIndices(mesh, span.firstVertex, &b.list.indices[span.firstIndex]);
+        widen(b.dirtyVertexFrom, b.dirtyVertexTo, span.firstVertex, span.vertexCount);
+        widen(b.dirtyIndexFrom, b.dirtyIndexTo, span.firstIndex, span.indexCount);
+    }
+    b.contentStamp = canvas.contentStamp();
+    return true;
+}
+
+bool CanvasBatcher::texturesChanged(const Canvas& canvas, const Batch& b) const {
+    const auto& entries = canvas.entries();
+    for (uint32_t i : canvas.materialEntries())
+        if (b.spans[i].vertexCount != 0 && entries[i].graphic->mainTexture().get() != b.spans[i].texture) return true;
+    return false;
+}
+
+void CanvasBatcher::update() {
+    const auto& roots = ui_.rootCanvases();
+    bool reassemble = false;
+    // Batches follow the canvases' order; a canvas new among the roots gets a new batch.
+    for (size_t i = 0; i < roots.size(); ++i) {
+        size_t j = i;
+        while (j < batches_.size() && batches_[j].canvas != roots[i]) ++j;
+        if (j == batches_.size()) {
+            batches_.insert(batches_.begin() + static_cast<std::ptrdiff_t>(i), Batch{});
+            batches_[i].canvas = roots[i];
+            batches_[i].layoutStamp = kNeverBatched;
+            reassemble = true;
+        } else if (j != i) {
+            std::swap(batches_[i], batches_[j]);
+            reassemble = true;
+        }
+    }
+    if (batches_.size() > roots.size()) {
+        batches_.resize(roots.size());
+        reassemble = true;
+    }
+    for (size_t i = 0; i < roots.size(); ++i) {
+        Batch& b = batches_[i];
+        const Canvas& canvas = *roots[i];
+        // A new walk renumbered the entries, so the spans say nothing about them.
+        if (b.layoutStamp != canvas.layoutStamp() ||
+            (b.contentStamp != canvas.contentStamp() && !patch(canvas, b)) || texturesChanged(canvas, b)) {
+            batch(canvas, b);
+            reassemble = true;
+        }
+    }
+    if (reassemble)
+        assemble();
+    else
+        for (Batch& b : batches_) copyChanges(b);
+}
+
+void CanvasBatcher::assemble() {
+    frame_.clear();
+    for (Batch& b : batches_) {
+        b.vertexBase = static_cast<uint32_t>(frame_.vertices.size());
+        b.indexBase = static_cast<uint32_t>(frame_.indices.size());
+        frame_.vertices.insert(frame_.vertices.end(), b.list.vertices.begin(), b.list.vertices.end());
+        for (uint32_t i : b.list.indices) frame_.indices.push_back(b.vertexBase + i);
+        for (DrawCommand run : b.list.commands) {
+            run.firstIndex += b.indexBase;
+            addRun(frame_.commands, run);
+        }
+        b.dirtyVertexFrom = b.dirtyVertexTo = b.dirtyIndexFrom = b.dirtyIndexTo = 0;
+    }
+}
+
+void CanvasBatcher::copyChanges(Batch& b) {
+    if (b.dirtyVertexFrom < b.dirtyVertexTo)
+        std::copy(b.list.vertices.begin() + b.dirtyVertexFrom, b.list.vertices.begin() + b.dirtyVertexTo,
+                  frame_.vertices.begin() + b.vertexBase + b.dirtyVertexFrom);
+    for (uint32_t i = b.dirtyIndexFrom; i < b.dirtyIndexTo; ++i)
+        frame_.indices[b.indexBase + i] = b.vertexBase + b.list.indices[i];
+    b.dirtyVertexFrom = b.dirtyVertexTo = b.dirtyIndexFrom = b.dirtyIndexTo = 0;
+}
+
+void CanvasBatcher::build(DrawList& list) {
+    update();
+    if (&list != &frame_) list = frame_;
 }
 
 void CanvasBatcher::attach(Drawer& drawer) {
@@ -52,7 +197,7 @@ void CanvasBatcher::attach(Drawer& drawer) {
     drawer_ = &drawer;
     ui_.setScreenSize({static_cast<float>(drawer.width()), static_cast<float>(drawer.height())});
     handler_ = ui_.engine().addStageHandler(Stage::Draw, StagePosition::DrawFrame, [this] {
-        build(frame_);
+        update();
         drawer_->draw(frame_);
         ui_.setScreenSize({static_cast<float>(drawer_->width()), static_cast<float>(drawer_->height())});
     });

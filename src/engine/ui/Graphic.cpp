@@ -13,9 +13,36 @@ void Graphic::setColor(Color c) {
     setVerticesDirty();
 }
 
+void Graphic::setTint(Color c) {
+    if (c == tint_) return;
+    tint_ = c;
+    markContentChanged();
+}
+
 void Graphic::setMaterial(std::shared_ptr<Material> m) {
     material_ = std::move(m);
     setMaterialDirty();
+    // The canvas watches the textures of graphics with materials; a walk updates its list.
+    if (Transform* t = transform()) t->markChanged();
+}
+
+void Graphic::setVerticesDirty() {
+    verticesDirty_ = true;
+    markContentChanged();
+}
+
+void Graphic::setMaterialDirty() {
+    materialDirty_ = true;
+    markContentChanged();
+}
+
+void Graphic::setAllDirty() {
+    verticesDirty_ = materialDirty_ = true;
+    markContentChanged();
+}
+
+void Graphic::markContentChanged() const {
+    if (Transform* t = transform()) t->markChanged(Transform::MarkContent);
 }
 
 std::shared_ptr<Texture2D> Graphic::mainTexture() const {

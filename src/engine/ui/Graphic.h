@@ -3,6 +3,8 @@
 // tinted with its colour and drawn with its material's main texture. The mesh is rebuilt, in
 // the UI rebuild stage, only when marked dirty or when the rectangle changed; the built mesh
 // and its storage are kept, so an unchanged frame costs no rebuild and no allocation.
+// Changes of the mesh, colour, tint or material mark the object's content as changed (see
+// Transform's change marks), which is how the canvas finds what to draw anew.
 // Mesh modifiers on the same object (outline, shadow) rework the mesh after onPopulateMesh.
 #include "engine/base/Math.h"
 #include "engine/render/Material.h"
@@ -28,16 +30,17 @@ public:
     // A multiplier of the colour applied when drawing (controls tint their graphic by state),
     // so changing it does not rebuild the mesh.
     Color tint() const { return tint_; }
-    void setTint(Color c) { tint_ = c; }
+    void setTint(Color c);
     bool raycastTarget() const { return raycastTarget_; }
     void setRaycastTarget(bool on) { raycastTarget_ = on; }
 
     // What the mesh is drawn with: the material's main texture, else white.
     virtual std::shared_ptr<Texture2D> mainTexture() const;
 
-    void setVerticesDirty() { verticesDirty_ = true; }
-    void setMaterialDirty() { materialDirty_ = true; }
-    void setAllDirty() { verticesDirty_ = materialDirty_ = true; }
+    // Dirty graphics mark their object's content as changed, so the canvas finds them.
+    void setVerticesDirty();
+    void setMaterialDirty();
+    void setAllDirty();
     bool verticesDirty() const { return verticesDirty_; }
 
     RectTransform* rectTransform() const;
@@ -65,18 +68,23 @@ protected:
     virtual void onPopulateMesh(VertexHelper& vh);
     // A reason to rebuild that the graphic itself knows of (beyond dirty flags and resizing).
     virtual bool needsRebuild() const { return false; }
+    // For graphics whose needsRebuild() can turn true without them being marked (text, when the
+    // glyph atlas it shares grows): the canvas asks them every frame.
+    void pollNeedsRebuild() { needsRebuildPolled_ = true; }
     void onEnable() override { setAllDirty(); }
     void onDisable() override { depth_ = -1; }
     unsigned frameHooks() const override { return 0; }
 
 private:
     friend class Canvas;
+    void markContentChanged() const;
     Color color_ = Color::white();
     Color tint_ = Color::white();
     std::shared_ptr<Material> material_;
     bool raycastTarget_ = true;
     bool verticesDirty_ = true;
     bool materialDirty_ = true;
+    bool needsRebuildPolled_ = false;
     Rect lastRect_{};
     VertexHelper mesh_;
     int rebuildCount_ = 0;

@@ -50,6 +50,7 @@ void RectTransform::changeRect(F&& change) {
     Rect before = rectIn(parent);
     Vector2 anchored = anchoredPosition();
     change();
+    markChanged();
     setAnchoredPosition(anchored);
     Rect after = rectIn(parent);
     placedRect_ = after;
@@ -77,17 +78,18 @@ void RectTransform::followParent(const Rect& before, const Rect& after) {
         if (auto* child = asRectTransform(c)) child->followParent(mineBefore, mineAfter);
 }
 
+// Setting a value it already has is no change (layout sets the same values frame after frame).
 void RectTransform::setAnchorMin(Vector2 v) {
-    changeRect([&] { anchorMin_ = v; });
+    if (v != anchorMin_) changeRect([&] { anchorMin_ = v; });
 }
 void RectTransform::setAnchorMax(Vector2 v) {
-    changeRect([&] { anchorMax_ = v; });
+    if (v != anchorMax_) changeRect([&] { anchorMax_ = v; });
 }
 void RectTransform::setPivot(Vector2 v) {
-    changeRect([&] { pivot_ = v; });
+    if (v != pivot_) changeRect([&] { pivot_ = v; });
 }
 void RectTransform::setSizeDelta(Vector2 v) {
-    changeRect([&] { sizeDelta_ = v; });
+    if (v != sizeDelta_) changeRect([&] { sizeDelta_ = v; });
 }
 
 void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {

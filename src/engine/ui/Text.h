@@ -16,6 +16,9 @@ namespace engine {
 class Text : public Graphic {
     QM_COMPONENT(Text)
 public:
+    // The glyph atlas is shared by every label of the font, so labels are checked for its
+    // growth every frame.
+    Text() { pollNeedsRebuild(); }
     const std::string& text() const { return text_; }
     void setText(std::string text);
 

@@ -38,12 +38,22 @@ void UiSystem::addCanvas(Canvas* canvas) {
 void UiSystem::removeCanvas(Canvas* canvas) {
     std::erase(canvases_, canvas);
     std::erase(roots_, canvas);
+    canvas->drawnAsRoot_ = false;
+}
+
+void UiSystem::invalidate() {
+    for (Canvas* c : canvases_) c->invalidate();
 }
 
 void UiSystem::sortRoots() {
     roots_.clear();
-    for (Canvas* c : canvases_)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(c);
+    for (Canvas* c : canvases_) {
+        const bool root = c->isActiveAndEnabled() && c->isRootCanvas();
+        // A canvas that was nested kept no entries of its own: it walks anew.
+        if (root && !c->drawnAsRoot_) c->walkNeeded_ = true;
+        c->drawnAsRoot_ = root;
+        if (root) roots_.push_back(c);
+    }
     // Insertion sort: stable, in place, and the list is short and nearly always sorted.
     for (size_t i = 1; i < roots_.size(); ++i)
         for (size_t j = i; j > 0 && roots_[j - 1]->sortingOrder() > roots_[j]->sortingOrder(); --j)
@@ -76,7 +86,7 @@ void UiSystem::rebuild() {
         canvas->collect();
         // Layout moves rectangles: collect again to draw and hit-test where things now are.
         if (layout(*canvas)) canvas->collect();
-        for (const Canvas::Entry& e : canvas->entries()) e.graphic->rebuildIfNeeded(e.rect);
+        canvas->updateMeshes();
     }
 }
 

@@ -119,6 +119,74 @@ TEST(BindingRegistry, OnFirstUseTypesRegisterWhenTheBridgeNeedsThem) {
     EXPECT_EQ(lua_gettop(state.raw()), 0);
 }
 
+// A global class waiting for its first use: its table is there from the start, and the first
+// name read or written on it binds the class into that same table, so that a script keeping the
+// table before (a module's upvalue) holds the class.
+TEST(BindingRegistry, GlobalClassesOnFirstUseKeepTheirTable) {
+    std::vector<std::string> ran;
+    BindingRegistry registry;
+    registry.addOnFirstUse("Garage", {"Garage"}, [&](LuaState& s) {
+        ran.push_back("Garage");
+        ClassBinder<Part>(s, "Garage").constant("Doors", 2).function("mass", &Part::mass);
+        ClassBinder<Mesh>(s, "Mesh", "Garage").constructor<>().function("vertices", &Mesh::vertices);
+    });
+    registry.addOnFirstUse("Shed", {"Shed"}, [&](LuaState& s) {
+        ran.push_back("Shed");
+        ClassBinder<Wheel>(s, "Shed").staticProperty("size", [] { return 4; }, [](int) {});
+    });
+    registry.addOnFirstUse("Broken", {"Broken"}, [](LuaState&) { throw std::runtime_error("no such type"); });
+
+    LuaState state;
+    registry.registerAll(state);
+    EXPECT_TRUE(ran.empty());
+    state.doString("kept, keptMeta = Garage, getmetatable(Garage)");
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(eval<int>(state, "kept.Doors + kept.Mesh.New():vertices()"), 10);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Garage"}));
+    EXPECT_TRUE(eval<bool>(state, "kept == Garage and getmetatable(Garage) == keptMeta and rawget(Garage, 'Doors') == 2"));
+    EXPECT_EQ(compile(state, "return Garage.mass(...)").call<int>(std::make_shared<Part>("p").get()), 3);
+
+    // An assignment binds too, and goes through the class (a static property's setter).
+    state.doString("Shed.size = 9");
+    EXPECT_EQ(ran, (std::vector<std::string>{"Garage", "Shed"}));
+    EXPECT_EQ(eval<int>(state, "Shed.size"), 4);
+    EXPECT_EQ(errorOf(state, "local x = Broken.anything"), "Broken: registration failed: no such type");
+    EXPECT_TRUE(eval<bool>(state, "Broken.anything == nil"));
+    EXPECT_EQ(lua_gettop(state.raw()), 0);
+}
+
+// An object handed to scripts whose class is a global one still waiting binds it; its base,
+// waiting in a module, is found without binding the other global classes first.
+TEST(BindingRegistry, GlobalClassesOnFirstUseRegisterWhenTheBridgeNeedsThem) {
+    std::vector<std::string> ran;
+    BindingRegistry registry;
+    registry.addOnFirstUse("Barn", {"Barn"}, [&](LuaState& s) {
+        ran.push_back("Barn");
+        ClassBinder<Mesh>(s, "Barn").function("vertices", &Mesh::vertices);
+    });
+    registry.addOnFirstUse("Shed", {"Shed"}, [&](LuaState& s) {
+        ran.push_back("Shed");
+        ClassBinder<Wheel>(s, "Shed").base<Part>().function("radius", &Wheel::radius);
+    });
+    registry.addOnFirstUse("Garage.Part", {"Garage.Part"}, [&](LuaState& s) {
+        ran.push_back("Part");
+        ClassBinder<Part>(s, "Part", "Garage").function("mass", &Part::mass);
+    });
+    LuaState state;
+    registry.registerAll(state);
+    EXPECT_TRUE(eval<bool>(state, "type(Shed.radius) == 'function'"));
+    EXPECT_EQ(ran, (std::vector<std::string>{"Shed", "Part"}));
+    auto wheel = std::make_shared<Wheel>("w");
+    EXPECT_EQ(compile(state, "local w = ... return w:radius() + w:mass()").call<int>(wheel.get()), 8);
+
+    // Known by its C++ type alone, a global class is searched for in order.
+    LuaState other;
+    registry.registerAll(other);
+    ran.clear();
+    EXPECT_EQ(compile(other, "return (...):radius()").call<int>(wheel.get()), 5);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Part", "Barn", "Shed"}));
+}
+
 TEST(BridgeClasses, LogAndProfiler) {
     BindingRegistry registry;
     LuaState state;

@@ -80,6 +80,40 @@ TEST(TweenCallbacks, MayKillAndStartTweensFromEveryCallbackKind) {
     }
 }
 
+// Callbacks that start more tweens than the pool holds grow it while the update that runs them
+// still works on the tweens of before, which go on undisturbed (the sanitizer build checks the
+// memory).
+TEST(TweenCallbacks, CallbacksMayGrowThePoolUnderTheRunningUpdate) {
+    TweenManager tweens;
+    std::vector<float> byLoop(1000), bySequence(1000);
+    auto startAll = [&tweens](std::vector<float>& values) {
+        for (float& v : values)
+            tweens.to<float>([&v] { return v; }, [&v](const float& n) { v = n; }, 1, 1).setEase(Ease::Linear);
+    };
+    float a = 0, b = 0;
+    Tweener looping = tweens.to<float>([&] { return a; }, [&](const float& v) { a = v; }, 10, 1);
+    looping.setEase(Ease::Linear).setLoops(2, LoopType::Yoyo).onStepComplete([&] {
+        if (looping.completedLoops() == 1) startAll(byLoop);
+    });
+    Sequence s = tweens.sequence();
+    s.appendCallback([&] { startAll(bySequence); })
+        .append(tweens.to<float>([&] { return b; }, [&](const float& v) { b = v; }, 4, 1).setEase(Ease::Linear));
+    tweens.update(1, 1);  // the first loop's end and the sequence's callback start 2000 tweens
+    EXPECT_EQ(a, 10);
+    EXPECT_EQ(b, 4);
+    EXPECT_EQ(tweens.activeCount(), 2001);  // the sequence is complete
+    tweens.update(0.5f, 0.5f);
+    EXPECT_EQ(a, 5);
+    for (const std::vector<float>* values : {&byLoop, &bySequence}) {
+        EXPECT_EQ(values->front(), 0.5f);
+        EXPECT_EQ(values->back(), 0.5f);
+    }
+    tweens.update(0.5f, 0.5f);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(bySequence.back(), 1);
+    EXPECT_EQ(tweens.activeCount(), 0);
+}
+
 TEST(TweenCallbacks, ASequenceCallbackMayKillItsSequence) {
     TweenManager tweens;
     float a = 0;

@@ -178,6 +178,50 @@ TEST_F(Tweens, DelayRelativeSnappingAndTheDefaultEase) {
     EXPECT_NEAR(x, 0.75f, 1e-6);
 }
 
+// A delay is waited again after a restart (unless left out) and after a rewind, counts as
+// lengthened while it is being waited, and ends with a jump in time or to the end.
+TEST_F(Tweens, DelaysAfterRestartsRewindsAndJumps) {
+    Tweener t = floatTo(10, 1);
+    t.setDelay(0.5f).setAutoKill(false);
+    advance(0.75f);
+    EXPECT_NEAR(x, 2.5f, 1e-5);
+    t.restart();
+    advance(0.25f);
+    EXPECT_EQ(x, 0);  // waiting again
+    advance(0.5f);
+    EXPECT_NEAR(x, 2.5f, 1e-5);
+    t.restart(false);
+    advance(0.25f);
+    EXPECT_NEAR(x, 2.5f, 1e-5);
+    t.rewind();
+    t.play();
+    advance(0.25f);
+    EXPECT_EQ(x, 0);
+    t.gotoTime(0.5f, true);
+    EXPECT_NEAR(x, 5, 1e-5);
+    advance(0.25f);
+    EXPECT_NEAR(x, 7.5f, 1e-5);
+    t.kill();
+
+    x = 0;
+    Tweener longer = floatTo(10, 1);
+    longer.setDelay(0.5f);
+    advance(0.25f);
+    longer.setDelay(1);
+    advance(0.5f);
+    EXPECT_EQ(x, 0);
+    advance(0.5f);
+    EXPECT_NEAR(x, 2.5f, 1e-5);
+    longer.kill();
+
+    Tweener completed = floatTo(20, 1);
+    completed.setDelay(1);
+    advance(0.25f);
+    completed.complete();
+    EXPECT_EQ(x, 20);
+    EXPECT_FALSE(completed.isActive());
+}
+
 TEST_F(Tweens, BadTimesAreErrors) {
     EXPECT_THROW(floatTo(1, -1), std::invalid_argument);
     EXPECT_THROW(floatTo(1, std::numeric_limits<float>::quiet_NaN()), std::invalid_argument);

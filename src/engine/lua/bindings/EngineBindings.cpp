@@ -29,6 +29,11 @@ void addEngineBindings(BindingRegistry& registry) {
                             "Engine.ObjectTemplate", "Engine.TextAsset"},
                            registerAssetTypes);
     registry.addOnFirstUse("Engine.WebRequest", {"Engine.WebRequest"}, registerWebRequest);
+    registry.addOnFirstUse("Engine.Input, Screen",
+                           {"Engine.Input", "Engine.KeyCode", "Engine.TouchPhase", "Engine.Touch", "Engine.Screen",
+                            "Engine.ScreenOrientation", "Engine.SleepTimeout"},
+                           registerInput);
+    registry.addOnFirstUse("Engine.DeviceInfo", {"Engine.DeviceInfo"}, registerDeviceInfo);
     registry.addOnFirstUse("Collections.TextDictionary", {"Collections.TextDictionary"}, registerTextDictionary);
 }
 

@@ -16,6 +16,9 @@ void registerLogger(LuaState& lua);            // Logger
 void registerAssetTypes(LuaState& lua);        // AsyncOperation, AssetBundle and its request, TextAsset
 void registerWebRequest(LuaState& lua);        // WebRequest
 void registerTextDictionary(LuaState& lua);    // Collections.TextDictionary
+void registerInput(LuaState& lua);             // Input, KeyCode, TouchPhase, Touch, Screen,
+                                               // ScreenOrientation, SleepTimeout
+void registerDeviceInfo(LuaState& lua);        // DeviceInfo
 
 void addEngineBindings(BindingRegistry& registry);
 

@@ -1,16 +1,29 @@
 // Materials for scripts: made from a shader name or copied from another material, with named
-// float, colour, vector and texture properties.
+// float, colour, vector and texture properties; and shaders, found by name.
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/ScriptOwned.h"
 #include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderLibrary.h"
 #include "engine/render/bindings/RenderBindings.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace engine {
+namespace {
+ScriptOwned<Shader> shaderNamed(const std::string& name) { return {std::make_shared<Shader>(name)}; }
+}  // namespace
 
 void registerMaterials(LuaState& lua) {
+    ClassBinder<Shader>(lua, "Shader", "Engine")
+        .base<Object>()
+        // A built-in shader or one that content added; nil for a name that is neither.
+        .staticFunction("Find",
+            [](const std::string& name) {
+                return ShaderLibrary::knows(name) ? shaderNamed(name) : ScriptOwned<Shader>{};
+            }, {"name"});
+
     ClassBinder<Material>(lua, "Material", "Engine")
         .base<Object>()
         .constructor([](const std::string& shaderName) {
@@ -26,6 +39,11 @@ void registerMaterials(LuaState& lua) {
                   [](Material& m, const std::string& name) {
                       if (name.empty()) throw std::invalid_argument("a shader name is required");
                       m.setShaderName(name);
+                  })
+        .property("shader", [](Material& m) { return shaderNamed(m.shaderName()); },
+                  [](Material& m, const std::shared_ptr<Shader>& shader) {
+                      if (!shader) throw std::invalid_argument("a shader is required");
+                      m.setShaderName(shader->name());
                   })
         .property("renderQueue", &Material::renderQueue, &Material::setRenderQueue)
         .property("color", &Material::color, [](Material& m, Color c) { m.setColor(c); })

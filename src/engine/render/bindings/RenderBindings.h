@@ -7,8 +7,19 @@ namespace engine {
 class BindingRegistry;
 class LuaState;
 
-void registerMaterials(LuaState& lua);  // Material
+void registerMaterials(LuaState& lua);       // Material, Shader
+void registerCameras(LuaState& lua);         // Camera, CameraClearFlags, Ray
+void registerLights(LuaState& lua);          // Light, LightType
+void registerMeshes(LuaState& lua);          // Mesh, MeshTopology, Bounds, MeshFilter, Renderer, MeshRenderer
+void registerRenderTextures(LuaState& lua);  // RenderTexture
+void registerRenderSettings(LuaState& lua);  // RenderSettings, FogMode, LightmapSettings, LightmapData,
+                                             // LightmapsMode
+void registerSortingLayers(LuaState& lua);   // SortingLayer
+void registerPrimitives(LuaState& lua);      // PrimitiveType, GameObject.CreatePrimitive
+void registerSpace(LuaState& lua);           // Space
 
+// Also registers the renderer's component types, so that scripts can add them by name
+// (addComponent("Camera")) before using any of their classes.
 void addRenderBindings(BindingRegistry& registry);
 
 }  // namespace engine

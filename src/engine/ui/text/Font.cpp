@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -88,7 +87,7 @@ std::optional<std::string> Font::locate(const std::string& name) {
 struct Font::Face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    std::vector<char> bytes;  // both FreeType and HarfBuzz read the font from here
+    std::string bytes;  // both FreeType and HarfBuzz read the font from here
     hb_face_t* shapingFace = nullptr;
     std::vector<std::pair<int, hb_font_t*>> shapers;  // one per pixel size in use
     struct Entry {
@@ -119,10 +118,12 @@ bool Font::load(const std::string& name) {
     const auto found = locate(name);
     if (!found) return fail("the content folders hold no such file, and no system font has that file name");
     const std::string& path = *found;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("the file cannot be opened");
     auto face = std::make_unique<Face>();
-    face->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+        face->bytes = files::readBytes(path);
+    } catch (const std::exception&) {
+        return fail("the file cannot be opened");
+    }
     if (face->bytes.empty()) return fail("the file is empty");
     if (FT_Init_FreeType(&face->library) != 0) return fail("FreeType did not start");
     FT_Error err = FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(face->bytes.data()),

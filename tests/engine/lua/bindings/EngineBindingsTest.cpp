@@ -1,8 +1,11 @@
 // The engine types as scripts see them, driven from Lua over a real engine.
 #include "engine/assets/AssetBundle.h"
 #include "engine/base/Application.h"
+#include "engine/base/DeviceInfo.h"
 #include "engine/base/Log.h"
 #include "engine/base/Preferences.h"
+#include "engine/base/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/bindings/EngineBindings.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -91,6 +94,34 @@ TEST_F(EngineBindingsTest, TimeAndApplication) {
     EXPECT_FALSE(engine_.quitRequested());
     run("Engine.Application.quit()");
     EXPECT_TRUE(engine_.quitRequested());
+}
+
+TEST_F(EngineBindingsTest, InputAndScreen) {
+    Input::current().keyDown(KeyCode::Space);
+    Input::current().mouseMoved({12, 34});
+    EXPECT_TRUE(eval<bool>(lua_, "Engine.Input.getKeyDown(Engine.KeyCode.Space)"));
+    EXPECT_TRUE(eval<bool>(lua_, "Engine.Input.getKey('space')"));
+    EXPECT_FALSE(eval<bool>(lua_, "Engine.Input.getKeyUp('space')"));
+    EXPECT_EQ(eval<int>(lua_, "Engine.KeyCode.A"), 97);
+    EXPECT_FLOAT_EQ(eval<float>(lua_, "Engine.Input.mousePosition.y"), 34.0f);
+    EXPECT_TRUE(eval<bool>(lua_, "Engine.Input.getTouch(5) == nil"));
+    EXPECT_EQ(errorOf(lua_, "Engine.Input.getKey('nokey')"), "Input.getKey: no key is named 'nokey'");
+    EXPECT_EQ(errorOf(lua_, "Engine.Input.getAxis('Jump')"), "Input.getAxis: no input axis is named 'Jump'");
+    Input::current().keyUp(KeyCode::Space);
+
+    Screen::setSize(360, 640);
+    EXPECT_EQ(eval<int>(lua_, "Engine.Screen.width"), 360);
+    EXPECT_EQ(eval<int>(lua_, "Engine.Screen.orientation"), static_cast<int>(ScreenOrientation::Portrait));
+    run("Engine.Screen.sleepTimeout = Engine.SleepTimeout.NeverSleep");
+    EXPECT_EQ(Application::instance().sleepTimeout(), Application::kNeverSleep);
+    EXPECT_EQ(errorOf(lua_, "Engine.Screen.orientation = 9"), "Screen.orientation: unknown screen orientation 9");
+    Screen::setSize(800, 600);
+    Application::instance().setSleepTimeout(Application::kSystemSleepSetting);
+
+    EXPECT_EQ(eval<std::string>(lua_, "Engine.DeviceInfo.deviceUniqueIdentifier"), DeviceInfo::deviceUniqueIdentifier());
+    EXPECT_EQ(eval<std::string>(lua_, "Engine.DeviceInfo.deviceUniqueIdentifier").size(), 32u);
+    EXPECT_GE(eval<int>(lua_, "Engine.DeviceInfo.processorCount"), 1);
+    EXPECT_GT(eval<int>(lua_, "Engine.DeviceInfo.systemMemorySize"), 0);
 }
 
 TEST_F(EngineBindingsTest, PreferencesAndLogging) {
