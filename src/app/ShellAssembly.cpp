@@ -4,6 +4,7 @@
 #include "app/ColorsLua.h"
 #include "app/StoragePaths.h"
 #include "engine/lua/BindingRegistry.h"
+#include "engine/lua/LuaState.h"
 #include "engine/lua/bindings/EngineBindings.h"
 #include "engine/render/bindings/RenderBindings.h"
 #include "engine/tween/bindings/TweenLua.h"
@@ -59,11 +60,16 @@ engine::BindingRegistry makeRegistry() {
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
     engine::addRenderBindings(registry);
-    // The tween members of the engine's and the toolkit's types, with those types.
+    // The tween members of the engine's and the toolkit's types, with those types. They hand
+    // scripts tweens, so the Tween module comes first, found by its name: found by the C++ types
+    // of its classes, it would come only after every other step still waiting.
     registry.addOnFirstUse("Tween shortcuts",
                            {"Engine.Transform", "Engine.UI.RectTransform", "Engine.UI.Graphic", "Engine.UI.CanvasGroup",
                             "Engine.UI.Slider", "Engine.UI.Text", "Engine.UI.ScrollRect"},
-                           engine::registerTweenShortcuts);
+                           [](engine::LuaState& lua) {
+                               lua.globalTable("Tween").getFunction("to");
+                               engine::registerTweenShortcuts(lua);
+                           });
     return registry;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/lua/LuaStack.h"
 #include "engine/lua/LuaTestSupport.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "support/RecordingReference.h"
@@ -108,7 +109,7 @@ TEST(ShellBindings, EachStepOnFirstUseBindsWhatItNames) {
         registry.registerAll(state);
         // A global class's table is there from the start; a name read on it binds the class.
         const bool global = name.find('.') == std::string::npos;
-        EXPECT_EQ(boundNames(state).contains(name), false) << name;
+        EXPECT_FALSE(boundNames(state).contains(name)) << name;
         const std::string read = global ? name + ".unknownMember == nil" : "type(" + name + ") == 'table'";
         EXPECT_TRUE(testsupport::eval<bool>(state, "type(" + name + ") == 'table' and " + read)) << name;
         EXPECT_TRUE(boundNames(state).contains(name)) << name;
@@ -126,6 +127,23 @@ TEST(ShellBindings, EachStepOnFirstUseBindsWhatItNames) {
         EXPECT_TRUE(all.contains(module) && std::find(named.begin(), named.end(), module) != named.end())
             << name << " is bound on first use by a step that does not name it";
     }
+}
+
+class ShellStart : public testing::ShellFixture {};
+
+// A tween made through an engine type's member before scripts used the Tween module binds that
+// module by its name, and none of the steps still waiting on the way to it.
+TEST_F(ShellStart, ATweenFromAnEngineTypesMemberBindsOnlyTheTweenModule) {
+    engine::tween::TweenManager tweens(*engine_);
+    mainScript("luaMain = {} function luaMain:start() "
+               "tweened = Engine.GameObject.New('x').transform:tweenPosition(Vector3.New(1, 2, 3), 1) ~= nil end");
+    start();
+    EXPECT_TRUE(testsupport::eval<bool>(lua(), "tweened"));
+    std::set<std::string> bound;
+    for (const auto* cls : engine::detail::boundClasses(lua().classes())) bound.insert(cls->qualifiedName);
+    EXPECT_TRUE(bound.contains("Tween.Tweener"));
+    EXPECT_FALSE(bound.contains("Engine.WebRequest"));
+    EXPECT_FALSE(bound.contains("Collections.TextDictionary"));
 }
 
 class ComponentClasses : public testing::ShellFixture {

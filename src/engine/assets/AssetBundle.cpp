@@ -140,7 +140,15 @@ std::shared_ptr<Object> AssetBundle::loadAsset(std::string_view name, std::strin
     std::shared_ptr<Object> asset;
     try {
         CurrentScope scope(this);
-        asset = loader->factory(std::string(withoutExtension(fileNameOf(*entry))), std::move(*bytes));
+        AssetSource source{*entry, [this](std::string_view other, std::string& error) -> std::optional<std::string> {
+                               auto it = entries_.find(other);
+                               if (it == entries_.end()) {
+                                   error = "no entry \"" + std::string(other) + "\" in the bundle";
+                                   return std::nullopt;
+                               }
+                               return archive_->read(*it->second, error);
+                           }};
+        asset = loader->factory(std::string(withoutExtension(fileNameOf(*entry))), std::move(*bytes), source);
     } catch (const std::exception& e) {
         log::error("asset bundle {}: cannot load \"{}\": {}", path_, *entry, e.what());
         return nullptr;

@@ -10,6 +10,12 @@
 namespace engine {
 namespace {
 
+BundleAssetFactory ignoringSource(AssetFactory factory) {
+    return [factory = std::move(factory)](const std::string& name, std::string bytes, const AssetSource&) {
+        return factory(name, std::move(bytes));
+    };
+}
+
 std::map<std::string, AssetLoader, std::less<>>& registry() {
     static std::map<std::string, AssetLoader, std::less<>> loaders = [] {
         std::map<std::string, AssetLoader, std::less<>> builtIn;
@@ -17,14 +23,14 @@ std::map<std::string, AssetLoader, std::less<>>& registry() {
             return std::make_shared<TextAsset>(name, std::move(bytes));
         };
         for (const char* extension : {".txt", ".json", ".bytes", ".lua", ".xml"})
-            builtIn.emplace(extension, AssetLoader{TextAsset::kTypeName, text});
+            builtIn.emplace(extension, AssetLoader{TextAsset::kTypeName, ignoringSource(text)});
         // Component types are resolved when the template is read: register them before loading.
         AssetFactory objectTemplate = [](const std::string& name, const std::string& bytes) -> std::shared_ptr<Object> {
             auto parsed = ObjectTemplate::parse(bytes);
             if (!parsed.value) throw std::runtime_error(parsed.error);
             return std::make_shared<TemplateAsset>(name, std::move(*parsed.value));
         };
-        builtIn.emplace(TemplateAsset::kExtension, AssetLoader{TemplateAsset::kTypeName, objectTemplate});
+        builtIn.emplace(TemplateAsset::kExtension, AssetLoader{TemplateAsset::kTypeName, ignoringSource(objectTemplate)});
         return builtIn;
     }();
     return loaders;
@@ -33,6 +39,10 @@ std::map<std::string, AssetLoader, std::less<>>& registry() {
 }  // namespace
 
 void AssetLoaders::add(std::string extension, std::string typeName, AssetFactory factory) {
+    add(std::move(extension), std::move(typeName), ignoringSource(std::move(factory)));
+}
+
+void AssetLoaders::add(std::string extension, std::string typeName, BundleAssetFactory factory) {
     registry()[toLowerAscii(extension)] = AssetLoader{std::move(typeName), std::move(factory)};
 }
 

@@ -7,6 +7,7 @@
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/ShaderSource.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/gltf/GltfLoader.h"
 
 #include <stdexcept>
 
@@ -42,6 +43,13 @@ void registerRenderAssetLoaders() {
         if (!material) throw std::runtime_error("not a material: " + error);
         return material;
     });
+    BundleAssetFactory model = [](const std::string& name, std::string bytes, const AssetSource& source) -> std::shared_ptr<Object> {
+        std::string error;
+        auto loaded = GltfLoader::load(name, bytes, source, error);
+        if (!loaded) throw std::runtime_error(error);
+        return loaded;
+    };
+    for (const char* extension : {".gltf", ".glb"}) AssetLoaders::add(extension, std::string(GltfLoader::kTypeName), model);
 }
 
 }  // namespace engine

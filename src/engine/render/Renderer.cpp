@@ -88,6 +88,19 @@ Material* Renderer::materialForDrawing(int index) const {
     return list[i].get();
 }
 
+Material* Renderer::materialWithMainTexture(const std::shared_ptr<Texture2D>& texture) {
+    Material* base = materialForDrawing(0);
+    if (!base || !texture || base->mainTexture() == texture) return base;
+    if (!textured_ || texturedFrom_.lock().get() != base || texturedFromVersion_ != base->version() ||
+        textured_->mainTexture() != texture) {
+        textured_ = base->clone();
+        textured_->setMainTexture(texture);
+        texturedFrom_ = base->weak_from_this();
+        texturedFromVersion_ = base->version();
+    }
+    return textured_.get();
+}
+
 std::string Renderer::sortingLayerName() const { return std::string(SortingLayers::nameOf(sortingLayerId_)); }
 
 void Renderer::setSortingLayerName(const std::string& name) {

@@ -95,6 +95,11 @@ public:
 
 protected:
     Renderer();
+    // The material of sub-mesh 0 with `texture` as its "_MainTex", for renderers that draw a
+    // texture of their own (a sprite's, a font's atlas) with the material they are given: that
+    // material itself when it has the texture already, else a copy made again only when the
+    // material or the texture changes. Null without a material.
+    Material* materialWithMainTexture(const std::shared_ptr<Texture2D>& texture);
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
@@ -112,6 +117,9 @@ private:
     Vector4 lightmapScaleOffset_{1, 1, 0, 0};
     bool visible_ = false;
     int listSlot_ = -1;
+    std::shared_ptr<Material> textured_;  // see materialWithMainTexture
+    std::weak_ptr<Object> texturedFrom_;
+    uint64_t texturedFromVersion_ = 0;
 };
 
 // Registers the fields every renderer type has ("materials" by name, "sortingLayerName",

@@ -224,12 +224,12 @@ void ShaderLibrary::addContentShader(ShaderSource source) {
     contentShaders().insert_or_assign(std::move(name), ContentShader{std::move(source), ++contentVersions()});
 }
 
-uint64_t ShaderLibrary::contentGeneration() { return contentVersions(); }
-
 bool ShaderLibrary::knows(std::string_view name) {
     if (contentShaders().contains(name)) return true;
     return std::any_of(kBuiltIns.begin(), kBuiltIns.end(), [name](const BuiltIn& b) { return b.name == name; });
 }
+
+uint64_t ShaderLibrary::contentGeneration() { return contentVersions(); }
 
 const ShaderProgram& ShaderLibrary::find(std::string_view name) {
     const auto content = contentShaders().find(name);

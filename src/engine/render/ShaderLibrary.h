@@ -100,10 +100,10 @@ public:
     // A content shader, found by its name from now on in every context (main thread only); a
     // later one of the same name replaces it.
     static void addContentShader(ShaderSource source);
-    // Grows by one with every content shader added: programs found before may be gone.
-    static uint64_t contentGeneration();
     // Whether a name is a built-in shader's or a content shader's (main thread only).
     static bool knows(std::string_view name);
+    // Grows by one with every content shader added: programs found before may be gone.
+    static uint64_t contentGeneration();
 
 private:
     // Null, with the compiler's message logged, when the sources do not compile or link.

@@ -4,15 +4,35 @@
 
 namespace engine {
 
-Sprite::Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
+namespace {
+
+// Both borders of one axis within `length`, shrunk in proportion when together they exceed it.
+void fitBorders(float& low, float& high, float length) {
+    low = std::max(low, 0.0f);
+    high = std::max(high, 0.0f);
+    float sum = low + high;
+    if (sum > length && sum > 0) {
+        float k = std::max(length, 0.0f) / sum;
+        low *= k;
+        high *= k;
+    }
+}
+
+}  // namespace
+
+Sprite::Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit, Vector4 border)
     : Object(texture ? texture->name() : "Sprite"),
       texture_(std::move(texture)),
       rect_(rect),
       pivot_(pivot),
-      pixelsPerUnit_(pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f) {}
+      pixelsPerUnit_(pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f),
+      border_(border) {
+    fitBorders(border_.x, border_.z, rect_.width);
+    fitBorders(border_.y, border_.w, rect_.height);
+}
 
 std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
-                                       float pixelsPerUnit) {
+                                       float pixelsPerUnit, Vector4 border) {
     Rect clipped{};
     if (texture) {
         float x0 = std::clamp(rect.xMin(), 0.0f, static_cast<float>(texture->width()));
@@ -21,7 +41,7 @@ std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture2D> texture, Rect 
         float y1 = std::clamp(rect.yMax(), y0, static_cast<float>(texture->height()));
         clipped = {x0, y0, x1 - x0, y1 - y0};
     }
-    return std::make_shared<Sprite>(std::move(texture), clipped, pivot, pixelsPerUnit);
+    return std::make_shared<Sprite>(std::move(texture), clipped, pivot, pixelsPerUnit, border);
 }
 
 std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture2D> texture, Vector2 pivot) {

@@ -194,6 +194,21 @@ public:
         return add(std::move(info));
     }
 
+    // A field read and written through functions of the component's (for values nested in it,
+    // such as a module's settings): field<float>("main.duration", getter, setter).
+    template <class V>
+    ComponentTypeBuilder& field(std::string name, std::function<V(const C&)> getter, std::function<void(C&, V)> setter) {
+        FieldInfo info = detail::makeField<V>(std::move(name));
+        info.get = [getter](const Component& c) { return detail::FieldTraits<V>::to(getter(static_cast<const C&>(c))); };
+        info.set = [setter](Component& c, const FieldValue& v) {
+            V value{};
+            if (!detail::FieldTraits<V>::from(v, value)) return false;
+            setter(static_cast<C&>(c), std::move(value));
+            return true;
+        };
+        return add(std::move(info));
+    }
+
     // A reference to a game object or to a component of type R.
     template <class R>
     ComponentTypeBuilder& ref(std::string name, ObjectRef<R> C::*member) {

@@ -54,7 +54,8 @@ void Transform::markChanged(ChangeMark mark) {
 }
 
 void Transform::clearChangeMarks(uint8_t kinds) {
-    const uint8_t below = ((kinds & MarkPlacement) ? MarkPlacementBelow : 0) | ((kinds & MarkContent) ? MarkContentBelow : 0);
+    const uint8_t below =
+        ((kinds & MarkPlacement) ? MarkPlacementBelow : 0) | ((kinds & MarkContent) ? MarkContentBelow : 0);
     const uint8_t cleared = kinds | below;
     const bool descend = changeMarks_ & below;
     changeMarks_ &= static_cast<uint8_t>(~cleared);

@@ -112,7 +112,8 @@ void Canvas::refreshAlphas() {
     // so the alphas are those a walk would give.
     for (GroupState& g : groups_) {
         g.alpha = g.group->alpha;
-        g.effective = g.ignoreParentGroups || g.above < 0 ? g.alpha : groups_[static_cast<size_t>(g.above)].effective * g.alpha;
+        g.effective =
+            g.ignoreParentGroups || g.above < 0 ? g.alpha : groups_[static_cast<size_t>(g.above)].effective * g.alpha;
     }
     for (size_t i = 0; i < entries_.size(); ++i) {
         const int group = entryGroups_[i];
@@ -222,7 +223,8 @@ void Canvas::walk(Transform* t, WalkState s) {
                 s.blocks = s.blocks && g->blocksRaycasts;
                 s.interactable = s.interactable && g->interactable;
             }
-            groups_.push_back({g, g->alpha, g->interactable, g->blocksRaycasts, g->ignoreParentGroups, s.group, s.alpha});
+            groups_.push_back(
+                {g, g->alpha, g->interactable, g->blocksRaycasts, g->ignoreParentGroups, s.group, s.alpha});
             s.group = static_cast<int>(groups_.size() - 1);
         }
         if ((kinds & KindRectMask) && rt) {

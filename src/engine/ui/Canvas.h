@@ -56,8 +56,6 @@ public:
     // resized; otherwise those of the graphics whose mesh, colour, tint or material changed and
     // of the graphics that ask to be checked every frame (text, whose shared atlas may grow).
     void updateMeshes();
-    // Walks again and rebuilds every mesh at the next UI rebuild (nothing derived is kept).
-    void invalidate() { walkNeeded_ = remeshAll_ = true; }
 
     // What changed, for those who keep what they derive from the entries (the batcher): the
     // layout stamp is new after every walk (entries are renumbered); the content stamp is new
@@ -99,6 +97,8 @@ private:
     // Puts the groups' new alphas into the entries below them, without a walk.
     void refreshAlphas();
     friend class UiSystem;  // keeps drawnAsRoot_ and asks for walks
+    // Walks again and rebuilds every mesh at the next UI rebuild.
+    void invalidate() { walkNeeded_ = remeshAll_ = true; }
     bool placementChanged();
     void walk(Transform* t, WalkState s);
     void visitContentChanges(Transform* t);

@@ -151,8 +151,8 @@ void CanvasBatcher::update() {
         Batch& b = batches_[i];
         const Canvas& canvas = *roots[i];
         // A new walk renumbered the entries, so the spans say nothing about them.
-        if (b.layoutStamp != canvas.layoutStamp() ||
-            (b.contentStamp != canvas.contentStamp() && !patch(canvas, b)) || texturesChanged(canvas, b)) {
+        if (b.layoutStamp != canvas.layoutStamp() || (b.contentStamp != canvas.contentStamp() && !patch(canvas, b)) ||
+            texturesChanged(canvas, b)) {
             batch(canvas, b);
             reassemble = true;
         }

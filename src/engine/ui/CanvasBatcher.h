@@ -44,7 +44,7 @@ private:
     struct Batch {
         const Canvas* canvas = nullptr;  // compared with the live root canvases, never read
         uint64_t layoutStamp = 0, contentStamp = 0;
-        DrawList list;  // indices count from the batch's first vertex
+        DrawList list;            // indices count from the batch's first vertex
         std::vector<Span> spans;  // one per entry of the canvas
         // Where the batch lies in the frame's list, and what changed since it was put there.
         uint32_t vertexBase = 0, indexBase = 0;

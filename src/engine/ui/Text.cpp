@@ -1,37 +1,11 @@
 #include "engine/ui/Text.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/FontAtlasTexture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
-#include <map>
-
 namespace engine {
-namespace {
-
-struct AtlasTexture {
-    std::weak_ptr<Font> font;  // a font made later at the same address is another font
-    std::shared_ptr<Texture2D> texture;
-    uint64_t version = 0;
-};
-
-// One texture per font, refreshed from its atlas when the atlas changed.
-std::map<const Font*, AtlasTexture>& atlasTextures() {
-    static std::map<const Font*, AtlasTexture> textures;
-    return textures;
-}
-
-}  // namespace
-
-std::shared_ptr<Font> Text::loadFont(const std::string& path) {
-    static std::map<std::string, std::shared_ptr<Font>> fonts;
-    if (auto it = fonts.find(path); it != fonts.end()) return it->second;
-    auto font = std::make_shared<Font>();
-    if (!font->load(path)) return nullptr;
-    fonts.emplace(path, font);
-    return font;
-}
-
 void Text::setText(std::string text) {
     if (text == text_) return;
     text_ = std::move(text);
@@ -45,7 +19,7 @@ void Text::setFont(std::shared_ptr<Font> font) {
 }
 
 void Text::setFontPath(std::string path) {
-    auto font = path.empty() ? nullptr : loadFont(path);
+    auto font = path.empty() ? nullptr : Font::shared(path);
     setFont(std::move(font));
     fontPath_ = std::move(path);
 }
@@ -89,19 +63,8 @@ TextGenerationSettings Text::generationSettings(Vector2 extents) const {
 }
 
 std::shared_ptr<Texture2D> Text::mainTexture() const {
-    if (!font_ || !font_->loaded() || font_->atlasWidth() == 0) return Graphic::mainTexture();
-    AtlasTexture& at = atlasTextures()[font_.get()];
-    if (at.font.lock() != font_) at = AtlasTexture{font_, nullptr, 0};
-    if (!at.texture || at.version != font_->atlasVersion()) {
-        std::span<const uint8_t> pixels(font_->atlasPixels(), static_cast<size_t>(font_->atlasWidth()) *
-                                                                  static_cast<size_t>(font_->atlasHeight()));
-        if (!at.texture)
-            at.texture = Texture2D::fromAlphaBitmap(font_->atlasWidth(), font_->atlasHeight(), pixels);
-        else
-            at.texture->updateFromAlphaBitmap(font_->atlasWidth(), font_->atlasHeight(), pixels);
-        at.version = font_->atlasVersion();
-    }
-    return at.texture;
+    if (auto atlas = fontAtlasTexture(font_)) return atlas;
+    return Graphic::mainTexture();
 }
 
 bool Text::needsRebuild() const {

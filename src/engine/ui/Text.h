@@ -53,9 +53,6 @@ public:
     std::shared_ptr<Texture2D> mainTexture() const override;
     Vector2 preferredSize() const override;
 
-    // A loaded font from the process-wide cache (null, logged, when it cannot be loaded).
-    static std::shared_ptr<Font> loadFont(const std::string& path);
-
 protected:
     void onPopulateMesh(VertexHelper& vh) override;
     bool needsRebuild() const override;

@@ -41,10 +41,6 @@ void UiSystem::removeCanvas(Canvas* canvas) {
     canvas->drawnAsRoot_ = false;
 }
 
-void UiSystem::invalidate() {
-    for (Canvas* c : canvases_) c->invalidate();
-}
-
 void UiSystem::sortRoots() {
     roots_.clear();
     for (Canvas* c : canvases_) {

@@ -38,8 +38,6 @@ public:
     // The UiRebuild stage: scalers, screen fit, layout, collection and mesh rebuilds, each
     // canvas doing only what its changes ask for.
     void rebuild();
-    // Every canvas walks anew and rebuilds every mesh at the next rebuild.
-    void invalidate();
     // Refreshes rootCanvases() and the canvases' entries without rebuilding meshes (the event
     // system does this before it hit-tests, so it never sees objects of an earlier frame).
     void collect();

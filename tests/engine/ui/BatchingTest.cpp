@@ -137,6 +137,11 @@ const std::vector<Step>& steps() {
         {"an image added", [](Batched& b) {
              b.s.add("Added", {0, -60}, {20, 20}, b.panel)->addComponent<engine::Image>()->setColor({0, 1, 1, 1});
          }},
+        {"an image moved, then moved to the other canvas",
+         [](Batched& b) {
+             Screen::rect(b.images[0]->gameObject())->setAnchoredPosition({0, 0});
+             b.images[0]->transform()->setParent(b.topObject->transform(), false);
+         }},
         {"an image moved to the other canvas",
          [](Batched& b) { b.images[3]->transform()->setParent(b.topObject->transform(), false); }},
         {"an object destroyed", [](Batched& b) { b.s.engine.scene().destroy(b.images[2]->gameObject()); }, 2},

@@ -123,6 +123,21 @@ TEST(Text, QuadsPerCharacterInCanvasUnitsFromTheFontAtlas) {
     EXPECT_TRUE(capture.containsSubstring("/nonexistent/font.ttf"));
 }
 
+TEST(Text, ANewScaleFactorLaysTheLabelOutAgainInPixelsOfTheNewSize) {
+    Screen s;
+    auto* scaler = s.canvasObject->addComponent<engine::CanvasScaler>();
+    auto* text = s.add("Label", {0, 0}, {300, 50})->addComponent<engine::Text>();
+    text->setFontPath(kFont);
+    text->setText("Wide");
+    s.frame();
+    const float width = text->cachedTextGenerator().preferredWidth();
+    ASSERT_GT(width, 0);
+    // The label keeps its rectangle in canvas units; only the pixels under it change.
+    scaler->scaleFactor = 2;
+    s.frame();
+    EXPECT_NEAR(text->cachedTextGenerator().preferredWidth(), 2 * width, 2.0f);
+}
+
 TEST(Drawing, AnOutlinedLabelHasOutlineColouredPixelsAroundItsGlyphs) {
     Drawn d;
     GameObject* go = d.s.add("Label", {0, 0}, {200, 100});

@@ -6,6 +6,7 @@
 namespace engine {
 
 void addRenderBindings(BindingRegistry& registry) {
+    // A component class that scripts see is a component type that templates and addComponent know.
     registerRenderTypes();
     registry.addOnFirstUse("Engine.Material, Shader", {"Engine.Material", "Engine.Shader"}, registerMaterials);
     registry.addOnFirstUse("Engine.Camera", {"Engine.Camera", "Engine.CameraClearFlags", "Engine.Ray"}, registerCameras);
@@ -24,6 +25,17 @@ void addRenderBindings(BindingRegistry& registry) {
     registry.addOnFirstUse("Engine.PrimitiveType, GameObject.CreatePrimitive",
                            {"Engine.PrimitiveType", "Engine.GameObject"}, registerPrimitives);
     registry.addOnFirstUse("Engine.Space", {"Engine.Space"}, registerSpace);
+    registry.addOnFirstUse("Engine.ParticleSystem, ParticleSystemRenderer",
+                           {"Engine.ParticleSystem", "Engine.ParticleSystemStopBehavior",
+                            "Engine.ParticleSystemSimulationSpace", "Engine.ParticleSystemRenderer",
+                            "Engine.ParticleSystemRenderMode"},
+                           registerParticles);
+    registry.addOnFirstUse("Engine.SkinnedMeshRenderer", {"Engine.SkinnedMeshRenderer"}, registerSkinnedMeshes);
+    registry.addOnFirstUse("Engine.GltfModel", {"Engine.GltfModel"}, registerGltfModels);
+    registry.addOnFirstUse("Engine.SpriteRenderer, LineRenderer, TrailRenderer, TextMesh",
+                           {"Engine.SpriteRenderer", "Engine.LineRenderer", "Engine.TrailRenderer", "Engine.TextMesh",
+                            "Engine.SpriteDrawMode", "Engine.LineAlignment", "Engine.TextAlignment", "Engine.TextAnchor"},
+                           registerRenderers2d);
 }
 
 }  // namespace engine

@@ -17,6 +17,11 @@ void registerRenderSettings(LuaState& lua);  // RenderSettings, FogMode, Lightma
 void registerSortingLayers(LuaState& lua);   // SortingLayer
 void registerPrimitives(LuaState& lua);      // PrimitiveType, GameObject.CreatePrimitive
 void registerSpace(LuaState& lua);           // Space
+void registerParticles(LuaState& lua);       // ParticleSystem, ParticleSystemRenderer and their enumerations
+void registerSkinnedMeshes(LuaState& lua);  // SkinnedMeshRenderer
+void registerGltfModels(LuaState& lua);  // GltfModel
+void registerRenderers2d(LuaState& lua);     // SpriteRenderer, LineRenderer, TrailRenderer, TextMesh, SpriteDrawMode,
+                                             // LineAlignment, TextAlignment, TextAnchor
 
 // Also registers the renderer's component types, so that scripts can add them by name
 // (addComponent("Camera")) before using any of their classes.

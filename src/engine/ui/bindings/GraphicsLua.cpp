@@ -39,15 +39,16 @@ void registerRenderResources(LuaState& lua) {
         .base<Object>()
         .staticFunction("Create",
             [](const std::shared_ptr<Texture2D>& texture, Rect rect, std::optional<Vector2> pivot,
-               std::optional<float> pixelsPerUnit) {
+               std::optional<float> pixelsPerUnit, std::optional<Vector4> border) {
                 if (!texture) throw std::invalid_argument("a texture is required");
                 return ScriptOwned<Sprite>{Sprite::create(texture, rect, pivot.value_or(Vector2{0.5f, 0.5f}),
-                                                          pixelsPerUnit.value_or(100.0f))};
-            }, {"texture", "rect", "pivot", "pixelsPerUnit"})
+                                                          pixelsPerUnit.value_or(100.0f), border.value_or(Vector4{}))};
+            }, {"texture", "rect", "pivot", "pixelsPerUnit", "border"})
         .property("texture", [](Sprite& s) { return ScriptOwned<Texture2D>{s.texture()}; })
         .property("rect", &Sprite::rect)
         .property("pivot", &Sprite::pivot)
-        .property("pixelsPerUnit", &Sprite::pixelsPerUnit);
+        .property("pixelsPerUnit", &Sprite::pixelsPerUnit)
+        .property("border", &Sprite::border);
 }
 
 void registerUiGraphics(LuaState& lua) {

@@ -109,6 +109,15 @@ Font::~Font() = default;
 
 bool Font::loaded() const { return face_ != nullptr; }
 
+std::shared_ptr<Font> Font::shared(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<Font>> fonts;
+    if (auto it = fonts.find(name); it != fonts.end()) return it->second;
+    auto font = std::make_shared<Font>();
+    if (!font->load(name)) return nullptr;
+    fonts.emplace(name, font);
+    return font;
+}
+
 bool Font::load(const std::string& name) {
     auto fail = [&](std::string why) {
         error_ = fmt::format("Font: cannot load '{}': {}", name, why);

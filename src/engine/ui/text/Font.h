@@ -50,6 +50,9 @@ public:
     // Reads the font file that the name stands for (see locate). On failure logs why, keeps
     // error(), and the font stays unloaded (a font that was loaded before keeps its old face).
     bool load(const std::string& name);
+    // The font a name stands for, loaded once and shared by every text that names it (main
+    // thread only); null when it cannot be loaded (logged by load, and tried again next time).
+    static std::shared_ptr<Font> shared(const std::string& name);
     bool loaded() const;
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }  // the file read

@@ -1,0 +1,3 @@
+// The glTF parser's implementation, compiled once (see TinyGltf.h).
+#define TINYGLTF_IMPLEMENTATION
+#include "engine/render/gltf/TinyGltf.h"
