@@ -1,6 +1,6 @@
 // 2,000 mesh renderers of 10 meshes and 10 materials, half of them moving every frame, drawn by
-// the scene renderer in the off-screen context: CPU time from culling to the last draw issued
-// (the frame is finished outside the measured time). Beside it, the limit of batching: the same
+// the scene renderer in the off-screen context: the main thread's CPU time from culling to the
+// last draw issued (the frame is finished outside the measured time). Beside it, the limit of batching: the same
 // triangles, already in world space in 10 prebuilt buffers, drawn with 10 calls of the same
 // program. Heap allocations in the measured span are counted twice: every malloc (the
 // allocation counter; the software rasteriser allocates as it draws) and every C++ operator new
@@ -18,7 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -26,6 +26,13 @@
 
 namespace {
 std::atomic<size_t> newCalls{0};
+
+// This thread's CPU time: what the draw costs the main thread, whatever else the machine runs.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 }  // namespace
 
 // A counting operator new over malloc, and its deletes: GCC does not see that they pair.
@@ -151,13 +158,13 @@ void sceneOf2000Renderers(benchmark::State& state) {
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         allocationcounter::start();
         const size_t newsBefore = newCalls.load();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         renderer.scene().render(context.framebuffer, kSize, kSize);
-        const auto end = std::chrono::steady_clock::now();
+        const double end = threadSeconds();
         news += newCalls.load() - newsBefore;
         allocations += allocationcounter::stop();
         gl.Finish();
-        return std::chrono::duration<double>(end - start).count();
+        return end - start;
     };
     for (int i = 0; i < 5; ++i) one();  // upload meshes, compile, grow every buffer
     allocations = news = 0;
@@ -221,7 +228,7 @@ void baselineTenPrebuiltDraws(benchmark::State& state) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, context.framebuffer);
         gl.Viewport(0, 0, kSize, kSize);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         gl.Enable(GL_DEPTH_TEST);
         gl.UseProgram(program.id);
         gl.UniformMatrix4fv(program.transform, 1, GL_FALSE, &viewProjection.m[0][0]);
@@ -232,9 +239,9 @@ void baselineTenPrebuiltDraws(benchmark::State& state) {
             gl.DrawElements(GL_TRIANGLES, buffers[static_cast<size_t>(b)].count, GL_UNSIGNED_INT, nullptr);
         }
         gl.BindVertexArray(0);
-        const auto end = std::chrono::steady_clock::now();
+        const double end = threadSeconds();
         gl.Finish();
-        return std::chrono::duration<double>(end - start).count();
+        return end - start;
     };
     for (int i = 0; i < 5; ++i) one();
     for (auto _ : state) state.SetIterationTime(one());

@@ -150,7 +150,6 @@ void SceneRenderer::renderCamera(Camera& camera, Rect viewport) {
         const Bounds b = r->bounds();
         if (outside(planes, b)) continue;
         current_ = r;
-        currentLayer_ = layer;
         currentBounds_ = b;
         currentLights_ = lightsFor(layer, b);
         r->setVisible(true);
@@ -194,7 +193,7 @@ void SceneRenderer::renderCamera(Camera& camera, Rect viewport) {
         instances_.push_back({item->model, item->lightmapScaleOffset});
         ++batches_.back().instanceCount;
     }
-    if (!batches_.empty()) drawBatches(camera, view, projection);
+    if (!batches_.empty()) drawBatches(view, projection);
     camera.runCallbacks(Camera::Moment::PostRender);
 }
 
@@ -400,7 +399,7 @@ SceneRenderer::UploadedMesh* SceneRenderer::upload(const Mesh& mesh) {
     return u.parts.empty() ? nullptr : &u;
 }
 
-void SceneRenderer::drawBatches(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection) {
+void SceneRenderer::drawBatches(const Matrix4x4& view, const Matrix4x4& projection) {
     const Matrix4x4 viewProjection = projection * view;
     gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t bytes = instances_.size() * sizeof(Instance);
@@ -426,7 +425,7 @@ void SceneRenderer::drawBatches(const Camera& camera, const Matrix4x4& view, con
         if (item.program != program) {
             program = item.program;
             gl_.UseProgram(program->id);
-            useCameraUniforms(*program, camera, view, projection, viewProjection);
+            useCameraUniforms(*program, view, projection, viewProjection);
             useState(program->state);
             material = nullptr;
             lights = nullptr;
@@ -461,8 +460,8 @@ void SceneRenderer::drawBatches(const Camera& camera, const Matrix4x4& view, con
     gl_.BindVertexArray(0);
 }
 
-void SceneRenderer::useCameraUniforms(const ShaderProgram& p, const Camera&, const Matrix4x4& view,
-                                      const Matrix4x4& projection, const Matrix4x4& viewProjection) {
+void SceneRenderer::useCameraUniforms(const ShaderProgram& p, const Matrix4x4& view, const Matrix4x4& projection,
+                                      const Matrix4x4& viewProjection) {
     gl_.UniformMatrix4fv(p.transform, 1, GL_FALSE, &viewProjection.m[0][0]);
     if (p.view >= 0) gl_.UniformMatrix4fv(p.view, 1, GL_FALSE, &view.m[0][0]);
     if (p.projection >= 0) gl_.UniformMatrix4fv(p.projection, 1, GL_FALSE, &projection.m[0][0]);

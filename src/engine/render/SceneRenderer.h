@@ -117,9 +117,9 @@ private:
     void gatherLights();
     LightSet lightsFor(int layer, const Bounds& bounds) const;
     void clear(Camera& camera, const Matrix4x4& viewProjection);
-    void drawBatches(const Camera& camera, const Matrix4x4& view, const Matrix4x4& projection);
-    void useCameraUniforms(const ShaderProgram& p, const Camera& camera, const Matrix4x4& view,
-                           const Matrix4x4& projection, const Matrix4x4& viewProjection);
+    void drawBatches(const Matrix4x4& view, const Matrix4x4& projection);
+    void useCameraUniforms(const ShaderProgram& p, const Matrix4x4& view, const Matrix4x4& projection,
+                           const Matrix4x4& viewProjection);
     void useMaterial(const ShaderProgram& p, Material& material);
     void useLights(const ShaderProgram& p, const LightSet& lights);
     void useLightmap(const ShaderProgram& p, int lightmapIndex);
@@ -144,7 +144,6 @@ private:
     std::vector<Instance> instances_;
     std::vector<Batch> batches_;
     const Renderer* current_ = nullptr;  // the renderer handing items now
-    int currentLayer_ = 0;
     Bounds currentBounds_;
     LightSet currentLights_;
     const RenderTexture* currentTarget_ = nullptr;  // drawn into now; null: the screen

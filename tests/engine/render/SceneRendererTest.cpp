@@ -265,6 +265,23 @@ TEST_F(SceneRendererTest, TheStandardShaderIsBrighterOnTheSideFacingALight) {
     EXPECT_LT(at(38, 32).r, 30);
 }
 
+TEST_F(SceneRendererTest, ARendererIsLitByItsFourBrightestLights) {
+    camera();
+    object("Cube", cube(), material("Standard"));
+    // Four dim red lights, then a bright green one: the green one and three red ones light it.
+    auto light = [&](Color color, float intensity) {
+        auto* l = GameObject::create(engine.scene(), "Light")->addComponent<Light>();
+        l->setType(LightType::Directional);  // along +Z: onto the face the camera sees
+        l->setColor(color);
+        l->setIntensity(intensity);
+    };
+    for (int i = 0; i < 4; ++i) light({1, 0, 0, 1}, 0.1f);
+    light({0, 1, 0, 1}, 1);
+    draw();
+    // Ambient 0.2 plus three tenths of red; green saturated.
+    EXPECT_TRUE(near(at(32, 32), {128, 255, 51, 255}, 4));
+}
+
 TEST_F(SceneRendererTest, ALightmapIndexAndScaleOffsetSampleTheirTexel) {
     camera();
     auto map = std::make_shared<Texture2D>(2, 2);
