@@ -3,6 +3,7 @@
 #include "app/CGameUtilLua.h"
 #include "app/ColorsLua.h"
 #include "app/StoragePaths.h"
+#include "engine/audio/bindings/AudioBindings.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/bindings/EngineBindings.h"
 #include "engine/render/bindings/RenderBindings.h"
@@ -51,6 +52,7 @@ engine::BindingRegistry makeRegistry() {
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
     engine::addRenderBindings(registry);
+    engine::addAudioBindings(registry);
     // The tween members of the engine's and the toolkit's types, with those types.
     registry.addOnFirstUse("Tween shortcuts",
                            {"Engine.Transform", "Engine.UI.RectTransform", "Engine.UI.Graphic", "Engine.UI.CanvasGroup",
