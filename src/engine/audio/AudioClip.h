@@ -3,7 +3,8 @@
 // clip reads its samples through a sample-reader function and is told where playback moves
 // through a position function; both run on the main thread only. A script clip that is not
 // streamed is read whole when it is made; a streamed one is read on the main thread a little
-// ahead of playback into a buffer that the mixer drains (see AudioSystem).
+// ahead of playback into a buffer that the mixer drains (see AudioSystem); having one reader, it
+// plays on one voice at a time.
 #include "engine/audio/PcmDecoders.h"
 #include "engine/scene/Object.h"
 

@@ -89,6 +89,10 @@ VoiceHandle AudioSystem::start(const VoiceStart& request) {
     const AudioClip* clip = request.clip.get();
     if (!clip || clip->frames() == 0 || (!clip->streamed() && clip->samples().empty())) return {};
     openDeviceOnce();
+    // A streamed clip has one reader, so one voice: a new play takes it over.
+    if (clip->streamed())
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].busy && slots_[i].clip == request.clip) stop({int(i), slots_[i].generation});
     // A free voice, else the least important busy one if it matters no more than this sound.
     int chosen = -1;
     for (size_t i = 0; i < slots_.size() && chosen < 0; ++i)
@@ -100,7 +104,13 @@ VoiceHandle AudioSystem::start(const VoiceStart& request) {
         if (slots_[size_t(weakest)].priority < request.priority) return {};
         chosen = weakest;
     }
-    if (slots_[size_t(chosen)].busy) release(chosen);
+    if (slots_[size_t(chosen)].busy) {
+        // A voice given way is stopped first, so that its clip is freed only once the mixer
+        // has let go of it.
+        if (isPlaying({chosen, slots_[size_t(chosen)].generation}))
+            send({.kind = MixerCommand::Kind::Stop, .slot = chosen});
+        release(chosen);
+    }
     Slot& s = slots_[size_t(chosen)];
     s.busy = true;
     s.paused = false;

@@ -217,7 +217,13 @@ TEST_F(AudioSourceTest, StreamedScriptClipsAreReadAheadOnTheMainThread) {
     EXPECT_EQ(seeks, (std::vector<int>{0, 24000}));
     frames(1);
     EXPECT_NEAR(source_->time(), 0.52f, kOneFrame);
-    frames(30);
+    GameObject* other = GameObject::create(engine_.scene(), "echo");
+    auto* echo = other->addComponent<AudioSource>();
+    echo->setClip(clip);
+    echo->play();  // one reader, one voice: the new play takes the clip over
     EXPECT_FALSE(source_->isPlaying());
+    EXPECT_TRUE(echo->isPlaying());
+    frames(60);
+    EXPECT_FALSE(echo->isPlaying());
     EXPECT_EQ(offThread, 0);
 }
