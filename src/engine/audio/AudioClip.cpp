@@ -16,14 +16,29 @@ AudioClip::AudioClip(std::string name, PcmData pcm)
     samples_ = std::move(pcm.samples);
 }
 
+float AudioClip::streamAboveSeconds_ = 20;
+
 std::shared_ptr<AudioClip> AudioClip::loadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
     std::string error;
     std::optional<PcmData> pcm;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
         pcm = decodeWav(bytes, error);
-    else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
-        pcm = decodeOggVorbis(bytes, error);
-    else
+    else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+        std::shared_ptr<OggVorbisStream> stream = OggVorbisStream::open({bytes.begin(), bytes.end()}, error);
+        if (stream && stream->declaredFrames() > size_t(double(streamAboveSeconds_) * stream->sampleRate())) {
+            const int channels = stream->channels();
+            auto read = [stream, channels](std::span<float> out) {
+                for (size_t got = 0; got < out.size();) {
+                    const size_t frames = stream->read(out.subspan(got));
+                    if (frames == 0) break;  // the end: the rest stays silent
+                    got += frames * size_t(channels);
+                }
+            };
+            return create(name, int(stream->declaredFrames()), channels, stream->sampleRate(), true, read,
+                          [stream](int frame) { stream->seek(size_t(frame)); });
+        }
+        if (stream) pcm = decodeOggVorbis(bytes, error);
+    } else
         error = "neither a WAV nor an Ogg Vorbis file";
     if (!pcm) {
         log::error("audio clip \"{}\": {}", name, error);
@@ -34,7 +49,7 @@ std::shared_ptr<AudioClip> AudioClip::loadFromMemory(std::span<const uint8_t> by
 
 std::shared_ptr<AudioClip> AudioClip::create(std::string name, int frames, int channels, int frequency, bool stream,
                                              SampleReader reader, PositionSetter setPosition) {
-    if (frames <= 0 || size_t(frames) > kMaxDecodedFrames)
+    if (frames <= 0 || (!stream && size_t(frames) > kMaxDecodedFrames))
         throw std::invalid_argument("length " + std::to_string(frames) + " out of range");
     if (channels != 1 && channels != 2) throw std::invalid_argument(std::to_string(channels) + " channels (1 or 2)");
     if (frequency <= 0 || frequency > 384000) throw std::invalid_argument("frequency " + std::to_string(frequency));

@@ -24,8 +24,12 @@ public:
 
     AudioClip(std::string name, PcmData pcm);
     // Null, with a log line naming `name` and the reason, when the bytes are no sound this build
-    // reads (by content: RIFF WAVE or Ogg Vorbis).
+    // reads (by content: RIFF WAVE or Ogg Vorbis). Ogg Vorbis sounds longer than
+    // streamAboveSeconds() are decoded as they play (on the main thread, a little ahead).
     static std::shared_ptr<AudioClip> loadFromMemory(std::span<const uint8_t> bytes, const std::string& name);
+    // A process-wide setting (20 s unless set); set it at start, before loading.
+    static float streamAboveSeconds() { return streamAboveSeconds_; }
+    static void setStreamAboveSeconds(float seconds) { streamAboveSeconds_ = seconds; }
     // A clip of `frames` frames made by a script. Not streamed: the reader is called now, on the
     // calling (main) thread, for the whole clip. Streamed: it is called as playback needs samples.
     // Throws std::invalid_argument for a length, channel count or rate out of range.
@@ -45,6 +49,7 @@ public:
     void seekStream(int frame) const;
 
 private:
+    static float streamAboveSeconds_;
     AudioClip(std::string name, int channels, int frequency, int frames);
     int channels_;
     int frequency_;

@@ -82,57 +82,76 @@ bool commentsWhole(const std::vector<uint8_t>& p) {
 
 }  // namespace
 
-std::optional<PcmData> decodeOggVorbis(std::span<const uint8_t> bytes, std::string& error) {
+std::unique_ptr<OggVorbisStream> OggVorbisStream::open(std::vector<uint8_t> bytes, std::string& error) {
     if (bytes.size() > size_t(INT32_MAX)) {
         error = "file too large";
-        return std::nullopt;
+        return nullptr;
     }
     std::vector<uint8_t> comments;
-    if (!checkPages(bytes, comments, error)) return std::nullopt;
+    if (!checkPages(bytes, comments, error)) return nullptr;
     if (!commentsWhole(comments)) {
         error = "damaged comment header";
-        return std::nullopt;
+        return nullptr;
     }
+    std::unique_ptr<OggVorbisStream> stream(new OggVorbisStream);
+    stream->bytes_ = std::move(bytes);
     // The decoder works in memory of ours: it leaks some of its own when a damaged header makes
     // it give up, and an arena cannot leak. A stream that needs more gets a larger one.
-    std::vector<char> arena;
     int code = 0;
-    stb_vorbis* v = nullptr;
     for (size_t size = 256 * 1024; size <= 16 * 1024 * 1024; size *= 2) {
-        arena.assign(size, 0);
-        const stb_vorbis_alloc alloc{arena.data(), int(arena.size())};
-        v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &code, &alloc);
-        if (v || code != VORBIS_outofmem) break;
+        stream->arena_.assign(size, 0);
+        const stb_vorbis_alloc alloc{stream->arena_.data(), int(stream->arena_.size())};
+        stream->decoder_ = stb_vorbis_open_memory(stream->bytes_.data(), int(stream->bytes_.size()), &code, &alloc);
+        if (stream->decoder_ || code != VORBIS_outofmem) break;
     }
-    if (!v) {
+    if (!stream->decoder_) {
         error = "not an Ogg Vorbis stream (decoder error " + std::to_string(code) + ")";
-        return std::nullopt;
+        return nullptr;
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const stb_vorbis_info info = stb_vorbis_get_info(stream->decoder_);
     if (info.channels != 1 && info.channels != 2) {
-        stb_vorbis_close(v);
         error = std::to_string(info.channels) + " channels (only mono and stereo)";
-        return std::nullopt;
+        return nullptr;
     }
     if (info.sample_rate == 0 || info.sample_rate > 384000) {
-        stb_vorbis_close(v);
         error = "sample rate " + std::to_string(info.sample_rate);
-        return std::nullopt;
+        return nullptr;
     }
-    PcmData pcm{info.channels, int(info.sample_rate), {}};
+    stream->channels_ = info.channels;
+    stream->sampleRate_ = int(info.sample_rate);
+    stream->declaredFrames_ = stb_vorbis_stream_length_in_samples(stream->decoder_);
+    stb_vorbis_seek_start(stream->decoder_);
+    return stream;
+}
+
+OggVorbisStream::~OggVorbisStream() {
+    if (decoder_) stb_vorbis_close(decoder_);
+}
+
+size_t OggVorbisStream::read(std::span<float> out) {
+    const int frames = stb_vorbis_get_samples_float_interleaved(decoder_, channels_, out.data(), int(out.size()));
+    return frames > 0 ? size_t(frames) : 0;
+}
+
+void OggVorbisStream::seek(size_t frame) { stb_vorbis_seek(decoder_, unsigned(frame)); }
+
+int OggVorbisStream::failure() const { return stb_vorbis_get_error(decoder_); }
+
+std::optional<PcmData> decodeOggVorbis(std::span<const uint8_t> bytes, std::string& error) {
+    auto stream = OggVorbisStream::open(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+    if (!stream) return std::nullopt;
+    PcmData pcm{stream->channels(), stream->sampleRate(), {}};
     float buffer[4096];
     for (;;) {
-        const int frames = stb_vorbis_get_samples_float_interleaved(v, info.channels, buffer, 4096);
-        if (frames <= 0) break;
-        pcm.samples.insert(pcm.samples.end(), buffer, buffer + size_t(frames) * info.channels);
+        const size_t frames = stream->read(buffer);
+        if (frames == 0) break;
+        pcm.samples.insert(pcm.samples.end(), buffer, buffer + frames * size_t(pcm.channels));
         if (pcm.frames() > kMaxDecodedFrames) {
-            stb_vorbis_close(v);
             error = "longer than the decode limit";
             return std::nullopt;
         }
     }
-    const int failure = stb_vorbis_get_error(v);
-    stb_vorbis_close(v);
+    const int failure = stream->failure();
     if (pcm.samples.empty()) {
         error = "no audio could be decoded (decoder error " + std::to_string(failure) + ")";
         return std::nullopt;

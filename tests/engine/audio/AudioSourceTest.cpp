@@ -5,12 +5,14 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/base/Files.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace engine;
@@ -226,4 +228,32 @@ TEST_F(AudioSourceTest, StreamedScriptClipsAreReadAheadOnTheMainThread) {
     frames(60);
     EXPECT_FALSE(echo->isPlaying());
     EXPECT_EQ(offThread, 0);
+}
+
+TEST_F(AudioSourceTest, LongOggClipsAreDecodedAsTheyPlay) {
+    const std::string bytes = files::readBytes(QM_TEST_DATA_DIR "/engine/audio/tone.ogg");
+    const float before = AudioClip::streamAboveSeconds();
+    AudioClip::setStreamAboveSeconds(0.2f);  // the 0.5 s fixture counts as long
+    auto clip =
+        AudioClip::loadFromMemory(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "tone");
+    AudioClip::setStreamAboveSeconds(before);
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->streamed());
+    EXPECT_EQ(clip->frames(), 11025);
+    std::string error;
+    const auto whole = decodeOggVorbis(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), error);
+    ASSERT_TRUE(whole);
+    std::vector<float> piece(3000);
+    clip->seekStream(5000);
+    clip->readStream(piece);
+    EXPECT_TRUE(std::equal(piece.begin(), piece.end(), whole->samples.begin() + 5000));
+    source_->setClip(clip);
+    source_->play();
+    frames(10);
+    EXPECT_NEAR(source_->time(), 0.2f, kOneFrame);
+    source_->setTime(0.1f);  // a seek decodes from there
+    frames(1);
+    EXPECT_NEAR(source_->time(), 0.12f, kOneFrame);
+    frames(20);
+    EXPECT_FALSE(source_->isPlaying());
 }
