@@ -35,6 +35,7 @@ void AudioMixer::apply(const MixerCommand& c) {
             v.loop = c.loop;
             v.popped = uint64_t(v.position);  // a stream's reader was put where the voice starts
             published_[c.slot].position.store(v.position, std::memory_order_release);
+            published_[c.slot].started.store(c.generation, std::memory_order_release);
             break;
         case Kind::Stop: v.active = false; break;
         case Kind::Pause: v.paused = true; break;

@@ -54,6 +54,8 @@ public:
     // Main thread: where a voice is in its clip (frames) and the generation of its last natural end.
     double position(int slot) const { return published_[slot].position.load(std::memory_order_acquire); }
     uint32_t finishedGeneration(int slot) const { return published_[slot].finished.load(std::memory_order_acquire); }
+    // The generation of the voice's last start that render() has carried out.
+    uint32_t startedGeneration(int slot) const { return published_[slot].started.load(std::memory_order_acquire); }
 
 private:
     struct Voice {
@@ -78,6 +80,7 @@ private:
     struct Published {
         std::atomic<double> position{0};
         std::atomic<uint32_t> finished{0};
+        std::atomic<uint32_t> started{0};
     };
 
     void apply(const MixerCommand& command);

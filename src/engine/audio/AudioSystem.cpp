@@ -134,6 +134,7 @@ VoiceHandle AudioSystem::start(const VoiceStart& request) {
     c.pitch = request.pitch;
     c.loop = request.loop;
     const double startFrame = std::clamp(request.startSeconds * clip->frequency(), 0.0, double(clip->frames()));
+    s.startFrame = startFrame;
     if (clip->streamed()) {
         const size_t ahead = size_t(kStreamAheadSeconds * clip->frequency()) + 2 * kStreamPieceFrames;
         s.stream = std::make_shared<StreamBuffer>(ahead * size_t(clip->channels()) + 1);
@@ -231,7 +232,10 @@ bool AudioSystem::isPlaying(VoiceHandle voice) const {
 double AudioSystem::time(VoiceHandle voice) const {
     const Slot* s = find(voice);
     if (!s || !isPlaying(voice)) return 0;
-    return mixer_.position(voice.slot) / s->clip->frequency();
+    // Until the mixer has taken the start, the voice is where it was asked to start.
+    const double frame = mixer_.startedGeneration(voice.slot) == voice.generation ? mixer_.position(voice.slot)
+                                                                                   : s->startFrame;
+    return frame / s->clip->frequency();
 }
 
 int AudioSystem::playingVoices() const {

@@ -86,6 +86,7 @@ private:
         int priority = 128;
         bool loop = false;
         float left = 1, right = 1, pitch = 1;
+        double startFrame = 0;
         std::shared_ptr<AudioClip> clip;
         std::shared_ptr<StreamBuffer> stream;
         int streamFrame = 0;  // the next frame the stream's reader gives

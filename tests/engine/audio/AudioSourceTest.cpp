@@ -257,3 +257,14 @@ TEST_F(AudioSourceTest, LongOggClipsAreDecodedAsTheyPlay) {
     frames(20);
     EXPECT_FALSE(source_->isPlaying());
 }
+
+TEST(AudioSystem, AVoiceNotYetTakenByTheMixerIsAtItsStartNotWhereTheSlotsLastVoiceWas) {
+    AudioSystem audio(1);
+    const VoiceHandle first = audio.start({tenthOfASecond()});
+    audio.update(0.05);
+    EXPECT_NEAR(audio.time(first), 0.05, kOneFrame);
+    audio.stop(first);
+    const VoiceHandle second = audio.start({tenthOfASecond()});  // the same slot, before any mixing
+    EXPECT_EQ(second.slot, first.slot);
+    EXPECT_EQ(audio.time(second), 0.0);
+}
