@@ -3,8 +3,10 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/audio/AudioAssets.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
@@ -151,6 +153,16 @@ TEST(AudioClip, BundleEntriesLoadAsClipsAndBrokenOnesAsNothing) {
     LogCapture log;
     EXPECT_EQ(bundle->loadAsset("broken"), nullptr);
     EXPECT_TRUE(log.containsSubstring("sfx/broken.wav"));
+
+    // A template's source names its clip; the clip comes from the loaded bundles.
+    const engine::ComponentType* type = engine::ComponentRegistry::instance().find("AudioSource");
+    ASSERT_TRUE(type);
+    auto source = type->create();
+    ASSERT_TRUE(type->field("clip")->set(*source, std::string("click")));
+    EXPECT_EQ(static_cast<engine::AudioSource&>(*source).clip(), click);
+    ASSERT_TRUE(type->field("clip")->set(*source, std::string("missing")));
+    EXPECT_EQ(static_cast<engine::AudioSource&>(*source).clip(), nullptr);
+    EXPECT_TRUE(log.containsSubstring("AudioSource: no audio clip \"missing\""));
     bundle->unload();
 }
 
