@@ -233,8 +233,8 @@ double AudioSystem::time(VoiceHandle voice) const {
     const Slot* s = find(voice);
     if (!s || !isPlaying(voice)) return 0;
     // Until the mixer has taken the start, the voice is where it was asked to start.
-    const double frame = mixer_.startedGeneration(voice.slot) == voice.generation ? mixer_.position(voice.slot)
-                                                                                   : s->startFrame;
+    const double frame =
+        mixer_.startedGeneration(voice.slot) == voice.generation ? mixer_.position(voice.slot) : s->startFrame;
     return frame / s->clip->frequency();
 }
 
