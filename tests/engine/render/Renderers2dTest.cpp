@@ -1,5 +1,6 @@
 // Sprites, lines, trails and text meshes: the geometry each hands to the drawing, read back
 // through a sink that records the draws.
+#include "engine/base/Log.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/SortingLayers.h"
@@ -13,6 +14,8 @@
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <algorithm>
 #include <vector>
@@ -227,6 +230,34 @@ TEST(SpriteRendererTemplate, FieldsNameTheSpriteAndUnknownModesAreRefused) {
     EXPECT_EQ(r->spriteName(), "ui/hero.png");
     EXPECT_EQ(r->drawMode(), SpriteDrawMode::Sliced);
     EXPECT_EQ(r->sortingLayerName(), "Terrain");
+}
+
+TEST(TrailRendererTemplate, AWidthCurveAndAColourGradientComeFromTheirStoredForms) {
+    registerRenderTypes();
+    Engine engine;
+    LogCapture captured;
+    const ComponentType* type = ComponentRegistry::instance().find("TrailRenderer");
+    ASSERT_NE(type, nullptr);
+    auto* go = GameObject::create(engine.scene(), "T");
+    auto* trail = static_cast<TrailRenderer*>(go->attach(type->create()));
+    auto field = [&](const char* name) -> const FieldInfo& {
+        for (const FieldInfo& f : type->fields())
+            if (f.name == name) return f;
+        throw std::runtime_error(std::string("no field ") + name);
+    };
+    ASSERT_TRUE(field("widthCurve").set(*trail, FieldList{Vector4{0, 1, 0, 0}, Vector4{0.5f, 3, 0, 0}, Vector4{1, 0, 0, 0}}));
+    EXPECT_FLOAT_EQ(trail->widthCurve().evaluate(0.5f), 3);
+    ASSERT_TRUE(field("colorGradient").set(*trail, FieldList{Color{1, 0, 0, 1}, Color{0, 0, 1, 0}}));
+    EXPECT_EQ(trail->colorGradient().evaluate(1), (Color{0, 0, 1, 0}));
+    // Read back in the same form.
+    const FieldValue keys = field("widthCurve").get(*trail);
+    ASSERT_NE(keys.get<FieldList>(), nullptr);
+    EXPECT_EQ(keys.get<FieldList>()->size(), 3u);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    field("widthCurve").set(*trail, FieldList{Vector4{0, inf, 0, 0}});
+    EXPECT_TRUE(captured.contains(LogLevel::Error, "TrailRenderer widthCurve: a key is not made of finite numbers"));
+    EXPECT_FLOAT_EQ(trail->widthCurve().evaluate(0.5f), 3);
 }
 
 TEST(LineRenderer, ThreePointsWithAWidthCurveAndAGradient) {
