@@ -211,12 +211,15 @@ void Animation::advanceAnimation(float deltaSeconds) {
     GameObject& object = *gameObject();
     bool any = false;
     for (size_t i = 0; i < states_.size(); ++i) {
-        AnimationState& s = *states_[i];
+        // Held for the step: an event's method may stop or remove states.
+        std::shared_ptr<AnimationState> held = states_[i];
+        AnimationState& s = *held;
         if (!s.enabled) continue;
         any = true;
         float before = s.time;
         s.time += deltaSeconds * s.speed;
         fireClipEvents(*s.clip_, s.wrapMode, object, before, s.time);
+        if (bindingStale_) return;  // a clip was added meanwhile: the next frame binds again
         if (s.fadeRate_ > 0) {
             float step = s.fadeRate_ * deltaSeconds;
             s.weight = s.weight < s.targetWeight_ ? std::min(s.weight + step, s.targetWeight_)

@@ -13,20 +13,46 @@ Animator::Animator() = default;
 Animator::~Animator() { AnimationSystem::withdraw(*this); }
 
 void Animator::onEnable() {
-    if (controller_ && !binding_.bound()) bind();
+    ensureBound();
     AnimationSystem::enlist(*this);
 }
 
 void Animator::onDisable() { AnimationSystem::withdraw(*this); }
 
 void Animator::setController(std::shared_ptr<AnimatorController> controller) {
-    controller_ = std::move(controller);
     controllerName_.clear();
     binding_ = AnimationBinding();
+    bindingStale_ = true;
     layers_.clear();
+    layerClipBase_.clear();
     clips_.clear();
     values_.clear();
-    if (controller_ && gameObject()) bind();
+    controller_ = std::move(controller);
+    if (!controller_) return;
+    for (const AnimatorLayer& layer : controller_->layers) {
+        if (layer.states.empty()) {
+            log::error("Animator: controller {}: layer {} has no states", controller_->name(), layer.name);
+            controller_ = nullptr;
+            return;
+        }
+    }
+    for (const AnimatorLayer& layer : controller_->layers) {
+        layerClipBase_.push_back(static_cast<int>(clips_.size()));
+        for (const AnimatorState& state : layer.states) {
+            std::shared_ptr<AnimationClip> clip = state.clip;
+            if (!clip && !state.clipName.empty()) {
+                clip = AnimationAssets::clipFinder()(state.clipName);
+                if (!clip)
+                    log::error("Animator: controller {}: no animation clip \"{}\" for state {}", controller_->name(),
+                               state.clipName, state.name);
+            }
+            clips_.push_back(std::move(clip));
+        }
+        LayerRun& run = layers_.emplace_back();
+        run.current = std::clamp(layer.defaultState, 0, static_cast<int>(layer.states.size()) - 1);
+        run.weight = layer.weight;
+    }
+    for (const AnimatorParameter& p : controller_->parameters) values_.push_back(p.defaultValue);
 }
 
 void Animator::setControllerName(std::string name) {
@@ -39,33 +65,19 @@ void Animator::setControllerName(std::string name) {
     controllerName_ = std::move(name);
 }
 
-void Animator::bind() {
-    const AnimatorController& c = *controller_;
+void Animator::ensureBound() {
+    // Bound when first needed with the object in place: a template sets the controller before it
+    // makes the object's children.
+    if (!bindingStale_ || !controller_ || !gameObject()) return;
     std::vector<const AnimationClip*> clips;
-    for (const AnimatorLayer& layer : c.layers) {
-        layerClipBase_.push_back(static_cast<int>(clips_.size()));
-        for (const AnimatorState& state : layer.states) {
-            std::shared_ptr<AnimationClip> clip = state.clip;
-            if (!clip && !state.clipName.empty()) {
-                clip = AnimationAssets::clipFinder()(state.clipName);
-                if (!clip)
-                    log::error("Animator on {}: no animation clip \"{}\" for state {}", gameObject()->name(),
-                               state.clipName, state.name);
-            }
-            clips.push_back(clip.get());
-            clips_.push_back(std::move(clip));
-        }
-    }
+    for (const auto& clip : clips_) clips.push_back(clip.get());
     binding_.bind(*gameObject(), clips);
     pose_ = binding_.makePose();
-    for (const AnimatorParameter& p : c.parameters) values_.push_back(p.defaultValue);
-    for (const AnimatorLayer& layer : c.layers) {
-        LayerRun& run = layers_.emplace_back();
-        run.current = std::clamp(layer.defaultState, 0, static_cast<int>(layer.states.size()) - 1);
-        run.weight = layer.weight;
+    for (LayerRun& run : layers_) {
         run.pose = binding_.makePose();
         run.nextPose = binding_.makePose();
     }
+    bindingStale_ = false;
 }
 
 const AnimationClip* Animator::clipOf(int layer, int state) const {
@@ -255,19 +267,24 @@ void Animator::checkTransitions(int layer) {
 }
 
 void Animator::advanceAnimation(float deltaSeconds) {
+    ensureBound();
     if (!controller_ || !binding_.bound() || layers_.empty()) return;
     float dt = deltaSeconds * speed;
     GameObject& object = *gameObject();
+    // An event's method may give the animator another controller; this frame then ends.
+    const AnimatorController* playing = controller_.get();
     for (int l = 0; l < layerCount(); ++l) {
         LayerRun& run = layers_[l];
         const AnimatorLayer& layer = controller_->layers[l];
         float before = run.time;
         run.time += dt * layer.states[run.current].speed;
         if (const AnimationClip* clip = clipOf(l, run.current)) fireClipEvents(*clip, object, before, run.time);
+        if (controller_.get() != playing || bindingStale_) return;
         if (run.next >= 0) {
             before = run.nextTime;
             run.nextTime += dt * layer.states[run.next].speed;
             if (const AnimationClip* clip = clipOf(l, run.next)) fireClipEvents(*clip, object, before, run.nextTime);
+            if (controller_.get() != playing || bindingStale_) return;
             run.fadeElapsed += dt;
             if (run.fadeElapsed >= run.fadeDuration) {
                 run.current = run.next;

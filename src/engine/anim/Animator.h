@@ -2,7 +2,7 @@
 // Plays an AnimatorController on its object: each layer runs one state (or cross-fades between
 // two), transitions fire on parameters and exit times, and the layers' poses blend (override or
 // additive, by weight) into the transforms and fields the clips animate. The targets are bound
-// once, when the controller is set or the component is first enabled.
+// once, when first needed after the controller is set (at the latest when the component is enabled).
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
@@ -99,7 +99,7 @@ private:
         float weight = 1;
         Pose pose, nextPose;
     };
-    void bind();
+    void ensureBound();
     const AnimationClip* clipOf(int layer, int state) const;
     int parameter(std::string_view name, AnimatorParameterType type) const;
     int parameter(int hash, AnimatorParameterType type) const;
@@ -120,7 +120,7 @@ private:
     std::vector<LayerRun> layers_;
     AnimationBinding binding_;
     Pose pose_;
-    bool enlisted_ = false;
+    bool bindingStale_ = true;
     mutable std::unordered_set<std::string> reported_;
 };
 

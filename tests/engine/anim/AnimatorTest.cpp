@@ -201,6 +201,44 @@ TEST(Animator, LogsEachUnknownNameOnceAndChangesNothing) {
     EXPECT_EQ(hero.animator->getFloat("speed"), 0);
 }
 
+// A second controller replaces the first: its layers, clips and parameters, nothing of the old.
+TEST(Animator, TakesAnotherControllerWhole) {
+    Hero hero;
+    hero.animator->advanceAnimation(0.1f);
+    std::string error;
+    auto other = AnimatorController::fromJson(R"({
+        "parameters": [{"name": "aim", "type": "float", "default": 2}],
+        "layers": [{"states": [{"name": "Stand"}]}, {"name": "Upper", "weight": 1, "states": [{"name": "Aim"}]}]
+    })", "aiming", error);
+    ASSERT_TRUE(other) << error;
+    other->layers[0].states[0].clip = holdX("stand", 1, 1, AnimationWrapMode::Loop);
+    other->layers[1].states[0].clip = holdX("aim", 7, 1, AnimationWrapMode::Loop);
+    hero.animator->setController(other);
+    hero.animator->advanceAnimation(0.1f);
+    EXPECT_EQ(hero.animator->currentClipInfo(1).at(0).clip->name(), "aim");
+    EXPECT_FLOAT_EQ(hero.x(), 7);
+    EXPECT_FLOAT_EQ(hero.animator->getFloat("aim"), 2);
+}
+
+// A template sets the controller before it makes the children the clips animate.
+TEST(Animator, BindsOnceTheObjectIsInPlace) {
+    Engine engine;
+    GameObject* root = GameObject::create(engine.scene(), "Rig");
+    root->setActive(false);
+    auto clip = std::make_shared<AnimationClip>("wave");
+    clip->addCurve("Arm", AnimatedProperty::PositionY, AnimationCurve::constant(2));
+    auto controller = std::make_shared<AnimatorController>("rig");
+    controller->layers.emplace_back().states.push_back(AnimatorState{"Wave", stringToHash("Wave"), "", clip, 1, {}});
+    root->addComponent<Animator>()->setController(controller);
+    GameObject* arm = GameObject::create(engine.scene(), "Arm");
+    arm->transform()->setParent(root->transform(), false);
+    LogCapture log;
+    root->setActive(true);
+    engine.runFrame(0.1f);
+    EXPECT_FLOAT_EQ(arm->transform()->localPosition().y, 2);
+    EXPECT_FALSE(log.containsSubstring("no object at"));
+}
+
 TEST(Animator, HashesNamesStably) {
     EXPECT_EQ(stringToHash(""), static_cast<int>(2166136261u));
     EXPECT_EQ(stringToHash("a"), static_cast<int>(0xe40c292cu));
