@@ -21,6 +21,8 @@ int stringToHash(std::string_view name);
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 
+// Built in code, a parameter's and a state's `hash` must be stringToHash(name): ids and names
+// find them through it.
 struct AnimatorParameter {
     std::string name;
     int hash = 0;
