@@ -191,10 +191,14 @@ void fireClipEvents(const AnimationClip& clip, AnimationWrapMode mode, GameObjec
             if (e.time >= from && e.time < to) target.sendMessage(e.method, e.argument);
         return;
     }
-    long first = static_cast<long>(std::floor(from / length)), last = static_cast<long>(std::floor(to / length));
-    for (long pass = first; pass <= last; ++pass) {
-        double start = static_cast<double>(pass) * length;
-        bool backwards = mode == AnimationWrapMode::PingPong && (pass & 1);
+    double first = std::floor(static_cast<double>(from) / length), last = std::floor(static_cast<double>(to) / length);
+    // A frame that spans more passes than a frame could show (a huge speed) fires the last ones
+    // only; counted in steps, since ++ cannot move a double that large.
+    int passes = static_cast<int>(std::min(last - first + 1, static_cast<double>(kMaxEventPassesPerFrame)));
+    for (int k = 0; k < passes; ++k) {
+        double pass = last - (passes - 1 - k);
+        double start = pass * length;
+        bool backwards = mode == AnimationWrapMode::PingPong && std::fmod(pass, 2.0) != 0;
         for (size_t i = 0; i < events.size(); ++i) {
             // A backward pass of a ping-pong meets the events in reverse order.
             const ClipEvent& e = backwards ? events[events.size() - 1 - i] : events[i];

@@ -84,7 +84,9 @@ private:
 // Fires the events of `clip` (played in wrap mode `mode`) met while its playing time went from `from` to `to` (seconds,
 // unwrapped, from <= to): each event once per pass of the clip, including passes a long frame
 // skipped over, on the components of `target` by name. An event at time t fires in the frame
-// whose interval [from, to) holds it.
+// whose interval [from, to) holds it. A frame fires the events of at most the last
+// kMaxEventPassesPerFrame passes it spans.
+inline constexpr int kMaxEventPassesPerFrame = 64;
 void fireClipEvents(const AnimationClip& clip, AnimationWrapMode mode, GameObject& target, float from, float to);
 inline void fireClipEvents(const AnimationClip& clip, GameObject& target, float from, float to) {
     fireClipEvents(clip, clip.wrapMode, target, from, to);

@@ -126,6 +126,23 @@ TEST(AnimationClip, FiresEachEventOncePerPassEvenWhenAFrameSkipsPasses) {
     EXPECT_EQ(listener->heard, (std::vector<std::string>{"Begin:", "Step:left"}));
 }
 
+// A huge speed makes a frame span more passes than anyone sees: the last ones fire, and the
+// frame ends.
+TEST(AnimationClip, AFrameOfCountlessPassesFiresTheLastOnes) {
+    Rig rig;
+    Listener* listener = rig.root->addComponent<Listener>();
+    auto clip = rampClip(AnimationWrapMode::PingPong);
+    clip->addEvent({0.25f, "Step", ""});
+    fireClipEvents(*clip, *rig.root, 0, 1e6f + 0.5f);
+    EXPECT_EQ(listener->heard.size(), static_cast<size_t>(kMaxEventPassesPerFrame));
+    listener->heard.clear();
+    fireClipEvents(*clip, *rig.root, 0, 1e30f);  // passes beyond a float's steps: it returns
+    EXPECT_LE(listener->heard.size(), static_cast<size_t>(kMaxEventPassesPerFrame));
+    listener->heard.clear();
+    fireClipEvents(*clip, *rig.root, 2, 4.5f);  // forwards, backwards, then forwards again
+    EXPECT_EQ(listener->heard.size(), 3u);
+}
+
 TEST(AnimationClip, ReadsTheJsonFormat) {
     std::string error;
     auto clip = AnimationClip::fromJson(R"({
