@@ -23,19 +23,20 @@ TEST(AnimationAssets, LoadsClipsAndControllersAndRefusesMalformedOnesWithTheReas
     ASSERT_TRUE(clips && controllers);
     EXPECT_EQ(clips->typeName, "AnimationClip");
     EXPECT_EQ(controllers->typeName, "AnimatorController");
+    const AssetSource alone{"hero/Walk.anim", {}};  // these loaders read no other entry
     auto clip = std::dynamic_pointer_cast<AnimationClip>(
-        clips->factory("Walk", R"({"curves": [{"property": "localPosition.x", "keys": [[0, 0], [2, 1]]}]})"));
+        clips->factory("Walk", R"({"curves": [{"property": "localPosition.x", "keys": [[0, 0], [2, 1]]}]})", alone));
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->name(), "Walk");
     EXPECT_EQ(clip->length(), 2);
     try {
-        clips->factory("Walk", R"({"curves": [{"property": "localPosition.x", "keys": [[0, 0], [2)");
+        clips->factory("Walk", R"({"curves": [{"property": "localPosition.x", "keys": [[0, 0], [2)", alone);
         ADD_FAILURE() << "a truncated clip loaded";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "not an animation clip: not JSON");
     }
     try {
-        controllers->factory("Hero", R"({"layers": []})");
+        controllers->factory("Hero", R"({"layers": []})", alone);
         ADD_FAILURE() << "a controller without layers loaded";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "not an animator controller: the controller has no layers");
