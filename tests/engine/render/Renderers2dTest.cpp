@@ -13,6 +13,8 @@
 #include "engine/scene/Transform.h"
 #include "support/AllocationCounter.h"
 
+#include "support/VectorAssertions.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -23,6 +25,8 @@
 using namespace engine;
 
 namespace {
+
+using testsupport::expectNear;
 
 struct RecordingSink : RenderSink {
     struct Draw {
@@ -44,12 +48,6 @@ RenderView viewFrom(Vector3 position) {
     v.position = position;
     v.rotation = Quaternion::identity();
     return v;
-}
-
-void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 // Every triangle of sub-mesh 0 has its clockwise face towards `viewer` (the direction to it).
