@@ -26,7 +26,8 @@ class Camera;
 // A canvas drawn inside the scene instead of over it: its vertices are in world space and its
 // commands follow those over the screen. Clips do not apply to it.
 struct PlacedCanvas {
-    const Camera* camera = nullptr;  // the one camera that draws it, compared and never read; null: in the world
+    // The one camera that draws it (compared, never read); null: a canvas in the world.
+    const Camera* camera = nullptr;
     int layer = 0;                   // cameras that see it draw a canvas in the world
     Vector3 center;                  // sorted by among the transparent renderers
     int sortingOrder = 0;

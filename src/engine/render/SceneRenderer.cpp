@@ -211,8 +211,8 @@ void SceneRenderer::renderCamera(Camera& camera, Rect viewport) {
 }
 
 bool SceneRenderer::sameBatch(const Item& a, const Item& b) {
-    return !a.canvas && !b.canvas && a.program == b.program && a.material == b.material && a.mesh == b.mesh && a.subMesh == b.subMesh &&
-           a.lightmapIndex == b.lightmapIndex && a.lights == b.lights;
+    return !a.canvas && !b.canvas && a.program == b.program && a.material == b.material && a.mesh == b.mesh &&
+           a.subMesh == b.subMesh && a.lightmapIndex == b.lightmapIndex && a.lights == b.lights;
 }
 
 void SceneRenderer::draw(const Mesh& mesh, int subMesh, Material& material, const Matrix4x4& localToWorld) {
@@ -224,7 +224,6 @@ void SceneRenderer::draw(const Mesh& mesh, int subMesh, Material& material, cons
     item.subMesh = subMesh;
     item.material = &material;
     item.program = &program;
-    item.renderer = current_;
     item.canvas = nullptr;
     item.queue = material.renderQueue() >= 0 ? material.renderQueue() : program.state.queue;
     item.layerOrder = SortingLayers::orderOf(current_->sortingLayerId());

@@ -114,7 +114,8 @@ void EventSystem::raycastAll(Vector2 screen, std::vector<RaycastResult>& out) {
 
 bool EventSystem::pointOnCanvas(const Canvas& canvas, Vector2 screen, Vector3& world) {
     const Camera* camera = canvas.eventCamera();
-    if (!camera) return false;
+    // A canvas in the world that its camera does not draw is not hit through it either.
+    if (!camera || (!canvas.drawingCamera() && !camera->seesLayer(canvas.gameObject()->layer()))) return false;
     // The ray through the pixel meets the canvas's plane in front of the camera.
     const Ray ray = camera->screenPointToRay({screen.x, screen.y, 0});
     const Transform* t = canvas.transform();

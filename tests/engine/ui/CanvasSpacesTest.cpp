@@ -138,6 +138,7 @@ TEST(CanvasSpaces, ACanvasInTheWorldIsPlacedByItsTransformAndDrawnByCamerasThatS
     d.camera->setCullingMask(~(1 << d.s.canvasObject->layer()));
     d.s.frame();
     EXPECT_TRUE(near(d.at(static_cast<int>(d.camera->worldToScreenPoint({1, 0, 0}).x), y), kBlue));
+    EXPECT_EQ(d.hit({left.x, left.y}), nullptr);
 }
 
 TEST(CanvasSpaces, ACanvasOverTheScreenStaysOverTheSceneAndBadSettingsAreRefused) {
