@@ -90,7 +90,6 @@ private:
         int subMesh;
         Material* material;
         const ShaderProgram* program;
-        const Renderer* renderer;
         const PlacedCanvas* canvas;  // drawn by the painter instead of a mesh
         int queue;
         int layerOrder, sortingOrder;
