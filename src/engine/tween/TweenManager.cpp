@@ -73,6 +73,7 @@ uint32_t TweenManager::allocate() {
     } else {
         slot = static_cast<uint32_t>(records_.size());
         playheads_.emplace_back();
+        lanes_.emplace_back();
         records_.emplace_back();
     }
     playheads_[slot].alive = true;
@@ -83,12 +84,24 @@ void TweenManager::addToActive(uint32_t slot) { active_.push_back(slot); }
 
 Tweener TweenManager::makeTweener(detail::TweenValue value, float duration) {
     const double seconds = checkedDuration(duration, "a tween's duration");
+    return place(allocate(), std::move(value), seconds);
+}
+
+Tweener TweenManager::makeFloatTweener(detail::ValuePlug<float> plug, std::function<void(const float&)> setter,
+                                       float duration) {
+    const double seconds = checkedDuration(duration, "a tween's duration");
     const uint32_t slot = allocate();
+    lanes_[slot].set = std::move(setter);
+    plug.lane = &lanes_[slot];
+    return place(slot, detail::TweenValue(std::move(plug)), seconds);
+}
+
+Tweener TweenManager::place(uint32_t slot, detail::TweenValue value, double duration) {
     Playhead& p = playheads_[slot];
     Record& r = records_[slot];
     r.value = std::move(value);
     p.write = detail::writerOf(r.value);
-    p.setDuration(seconds);
+    p.setDuration(duration);
     addToActive(slot);
     return Tweener(store_, slot, r.generation);
 }
@@ -308,8 +321,9 @@ void TweenManager::update(float deltaTime, float unscaledDeltaTime) {
     const size_t count = active_.size();
     for (size_t n = 0; n < count; ++n) {
         const uint32_t slot = active_[n];
-        // The values a frame writes sit in the records, off the playheads' stream, where the
-        // processor does not look ahead: each is asked for a few tweens before it is written.
+        // The values a frame writes other than floats sit in the records, off the playheads'
+        // stream, where the processor does not look ahead: each is asked for a few tweens before
+        // it is written.
         if (n + kLookAhead < count) __builtin_prefetch(playheads_[active_[n + kLookAhead]].write.plug);
         Playhead& p = playheads_[slot];
         if (!p.alive || p.nested || !p.playing || p.completed) continue;
@@ -378,6 +392,7 @@ void TweenManager::releaseDead() {
         r.items = std::move(items);
         r.generation = generation;
         p = Playhead{};
+        lanes_[slot] = detail::FloatLane{};
         free_.push_back(slot);
     }
     dead_.clear();

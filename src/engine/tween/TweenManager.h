@@ -36,13 +36,13 @@ struct SequenceItem {
 
 // What a frame reads and writes of a tween, in one cache line. Kept apart from the rest of its
 // record, side by side with the other tweens' playheads, so that a frame streams through them and
-// reaches into the record only for its value (through `write`), for the callbacks it runs and for
-// the frames that cross a loop boundary or end a delay.
+// reaches into the record only for a value other than a float's (through `write`), for the
+// callbacks it runs and for the frames that cross a loop boundary or end a delay.
 struct alignas(64) TweenPlayhead {
     double time = 0;             // on its own timeline, after the delay
     double duration = 0;         // one loop (a sequence's: its items' extent)
     double inverseDuration = 0;  // 1 / duration (0 for none): a frame multiplies, never divides
-    ValueWriter write;           // of the record's value
+    ValueWriter write;           // of the record's value, or of the slot's float lane
     EaseCurve ease;
     int renderedLoop = 0;  // the loop of the last render, which began at renderedLoop x duration
     LoopType loopType = LoopType::Restart;
@@ -139,9 +139,13 @@ public:
     Tweener to(std::function<T()> getter, std::function<void(const T&)> setter, T end, float duration) {
         detail::ValuePlug<T> plug;
         plug.get = std::move(getter);
-        plug.set = std::move(setter);
         plug.end = std::move(end);
-        return makeTweener(detail::TweenValue(std::move(plug)), duration);
+        if constexpr (std::is_same_v<T, float>) {
+            return makeFloatTweener(std::move(plug), std::move(setter), duration);
+        } else {
+            plug.set = std::move(setter);
+            return makeTweener(detail::TweenValue(std::move(plug)), duration);
+        }
     }
     // A rotation to Euler angles (degrees) in the given mode.
     Tweener toRotation(std::function<Quaternion()> getter, std::function<void(const Quaternion&)> setter,
@@ -197,6 +201,9 @@ private:
     bool isLive(uint32_t slot, uint32_t generation) const;
     uint32_t allocate();
     Tweener makeTweener(detail::TweenValue value, float duration);
+    // A float's setter goes into the slot's lane, where frames find it beside its two ends.
+    Tweener makeFloatTweener(detail::ValuePlug<float> plug, std::function<void(const float&)> setter, float duration);
+    Tweener place(uint32_t slot, detail::TweenValue value, double duration);
     void addToActive(uint32_t slot);
 
     // The tween's first frame: reads its start values and runs onPlay and onStart.
@@ -228,8 +235,9 @@ private:
     int forMatching(Match match, Op op);
 
     std::shared_ptr<detail::TweenStore> store_;
-    // Both by slot: what frames stream through, and the rest of each tween.
+    // All by slot: what frames stream through, what a float frame writes, and the rest of each tween.
     detail::ChunkedArray<Playhead, 256> playheads_;
+    detail::ChunkedArray<detail::FloatLane, 256> lanes_;
     detail::ChunkedArray<Record, 64> records_;
     std::vector<uint32_t> free_;    // cleared records, ready for reuse
     std::vector<uint32_t> dead_;    // killed, cleared when nothing is busy

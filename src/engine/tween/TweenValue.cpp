@@ -38,6 +38,12 @@ void startOf(ValuePlug<T>& plug, bool relative) {
     plug.start = plug.get();
     if (relative) plug.end = TweenMath<T>::plus(plug.start, plug.end);
 }
+void startOf(ValuePlug<float>& plug, bool relative) {
+    const float start = plug.get();
+    if (relative) plug.end = start + plug.end;
+    plug.lane->start = start;
+    plug.lane->change = plug.end - start;
+}
 void startOf(ValuePlug<std::string>& plug, bool relative) {
     plug.start = plug.get();
     if (relative) plug.end = plug.start + plug.end;
@@ -55,6 +61,14 @@ void fromOf(ValuePlug<T>& plug, bool relative) {
     plug.start = relative ? TweenMath<T>::plus(current, plug.end) : plug.end;
     plug.end = current;
     plug.set(plug.start);
+}
+void fromOf(ValuePlug<float>& plug, bool relative) {
+    const float current = plug.get();
+    const float start = relative ? current + plug.end : plug.end;
+    plug.end = current;
+    plug.lane->start = start;
+    plug.lane->change = current - start;
+    plug.lane->set(start);
 }
 void fromOf(ValuePlug<std::string>& plug, bool relative) {
     std::string current = plug.get();
@@ -129,7 +143,7 @@ void captureFrom(TweenValue& value, bool relative) {
         value);
 }
 
-void writeFloat(void* plug, double p, bool snap) { static_cast<ValuePlug<float>*>(plug)->apply(p, snap); }
+void writeFloat(void* lane, double p, bool snap) { static_cast<FloatLane*>(lane)->apply(p, snap); }
 
 ValueWriter writerOf(TweenValue& value) {
     return std::visit(
@@ -138,7 +152,7 @@ ValueWriter writerOf(TweenValue& value) {
             if constexpr (std::is_same_v<P, std::monostate>) {
                 return {};
             } else if constexpr (std::is_same_v<P, ValuePlug<float>>) {
-                return {&plug, &writeFloat};
+                return {plug.lane, &writeFloat};
             } else {
                 return {&plug, [](void* p, double progress, bool snap) { static_cast<P*>(p)->apply(progress, snap); }};
             }

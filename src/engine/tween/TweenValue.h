@@ -94,6 +94,19 @@ struct TweenMath<RectOffset> {
     }
 };
 
+// What a frame of a float tween reads: its setter and its two ends. Kept by the manager in an
+// array of their own, side by side and indexed like the playheads, so that a float frame never
+// reaches into the tween's record.
+struct FloatLane {
+    std::function<void(const float&)> set;
+    float start = 0, change = 0;  // change: end - start
+    // Writes the value at progress p (0 start, 1 end).
+    void apply(double p, bool snap) {
+        const float v = static_cast<float>(start + change * p);
+        set(snap ? std::round(v) : v);
+    }
+};
+
 // A tween of a value read and written through a getter and a setter.
 // The setter and the values come first: they are what a frame reads.
 template <class T>
@@ -103,6 +116,14 @@ struct ValuePlug {
     std::function<T()> get;
     // Writes the value at progress p (0 start, 1 end).
     void apply(double p, bool snap) { set(TweenMath<T>::at(start, end, p, snap)); }
+};
+
+// A float's getter and end value as given; what a frame needs is in its lane.
+template <>
+struct ValuePlug<float> {
+    FloatLane* lane = nullptr;
+    std::function<float()> get;
+    float end = 0;
 };
 
 // Text is typed out: the first round(p x length) code points of the end text, followed by what
@@ -138,8 +159,8 @@ void captureStart(TweenValue& value, bool relative);
 // "from": reads the current value, writes the end value (or current + end) at once, and turns
 // the tween around to go back to the value read.
 void captureFrom(TweenValue& value, bool relative);
-// A float plug's write (what writerOf gives for one).
-void writeFloat(void* plug, double p, bool snap);
+// A float lane's write (what writerOf gives for a float plug).
+void writeFloat(void* lane, double p, bool snap);
 // Writing a value at progress p (0 start, 1 end), resolved once: the plug it writes through and
 // how, so that a frame goes straight to the setter.
 struct ValueWriter {
@@ -147,11 +168,11 @@ struct ValueWriter {
     void (*write)(void* plug, double p, bool snap) = nullptr;
     void operator()(double p, bool snap) const {
         // Floats, the most common values, are written here without a call through `write`.
-        if (write == &writeFloat) static_cast<ValuePlug<float>*>(plug)->apply(p, snap);
+        if (write == &writeFloat) static_cast<FloatLane*>(plug)->apply(p, snap);
         else if (write) write(plug, p, snap);
     }
 };
-// For a value that stays where it is (a record's, which never moves).
+// For a value that stays where it is (a record's, which never moves; a float's lane likewise).
 ValueWriter writerOf(TweenValue& value);
 
 }  // namespace engine::tween::detail

@@ -1,5 +1,5 @@
-// The manager: callbacks that kill and start tweens, destroyed targets, the frame's tween stage,
-// and an update that allocates nothing at steady state.
+// The manager: callbacks and setters that kill and start tweens, destroyed targets, the frame's
+// tween stage, and an update that allocates nothing at steady state.
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,51 @@ TEST(TweenCallbacks, ASequenceCallbackMayKillItsSequence) {
     tweens.update(0.5f, 0.5f);
     EXPECT_FALSE(s.isActive());
     EXPECT_EQ(a, 0);
+}
+
+// A float's setter runs from where the manager keeps it beside the float's ends, which a setter
+// may grow (starting tweens) or give back (killing its own tween) while it runs; the slot it
+// leaves lets go of the setter and serves later tweens of any type with their own.
+TEST(TweenSetters, AFloatSetterMayKillItsOwnTweenAndStartOthers) {
+    TweenManager tweens;
+    auto held = std::make_shared<float>(7);
+    std::vector<float> started(300);  // more than the manager makes room for at a time
+    float a = 0;
+    int sets = 0;
+    Tweener self;
+    self = tweens.to<float>([&] { return a; },
+                            [&, held](const float& v) {
+                                self.kill();
+                                for (float& s : started)
+                                    tweens.to<float>([&s] { return s; }, [&s](const float& n) { s = n; }, 1, 1)
+                                        .setEase(Ease::Linear);
+                                a = v + *held;  // what the running setter holds is still there
+                                ++sets;
+                            },
+                            1, 1);
+    self.setEase(Ease::Linear);
+    tweens.update(0.5f, 0.5f);
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(a, 7.5f);
+    EXPECT_FALSE(self.isActive());
+    EXPECT_EQ(held.use_count(), 1);
+    const size_t pooled = tweens.pooledRecords();
+
+    Vector2 v;
+    Tweener vector = tweens.to<Vector2>([&] { return v; }, [&](const Vector2& n) { v = n; }, Vector2{2, 4}, 1);
+    vector.setEase(Ease::Linear);
+    tweens.update(0.5f, 0.5f);
+    EXPECT_EQ(v.x, 1);
+    EXPECT_EQ(started.back(), 0.5f);
+    vector.kill();
+    float b = 1;
+    tweens.to<float>([&] { return b; }, [&](const float& n) { b = n; }, 3, 1).setEase(Ease::Linear);
+    tweens.update(0.5f, 0.5f);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(v.x, 1);
+    EXPECT_EQ(a, 7.5f);
+    EXPECT_EQ(started.back(), 1);
+    EXPECT_EQ(tweens.pooledRecords(), pooled);
 }
 
 TEST(TweenTargets, ATweenWhoseTargetIsDestroyedIsKilledQuietly) {
