@@ -2,7 +2,9 @@
 
 #include "app/CGameUtilLua.h"
 #include "app/ColorsLua.h"
+#include "app/HandheldLua.h"
 #include "app/StoragePaths.h"
+#include "engine/assets/Resources.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/LuaState.h"
 #include "engine/lua/bindings/EngineBindings.h"
@@ -44,6 +46,10 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("ClickEffect", {"ClickEffect"}, registerClickEffect);
     registry.addOnFirstUse("CGameUtil", {"CGameUtil"}, registerCGameUtil);
     registry.addOnFirstUse("Colors", {"Colors"}, registerColors);
+    registry.addOnFirstUse("Engine.Handheld", {"Engine.Handheld"}, registerHandheld);
+    registry.addOnFirstUse("Engine.Resources", {"Engine.Resources"}, [](engine::LuaState& lua) {
+        engine::registerResources(lua, [] { return StoragePaths::DataPath() + engine::Resources::kFolderName; });
+    });
     registry.addOnFirstUse("CUIBase", {"CUIBase"}, registerCUIBase);
     registry.addOnFirstUse("ByteBuffer", {"ByteBuffer"}, registerByteBuffer);
     registry.addOnFirstUse("CNetworkManager", {"CNetworkManager"}, registerCNetworkManager);

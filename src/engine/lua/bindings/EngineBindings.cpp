@@ -26,7 +26,7 @@ void addEngineBindings(BindingRegistry& registry) {
     registry.addOnFirstUse("Engine.Logger", {"Engine.Logger"}, registerLogger);
     registry.addOnFirstUse("Engine.AssetBundle",
                            {"Engine.AssetBundle", "Engine.AssetBundleRequest", "Engine.AsyncOperation",
-                            "Engine.ObjectTemplate", "Engine.TextAsset"},
+                            "Engine.ObjectTemplate", "Engine.TextAsset", "Engine.AssetBundleManifest"},
                            registerAssetTypes);
     registry.addOnFirstUse("Engine.WebRequest", {"Engine.WebRequest"}, registerWebRequest);
     registry.addOnFirstUse("Engine.Input, Screen",
@@ -34,6 +34,7 @@ void addEngineBindings(BindingRegistry& registry) {
                             "Engine.ScreenOrientation", "Engine.SleepTimeout"},
                            registerInput);
     registry.addOnFirstUse("Engine.DeviceInfo", {"Engine.DeviceInfo"}, registerDeviceInfo);
+    registry.addOnFirstUse("Engine.QualitySettings", {"Engine.QualitySettings"}, registerQualitySettings);
     registry.addOnFirstUse("Collections.TextDictionary", {"Collections.TextDictionary"}, registerTextDictionary);
 }
 
