@@ -1,5 +1,6 @@
 #include "app/ShellAssembly.h"
 
+#include "app/CGameUtil.h"
 #include "app/CGameUtilLua.h"
 #include "app/ColorsLua.h"
 #include "app/HandheldLua.h"
@@ -7,6 +8,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/LuaState.h"
+#include "engine/lua/bindings/ApplicationCallbacks.h"
 #include "engine/lua/bindings/EngineBindings.h"
 #include "engine/render/bindings/RenderBindings.h"
 #include "engine/tween/bindings/TweenLua.h"
@@ -47,6 +49,8 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("CGameUtil", {"CGameUtil"}, registerCGameUtil);
     registry.addOnFirstUse("Colors", {"Colors"}, registerColors);
     registry.addOnFirstUse("Engine.Handheld", {"Engine.Handheld"}, registerHandheld);
+    // The scripts' advertising-identifier requests are answered as CGameUtil's is.
+    engine::ApplicationCallbacks::setAdvertisingIdentifierSource(&CGameUtil::GetGaId);
     registry.addOnFirstUse("Engine.Resources", {"Engine.Resources"}, [](engine::LuaState& lua) {
         engine::registerResources(lua, [] { return StoragePaths::DataPath() + engine::Resources::kFolderName; });
     });

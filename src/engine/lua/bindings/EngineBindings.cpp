@@ -21,7 +21,7 @@ void addEngineBindings(BindingRegistry& registry) {
                            {"Engine.Object", "Engine.GameObject", "Engine.Component", "Engine.Transform"},
                            registerSceneTypes);
     registry.addOnFirstUse("Engine.Time", {"Engine.Time"}, registerTime);
-    registry.addOnFirstUse("Engine.Application", {"Engine.Application"}, registerApplication);
+    registry.addOnFirstUse("Engine.Application", {"Engine.Application", "Engine.LogType"}, registerApplication);
     registry.addOnFirstUse("Engine.Prefs", {"Engine.Prefs"}, registerPreferences);
     registry.addOnFirstUse("Engine.Logger", {"Engine.Logger"}, registerLogger);
     registry.addOnFirstUse("Engine.AssetBundle",

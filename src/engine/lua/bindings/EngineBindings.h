@@ -13,7 +13,7 @@ class LuaState;
 
 void registerSceneTypes(LuaState& lua);        // Object, GameObject, Component, Transform
 void registerTime(LuaState& lua);              // Time
-void registerApplication(LuaState& lua);       // Application
+void registerApplication(LuaState& lua);       // Application, LogType
 void registerPreferences(LuaState& lua);       // Prefs
 void registerLogger(LuaState& lua);            // Logger
 void registerAssetTypes(LuaState& lua);        // AsyncOperation, AssetBundle and its request, TextAsset,
