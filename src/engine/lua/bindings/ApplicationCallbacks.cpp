@@ -2,7 +2,10 @@
 
 #include "engine/base/Application.h"
 #include "engine/lua/LuaState.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 #include <lua.hpp>
 
@@ -33,6 +36,17 @@ std::string scriptTraceback(lua_State* L) {
     lua_pop(L, 1);
     return text;
 }
+
+// Takes the host's low-memory notice: the message "lowMemory" to the object "~Application".
+class ApplicationMessages final : public Component {
+    QM_COMPONENT(ApplicationMessages)
+public:
+    bool receiveMessage(std::string_view method, std::string_view) override {
+        if (method != ApplicationCallbacks::kLowMemoryMessage) return false;
+        ApplicationCallbacks::raiseLowMemory();
+        return true;
+    }
+};
 
 // MemAvailable of /proc/meminfo in bytes; 0 when it cannot be read.
 std::uint64_t availableSystemMemory() {
@@ -80,6 +94,12 @@ void ApplicationCallbacks::attachToEngine() {
     Engine* engine = Engine::current();
     if (!engine || engine == engine_) return;
     engine_ = engine;
+    Scene& scene = engine->scene();
+    if (!scene.findIncludingInactive(kMessageObject)) {
+        GameObject* object = GameObject::create(scene, kMessageObject);
+        object->addComponent<ApplicationMessages>();
+        scene.dontDestroyOnLoad(object);
+    }
     std::weak_ptr<ApplicationCallbacks> weak = weak_from_this();
     stageHandlerId_ = engine->addStageHandler(Stage::Messages, StagePosition::Main, [weak] {
         auto alive = weak.lock();

@@ -7,10 +7,11 @@
 // main thread in the next frame's message stage (with an empty traceback). A line logged while
 // the callbacks run (by one of them, or by what they call) is not delivered again.
 //
-// Low memory is raised for every state by raiseLowMemory (the host's low-memory notice) and, on
-// the desktop, by checkAvailableMemory, which the message stage calls once a second with the
-// system's available memory: the callbacks run when it falls below kLowMemoryBytes, and again
-// only after it has risen above that and fallen once more.
+// Low memory is raised for every state by raiseLowMemory, which the host's low-memory notice
+// (the message "lowMemory" to the scene object "~Application", made when the callbacks first
+// meet the running engine) calls. On the desktop, checkAvailableMemory, which the message stage
+// calls once a second with the system's available memory, raises it when that falls below
+// kLowMemoryBytes, and again only after it has risen above that and fallen once more.
 #include "engine/base/Log.h"
 #include "engine/lua/LuaRef.h"
 
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -32,6 +34,8 @@ class LuaState;
 class ApplicationCallbacks : public std::enable_shared_from_this<ApplicationCallbacks> {
 public:
     static constexpr std::uint64_t kLowMemoryBytes = 256ull * 1024 * 1024;
+    static constexpr const char* kMessageObject = "~Application";
+    static constexpr std::string_view kLowMemoryMessage = "lowMemory";
 
     // Where the advertising identifier comes from: the host's answer, empty when it has none; it
     // throws with the reason when the host cannot be asked. Without one (the plain desktop),

@@ -6,6 +6,7 @@
 #include "engine/lua/bindings/ApplicationCallbacks.h"
 #include "engine/lua/bindings/EngineBindings.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,8 @@ TEST_F(ApplicationCallbacksTest, TheFilterDecidesWhichScriptLinesAreWritten) {
 
 TEST_F(ApplicationCallbacksTest, LowMemoryIsRaisedOnceForEachFallBelowTheThreshold) {
     run("lows = 0; Engine.Application.addLowMemory(function() lows = lows + 1 end)");
-    ApplicationCallbacks::raiseLowMemory();
+    engine_.scene().postMessage(ApplicationCallbacks::kMessageObject, "lowMemory", "");  // the host's notice
+    engine_.runFrame(0.02f);
     EXPECT_EQ(eval<int>(lua_, "lows"), 1);
 
     auto callbacks = ApplicationCallbacks::create(lua_);  // a second set, as a second binding has
