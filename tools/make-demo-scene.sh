@@ -9,15 +9,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$here/tools/make-gltf.py" lit "$work/Crate.glb"
 python3 - "$here/content/scene" "$work" "$here/content/bundles/demo_scene.bundle" <<'PY'
-import math, os, struct, sys, zipfile, zlib
+import importlib.util, math, os, sys, zipfile
 source, work, out = sys.argv[1:4]
-
-def png(width, height, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+# The PNG writer of the model tool, so both draw their textures the same way.
+spec = importlib.util.spec_from_file_location("make_gltf", os.path.join(os.path.dirname(source), "..", "tools", "make-gltf.py"))
+make_gltf = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(make_gltf)
+png = make_gltf.png
 
 def spark(x, y):
     # A soft round dot: white, alpha falling off from the centre.

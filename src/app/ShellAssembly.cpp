@@ -5,7 +5,9 @@
 #include "app/ColorsLua.h"
 #include "app/HandheldLua.h"
 #include "app/StoragePaths.h"
+#include "engine/anim/bindings/AnimBindings.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/bindings/AudioBindings.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/LuaState.h"
 #include "engine/lua/bindings/ApplicationCallbacks.h"
@@ -70,6 +72,8 @@ engine::BindingRegistry makeRegistry() {
     engine::addEngineBindings(registry);
     engine::addUiBindings(registry);
     engine::addRenderBindings(registry);
+    engine::addAudioBindings(registry);
+    engine::addAnimBindings(registry);
     // The tween members of the engine's and the toolkit's types, with those types. They hand
     // scripts tweens, so the Tween module comes first, found by its name: found by the C++ types
     // of its classes, it would come only after every other step still waiting.

@@ -1,6 +1,7 @@
 #include "app/AppConst.h"
 #include "app/CMain.h"
 #include "app/StoragePaths.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/base/Application.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
@@ -134,6 +135,8 @@ int runShell(const RunOptions& options) {
         ScreenDisplay display(engine, options.headless, options.screenshot, options.screenWidth,
                               options.screenHeight);
         engine::tween::TweenManager tweens(engine);
+        engine::AudioSystem audio(engine, options.headless ? engine::AudioSystem::Output::Null
+                                                           : engine::AudioSystem::Output::Device);
         if (!display.ready()) {
             status = 1;
         } else {

@@ -2,7 +2,7 @@
 -- and then, a timer, a script routine from the bridge's support library, a screen of widgets from
 -- an asset bundle (rich text, a button, a slider, a toggle and an input field) with tweens on it
 -- (a sequence of moves and fades, a yoyo loop, a text reveal, a shake on a click with press
--- feedback), and, without a window, a quit of its own.
+-- feedback), a click sound from a sound bundle, and, without a window, a quit of its own.
 local cjson = require "cjson"
 
 local Time = Engine.Time
@@ -151,9 +151,34 @@ function luaMain:start()
     end)
 end
 
--- Called without the table: there is no audio in the demo.
+-- The demo's sounds: clips from the sound bundle, played once each over whatever is playing by
+-- one source. The shell asks for the audio manager without the table (a plain call) and calls
+-- playSound on it as a method, for example with "buttonClickCommon" when a button is clicked.
+local audio = { request = nil, bundle = nil, source = nil, clips = {} }
+
+function audio:playSound(name, force)
+    if not self.bundle then return end
+    local clip = self.clips[name]
+    if clip == nil then
+        clip = self.bundle:loadAsset(name) or false
+        self.clips[name] = clip
+    end
+    if clip then self.source:playOneShot(clip) end
+end
+
 function luaMain.getAudioManager()
-    return nil
+    audio.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.DataPath .. "bundles/demo_audio.bundle")
+    audio.source = Engine.GameObject.New("DemoSounds"):addComponent("AudioSource")
+    return audio
+end
+
+local function finishAudioLoad()
+    local request = audio.request
+    if request and request.isDone then
+        audio.request = nil
+        audio.bundle = request.assetBundle
+        if not audio.bundle then print("demo: no sounds: " .. tostring(request.error)) end
+    end
 end
 
 function luaMain:update()
@@ -170,6 +195,7 @@ function luaMain:update()
             print("demo: the screen stays until you close its window")
         end
     end
+    finishAudioLoad()
     if scene3d.orbit then
         scene3d.orbit.localEulerAngles = Vector3.New(0, Time.time * 90, 0)
     end

@@ -76,6 +76,24 @@ void AnimationCurve::setKeys(std::vector<Keyframe> keys) {
     sortKeys(keys_);
 }
 
+std::vector<Vector4> AnimationCurve::keysAsVectors() const {
+    std::vector<Vector4> out;
+    out.reserve(keys_.size());
+    for (const Keyframe& k : keys_) out.push_back({k.time, k.value, k.inTangent, k.outTangent});
+    return out;
+}
+
+std::optional<AnimationCurve> AnimationCurve::fromVectors(const std::vector<Vector4>& keys) {
+    std::vector<Keyframe> out;
+    out.reserve(keys.size());
+    for (const Vector4& k : keys) {
+        if (!std::isfinite(k.x) || !std::isfinite(k.y) || !std::isfinite(k.z) || !std::isfinite(k.w))
+            return std::nullopt;
+        out.push_back({k.x, k.y, k.z, k.w});
+    }
+    return AnimationCurve(std::move(out));
+}
+
 void AnimationCurve::addKey(Keyframe key) {
     keys_.push_back(key);
     sortKeys(keys_);
@@ -106,6 +124,26 @@ Gradient::Gradient(std::vector<GradientColorKey> colors, std::vector<GradientAlp
     : colors_(std::move(colors)), alphas_(std::move(alphas)) {
     sortByTime(colors_);
     sortByTime(alphas_);
+}
+
+std::vector<Color> Gradient::evenColors() const {
+    const size_t n = std::max(colors_.size(), alphas_.size());
+    std::vector<Color> out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.push_back(evaluate(n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0));
+    return out;
+}
+
+Gradient Gradient::fromEvenColors(const std::vector<Color>& colors) {
+    std::vector<GradientColorKey> c;
+    std::vector<GradientAlphaKey> a;
+    const size_t n = colors.size();
+    for (size_t i = 0; i < n; ++i) {
+        const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
+        c.push_back({colors[i], t});
+        a.push_back({colors[i].a, t});
+    }
+    return Gradient(std::move(c), std::move(a));
 }
 
 Gradient Gradient::constant(Color c) { return Gradient({{c, 0}}, {{c.a, 0}}); }

@@ -4,6 +4,7 @@
 // lifetime" modules, trail and line widths and colours, and animation clips read them.
 #include "engine/base/Math.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -27,6 +28,10 @@ public:
 
     const std::vector<Keyframe>& keys() const { return keys_; }
     void setKeys(std::vector<Keyframe> keys);
+    // The stored form of a curve (templates): each key as (time, value, in tangent, out tangent).
+    std::vector<Vector4> keysAsVectors() const;
+    // Null when a key is not made of finite numbers.
+    static std::optional<AnimationCurve> fromVectors(const std::vector<Vector4>& keys);
     void addKey(Keyframe key);
 
     // 0 without keys; the one key's value with one. Outside the keys, the wrap modes decide:
@@ -59,6 +64,10 @@ public:
 
     const std::vector<GradientColorKey>& colorKeys() const { return colors_; }
     const std::vector<GradientAlphaKey>& alphaKeys() const { return alphas_; }
+    // The stored form of a gradient (templates): colours spread evenly from 0 to 1, as many as
+    // the gradient has colour or alpha keys.
+    std::vector<Color> evenColors() const;
+    static Gradient fromEvenColors(const std::vector<Color>& colors);
     // White and opaque without keys. Blend interpolates between keys; Fixed takes the first key
     // at or after the time.
     Color evaluate(float time) const;

@@ -1,7 +1,8 @@
 #pragma once
 // One frame of UI drawing, ready for a drawer: vertices in screen pixels (origin bottom-left,
 // Y up), triangles as index triples, and commands that draw runs of indices with one texture,
-// optionally clipped to a screen rectangle. Reused from frame to frame: clear() keeps storage.
+// optionally clipped to a screen rectangle; after them, those of the canvases drawn inside the
+// scene, in world space. Reused from frame to frame: clear() keeps storage.
 #include "engine/base/Math.h"
 #include "engine/base/UIVertex.h"
 #include "engine/render/Texture2D.h"
@@ -20,15 +21,33 @@ struct DrawCommand {
     Rect clip;  // screen pixels, when clipped
 };
 
+class Camera;
+
+// A canvas drawn inside the scene instead of over it: its vertices are in world space and its
+// commands follow those over the screen. Clips do not apply to it.
+struct PlacedCanvas {
+    // The one camera that draws it (compared, never read); null: a canvas in the world.
+    const Camera* camera = nullptr;
+    int layer = 0;                   // cameras that see it draw a canvas in the world
+    Vector3 center;                  // sorted by among the transparent renderers
+    int sortingOrder = 0;
+    uint32_t firstCommand = 0, commandCount = 0;
+};
+
 struct DrawList {
     std::vector<UIVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<DrawCommand> commands;
+    std::vector<PlacedCanvas> placed;
+
+    // The commands drawn over the screen: those before the placed canvases'.
+    size_t overlayCommands() const { return placed.empty() ? commands.size() : placed.front().firstCommand; }
 
     void clear() {
         vertices.clear();
         indices.clear();
         commands.clear();
+        placed.clear();
     }
 };
 

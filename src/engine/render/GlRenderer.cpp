@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -43,58 +44,55 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color32 backg
     gl_.ClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, background.a / 255.0f);
     gl_.DepthMask(GL_TRUE);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    GLint screen = 0;
-    gl_.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
-    scene_.render(static_cast<GLuint>(screen), width, height);
-    // Forget uploads whose textures are gone (their addresses may be reused).
-    textures_.forgetDeleted();
 
     // The indices drawn, command by command, without the triangles that point past the vertices.
     indices_.clear();
     batches_.clear();
     const size_t vertexCount = list.vertices.size();
-    for (const DrawCommand& cmd : list.commands) {
+    for (size_t c = 0; c < list.commands.size(); ++c) {
+        const DrawCommand& cmd = list.commands[c];
         if (cmd.firstIndex >= list.indices.size()) continue;
         const size_t end = std::min<size_t>(size_t{cmd.firstIndex} + cmd.indexCount, list.indices.size());
         const uint32_t first = static_cast<uint32_t>(indices_.size());
         for (size_t i = cmd.firstIndex; i + 2 < end; i += 3) {
-            const uint32_t a = list.indices[i], b = list.indices[i + 1], c = list.indices[i + 2];
-            if (a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
-            indices_.insert(indices_.end(), {a, b, c});
+            const uint32_t a = list.indices[i], b = list.indices[i + 1], c2 = list.indices[i + 2];
+            if (a >= vertexCount || b >= vertexCount || c2 >= vertexCount) continue;
+            indices_.insert(indices_.end(), {a, b, c2});
         }
         const uint32_t count = static_cast<uint32_t>(indices_.size()) - first;
         if (count == 0) continue;
-        batches_.push_back({&cmd, first, count});
+        batches_.push_back({&cmd, c, first, count});
     }
-    if (batches_.empty()) return;
+    // Uploaded before the scene, whose cameras draw the canvases placed in it.
+    if (!batches_.empty()) {
+        gl_.BindVertexArray(vertexArray_);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(UIVertex)), list.vertices.data(),
+                       GL_STREAM_DRAW);
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
+                       indices_.data(), GL_STREAM_DRAW);
+        gl_.BindVertexArray(0);
+    }
 
-    const ShaderProgram& program = shaders_.find("UI/Default");
-    gl_.UseProgram(program.id);
+    GLint screen = 0;
+    gl_.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    scene_.setCanvases(list.placed.empty() || batches_.empty() ? nullptr : &list.placed, this);
+    scene_.render(static_cast<GLuint>(screen), width, height);
+    scene_.setCanvases(nullptr, nullptr);
+    // Forget uploads whose textures are gone (their addresses may be reused).
+    textures_.forgetDeleted();
+
+    const size_t overlay = list.overlayCommands();
+    if (batches_.empty() || batches_.front().index >= overlay) return;
     // Screen pixels, origin bottom-left, to clip space; depth is flattened, so no UI mesh is cut
     // by the near or far plane whatever its z.
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float transform[16] = {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 0, 0, -1, -1, 0, 1};
-    gl_.UniformMatrix4fv(program.transform, 1, GL_FALSE, transform);
-    gl_.Uniform4f(program.color, 1, 1, 1, 1);
-    gl_.Uniform1i(program.mainTex, 0);
-    // The UI's meshes are in screen pixels already: the per-instance model matrix is the identity.
-    for (GLuint c = 0; c < 4; ++c)
-        gl_.VertexAttrib4f(ShaderLibrary::kModelAttribute + c, c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f,
-                           c == 2 ? 1.0f : 0.0f, c == 3 ? 1.0f : 0.0f);
-    gl_.Enable(GL_BLEND);
-    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    gl_.BindVertexArray(vertexArray_);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(UIVertex)), list.vertices.data(),
-                   GL_STREAM_DRAW);
-    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(uint32_t)),
-                   indices_.data(), GL_STREAM_DRAW);
-    gl_.ActiveTexture(GL_TEXTURE0);
-    gl_.BindSampler(0, textures_.sampler(TextureWrapMode::Clamp, FilterMode::Bilinear, false));
+    const Matrix4x4 transform{{{2 / w, 0, 0, 0}, {0, 2 / h, 0, 0}, {0, 0, 0, 0}, {-1, -1, 0, 1}}};
+    useUiProgram(transform);
+    gl_.Disable(GL_DEPTH_TEST);
     for (const Batch& batch : batches_) {
+        if (batch.index >= overlay) break;
         const DrawCommand& cmd = *batch.command;
-        gl_.BindTexture(GL_TEXTURE_2D, textures_.texture(cmd.texture ? cmd.texture : Texture2D::white()));
         if (cmd.clipped) {
             // The pixels whose centres lie in [min, max) on both axes, within the target (which
             // also keeps a clip of a broken layout, infinite or not a number, castable).
@@ -108,11 +106,47 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color32 backg
         } else {
             gl_.Disable(GL_SCISSOR_TEST);
         }
-        gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count), GL_UNSIGNED_INT,
-                         reinterpret_cast<const void*>(size_t{batch.first} * sizeof(uint32_t)));
+        drawUiBatch(batch);
     }
     gl_.BindVertexArray(0);
     gl_.Disable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::useUiProgram(const Matrix4x4& transform) {
+    const ShaderProgram& program = shaders_.find("UI/Default");
+    gl_.UseProgram(program.id);
+    gl_.UniformMatrix4fv(program.transform, 1, GL_FALSE, &transform.m[0][0]);
+    gl_.Uniform4f(program.color, 1, 1, 1, 1);
+    gl_.Uniform1i(program.mainTex, 0);
+    // The UI's meshes are in place already: the per-instance model matrix is the identity.
+    for (GLuint c = 0; c < 4; ++c)
+        gl_.VertexAttrib4f(ShaderLibrary::kModelAttribute + c, c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f,
+                           c == 2 ? 1.0f : 0.0f, c == 3 ? 1.0f : 0.0f);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.BindVertexArray(vertexArray_);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindSampler(0, textures_.sampler(TextureWrapMode::Clamp, FilterMode::Bilinear, false));
+}
+
+void GlRenderer::drawUiBatch(const Batch& batch) {
+    const DrawCommand& cmd = *batch.command;
+    gl_.BindTexture(GL_TEXTURE_2D, textures_.texture(cmd.texture ? cmd.texture : Texture2D::white()));
+    gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(size_t{batch.first} * sizeof(uint32_t)));
+}
+
+void GlRenderer::drawCanvas(const PlacedCanvas& canvas, const Matrix4x4& viewProjection) {
+    useUiProgram(viewProjection);
+    // Hidden by what the scene drew in front of it, and hiding nothing drawn after it.
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.DepthMask(GL_FALSE);
+    const size_t end = size_t{canvas.firstCommand} + canvas.commandCount;
+    auto batch = std::lower_bound(batches_.begin(), batches_.end(), size_t{canvas.firstCommand},
+                                  [](const Batch& b, size_t index) { return b.index < index; });
+    for (; batch != batches_.end() && batch->index < end; ++batch) drawUiBatch(*batch);
+    gl_.BindVertexArray(0);
 }
 
 bool GlRenderer::bindImageTarget(int width, int height) {

@@ -1,8 +1,9 @@
 #pragma once
 // Draws frames with OpenGL 3.3 core, in whichever context is current: the window's back buffer,
 // or an off-screen framebuffer that is read back as an image. A frame is the 3-D scene of the
-// enabled cameras (SceneRenderer), when there is a camera, with the UI's draw list over it. Textured,
-// vertex-coloured triangles are drawn with the "UI/Default" shader, blended over what is there
+// enabled cameras (SceneRenderer), when there is a camera, with the UI's draw list over it; the
+// list's canvases placed in the scene are drawn by the cameras instead, depth-tested, unclipped.
+// Textured, vertex-coloured triangles are drawn with the "UI/Default" shader, blended over what is there
 // by source alpha, sampled bilinearly and clamped at the edges, each clipped command through a
 // scissor rectangle covering the pixels whose centres are inside its clip. Textures are
 // uploaded the first time they are drawn and again when their version changes (DeviceTextures).
@@ -18,7 +19,7 @@
 
 namespace engine {
 
-class GlRenderer {
+class GlRenderer final : public CanvasPainter {
 public:
     // Made, used and destroyed while the same context is current.
     explicit GlRenderer(const GlFunctions& gl);
@@ -39,12 +40,19 @@ public:
     SceneRenderer& scene() { return scene_; }
     const GlFunctions& gl() const { return gl_; }
 
+    // A canvas of the list being drawn, for the camera drawing now (CanvasPainter).
+    void drawCanvas(const PlacedCanvas& canvas, const Matrix4x4& viewProjection) override;
+
 private:
     struct Batch {
         const DrawCommand* command;
+        size_t index;           // of the command in the list
         uint32_t first, count;  // in indices_
     };
     bool bindImageTarget(int width, int height);
+    // The UI's program, vertices and blending, with `transform` from the vertices to clip space.
+    void useUiProgram(const Matrix4x4& transform);
+    void drawUiBatch(const Batch& batch);
 
     const GlFunctions& gl_;
     ShaderLibrary shaders_;

@@ -16,45 +16,6 @@ using Builder = ComponentTypeBuilder<PS>;
 
 void refuse(const std::string& field, const std::string& why) { log::error("ParticleSystem {}: {}", field, why); }
 
-std::vector<Vector4> keysOf(const AnimationCurve& c) {
-    std::vector<Vector4> out;
-    for (const Keyframe& k : c.keys()) out.push_back({k.time, k.value, k.inTangent, k.outTangent});
-    return out;
-}
-
-AnimationCurve curveOf(const std::vector<Vector4>& keys) {
-    std::vector<Keyframe> out;
-    for (const Vector4& k : keys) out.push_back({k.x, k.y, k.z, k.w});
-    return AnimationCurve(std::move(out));
-}
-
-bool finiteKeys(const std::vector<Vector4>& keys) {
-    for (const Vector4& k : keys)
-        if (!std::isfinite(k.x) || !std::isfinite(k.y) || !std::isfinite(k.z) || !std::isfinite(k.w)) return false;
-    return true;
-}
-
-// The colours of a gradient at its keys' count of evenly spread times.
-std::vector<Color> colorsOf(const Gradient& g) {
-    size_t n = std::max(g.colorKeys().size(), g.alphaKeys().size());
-    std::vector<Color> out;
-    for (size_t i = 0; i < n; ++i)
-        out.push_back(g.evaluate(n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0));
-    return out;
-}
-
-Gradient gradientOf(const std::vector<Color>& colors) {
-    std::vector<GradientColorKey> c;
-    std::vector<GradientAlphaKey> a;
-    const size_t n = colors.size();
-    for (size_t i = 0; i < n; ++i) {
-        float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
-        c.push_back({colors[i], t});
-        a.push_back({colors[i].a, t});
-    }
-    return Gradient(std::move(c), std::move(a));
-}
-
 template <class Get>
 void curveFields(Builder& b, const std::string& name, Get get, bool allowNegative = true) {
     b.field<std::vector<float>>(
@@ -82,26 +43,28 @@ void curveFields(Builder& b, const std::string& name, Get get, bool allowNegativ
         [get](const PS& ps) {
             const ParticleCurve& c = get(ps);
             bool curve = c.mode == ParticleCurveMode::Curve || c.mode == ParticleCurveMode::TwoCurves;
-            return curve ? keysOf(c.curveMax) : std::vector<Vector4>{};
+            return curve ? c.curveMax.keysAsVectors() : std::vector<Vector4>{};
         },
         [get, name](PS& ps, std::vector<Vector4> keys) {
             if (keys.empty()) return;  // not a curve: what the constants say holds
-            if (!finiteKeys(keys)) return refuse(name + ".curve", "a key is not made of finite numbers");
+            auto curve = AnimationCurve::fromVectors(keys);
+            if (!curve) return refuse(name + ".curve", "a key is not made of finite numbers");
             ParticleCurve& c = get(ps);
-            c.curveMax = curveOf(keys);
+            c.curveMax = std::move(*curve);
             if (c.mode != ParticleCurveMode::TwoCurves) c.mode = ParticleCurveMode::Curve;
         });
     b.field<std::vector<Vector4>>(
         name + ".curveMin",
         [get](const PS& ps) {
             const ParticleCurve& c = get(ps);
-            return c.mode == ParticleCurveMode::TwoCurves ? keysOf(c.curveMin) : std::vector<Vector4>{};
+            return c.mode == ParticleCurveMode::TwoCurves ? c.curveMin.keysAsVectors() : std::vector<Vector4>{};
         },
         [get, name](PS& ps, std::vector<Vector4> keys) {
             if (keys.empty()) return;
-            if (!finiteKeys(keys)) return refuse(name + ".curveMin", "a key is not made of finite numbers");
+            auto curve = AnimationCurve::fromVectors(keys);
+            if (!curve) return refuse(name + ".curveMin", "a key is not made of finite numbers");
             ParticleCurve& c = get(ps);
-            c.curveMin = curveOf(keys);
+            c.curveMin = std::move(*curve);
             c.mode = ParticleCurveMode::TwoCurves;
         });
     b.field<float>(
@@ -135,24 +98,24 @@ void gradientFields(Builder& b, const std::string& name, Get get) {
         [get](const PS& ps) {
             const ParticleGradient& g = get(ps);
             bool gradient = g.mode == ParticleGradientMode::Gradient || g.mode == ParticleGradientMode::TwoGradients;
-            return gradient ? colorsOf(g.gradientMax) : std::vector<Color>{};
+            return gradient ? g.gradientMax.evenColors() : std::vector<Color>{};
         },
         [get](PS& ps, std::vector<Color> v) {
             if (v.empty()) return;
             ParticleGradient& g = get(ps);
-            g.gradientMax = gradientOf(v);
+            g.gradientMax = Gradient::fromEvenColors(v);
             if (g.mode != ParticleGradientMode::TwoGradients) g.mode = ParticleGradientMode::Gradient;
         });
     b.field<std::vector<Color>>(
         name + ".gradientMin",
         [get](const PS& ps) {
             const ParticleGradient& g = get(ps);
-            return g.mode == ParticleGradientMode::TwoGradients ? colorsOf(g.gradientMin) : std::vector<Color>{};
+            return g.mode == ParticleGradientMode::TwoGradients ? g.gradientMin.evenColors() : std::vector<Color>{};
         },
         [get](PS& ps, std::vector<Color> v) {
             if (v.empty()) return;
             ParticleGradient& g = get(ps);
-            g.gradientMin = gradientOf(v);
+            g.gradientMin = Gradient::fromEvenColors(v);
             g.mode = ParticleGradientMode::TwoGradients;
         });
 }

@@ -1,5 +1,7 @@
 #include "engine/render/RenderTypes.h"
 
+#include "engine/base/Log.h"
+
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -16,6 +18,25 @@
 namespace engine {
 
 namespace {
+
+// "widthCurve" (keys as (time, value, in tangent, out tangent), over the length or the age) and
+// "colorGradient" (colours spread evenly) of lines and trails; a curve with a key that is not
+// finite is refused with an error line. Given after the start and end values, they win.
+template <class C>
+void curveAndGradientFields(ComponentTypeBuilder<C>& b, std::string_view type) {
+    b.template field<std::vector<Vector4>>(
+        "widthCurve", [](const C& c) { return c.widthCurve().keysAsVectors(); },
+        [type](C& c, std::vector<Vector4> keys) {
+            auto curve = AnimationCurve::fromVectors(keys);
+            if (!curve) return log::error("{} widthCurve: a key is not made of finite numbers", type);
+            c.setWidthCurve(std::move(*curve));
+        });
+    b.template field<std::vector<Color>>(
+        "colorGradient", [](const C& c) { return c.colorGradient().evenColors(); },
+        [](C& c, std::vector<Color> colors) {
+            if (!colors.empty()) c.setColorGradient(Gradient::fromEvenColors(colors));
+        });
+}
 
 void registerRenderers2d(ComponentRegistry& r) {
     auto sprite = r.add<SpriteRenderer>("SpriteRenderer");
@@ -37,6 +58,7 @@ void registerRenderers2d(ComponentRegistry& r) {
         .field("widthMultiplier", &LineRenderer::widthMultiplier, &LineRenderer::setWidthMultiplier)
         .field("startColor", &LineRenderer::startColor, &LineRenderer::setStartColor)
         .field("endColor", &LineRenderer::endColor, &LineRenderer::setEndColor);
+    curveAndGradientFields(line, "LineRenderer");
     auto trail = r.add<TrailRenderer>("TrailRenderer");
     rendererFields(trail);
     trail.field("time", &TrailRenderer::time, &TrailRenderer::setTime)
@@ -48,6 +70,7 @@ void registerRenderers2d(ComponentRegistry& r) {
         .field("widthMultiplier", &TrailRenderer::widthMultiplier, &TrailRenderer::setWidthMultiplier)
         .field("startColor", &TrailRenderer::startColor, &TrailRenderer::setStartColor)
         .field("endColor", &TrailRenderer::endColor, &TrailRenderer::setEndColor);
+    curveAndGradientFields(trail, "TrailRenderer");
     auto text = r.add<TextMesh>("TextMesh");
     rendererFields(text);
     text.field("text", &TextMesh::text, &TextMesh::setText)

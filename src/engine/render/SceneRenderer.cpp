@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/GameObject.h"
@@ -156,6 +157,18 @@ void SceneRenderer::renderCamera(Camera& camera, Rect viewport) {
         r->render(*this, renderView);
     }
     current_ = nullptr;
+    if (canvases_ && painter_)
+        for (const PlacedCanvas& c : *canvases_) {
+            if (c.commandCount == 0 || (c.camera ? c.camera != &camera : !camera.seesLayer(c.layer))) continue;
+            Item item{};
+            item.canvas = &c;
+            item.queue = Material::kTransparentQueue;
+            item.layerOrder = SortingLayers::orderOf(SortingLayers::kDefaultId);
+            item.sortingOrder = c.sortingOrder;
+            item.distance = Vector3::dot(c.center - cameraPosition_, cameraForward_);
+            item.sequence = static_cast<int>(items_.size());
+            items_.push_back(item);
+        }
 
     ObjectRef<Camera> alive(&camera);
     camera.runCallbacks(Camera::Moment::PreRender);
@@ -198,8 +211,8 @@ void SceneRenderer::renderCamera(Camera& camera, Rect viewport) {
 }
 
 bool SceneRenderer::sameBatch(const Item& a, const Item& b) {
-    return a.program == b.program && a.material == b.material && a.mesh == b.mesh && a.subMesh == b.subMesh &&
-           a.lightmapIndex == b.lightmapIndex && a.lights == b.lights;
+    return !a.canvas && !b.canvas && a.program == b.program && a.material == b.material && a.mesh == b.mesh &&
+           a.subMesh == b.subMesh && a.lightmapIndex == b.lightmapIndex && a.lights == b.lights;
 }
 
 void SceneRenderer::draw(const Mesh& mesh, int subMesh, Material& material, const Matrix4x4& localToWorld) {
@@ -211,6 +224,7 @@ void SceneRenderer::draw(const Mesh& mesh, int subMesh, Material& material, cons
     item.subMesh = subMesh;
     item.material = &material;
     item.program = &program;
+    item.canvas = nullptr;
     item.queue = material.renderQueue() >= 0 ? material.renderQueue() : program.state.queue;
     item.layerOrder = SortingLayers::orderOf(current_->sortingLayerId());
     item.sortingOrder = current_->sortingOrder();
@@ -418,6 +432,11 @@ void SceneRenderer::drawBatches(const Matrix4x4& view, const Matrix4x4& projecti
     int lightmap = -2;
     for (const Batch& batch : batches_) {
         const Item& item = *batch.first;
+        if (item.canvas) {
+            painter_->drawCanvas(*item.canvas, viewProjection);
+            program = nullptr;  // the painter used programs and state of its own
+            continue;
+        }
         UploadedMesh* mesh = upload(*item.mesh);
         if (!mesh || static_cast<size_t>(item.subMesh) >= mesh->parts.size()) continue;
         const UploadedMesh::Part& part = mesh->parts[static_cast<size_t>(item.subMesh)];

@@ -18,6 +18,9 @@
 // against its bounds); renderers with a lightmap index sample that lightmap of LightmapSettings
 // instead. Meshes are copied to the device once per version, held weakly as textures are;
 // nothing is allocated per frame once the scene stops growing.
+//
+// UI canvases placed in the scene join the transparent queue as items of their own, sorted with
+// the renderers by their distance and sorting order, and drawn through a CanvasPainter.
 #include "engine/base/Math.h"
 #include "engine/render/DeviceTextures.h"
 #include "engine/render/GlFunctions.h"
@@ -34,6 +37,16 @@ namespace engine {
 
 class Camera;
 class Light;
+struct PlacedCanvas;
+
+// Draws the UI's canvases placed in the scene when a camera comes to them (the GL renderer).
+class CanvasPainter {
+public:
+    virtual void drawCanvas(const PlacedCanvas& canvas, const Matrix4x4& viewProjection) = 0;
+
+protected:
+    ~CanvasPainter() = default;
+};
 
 class SceneRenderer : public RenderSink {
 public:
@@ -53,6 +66,13 @@ public:
     // Draws through one camera into the framebuffer bound now, at `viewport` (pixels).
     void renderCamera(Camera& camera, Rect viewport);
 
+    // The canvases the next render() draws among the scene's transparent renderers: each by the
+    // camera it names, or by every camera that sees its layer; null: none. Kept until changed.
+    void setCanvases(const std::vector<PlacedCanvas>* canvases, CanvasPainter* painter) {
+        canvases_ = canvases;
+        painter_ = painter;
+    }
+
     // The items handed by the renderers (RenderSink).
     void draw(const Mesh& mesh, int subMesh, Material& material, const Matrix4x4& localToWorld) override;
 
@@ -70,7 +90,7 @@ private:
         int subMesh;
         Material* material;
         const ShaderProgram* program;
-        const Renderer* renderer;
+        const PlacedCanvas* canvas;  // drawn by the painter instead of a mesh
         int queue;
         int layerOrder, sortingOrder;
         float distance;
@@ -144,6 +164,8 @@ private:
     std::vector<Instance> instances_;
     std::vector<Batch> batches_;
     const Renderer* current_ = nullptr;  // the renderer handing items now
+    const std::vector<PlacedCanvas>* canvases_ = nullptr;
+    CanvasPainter* painter_ = nullptr;
     Bounds currentBounds_;
     LightSet currentLights_;
     const RenderTexture* currentTarget_ = nullptr;  // drawn into now; null: the screen

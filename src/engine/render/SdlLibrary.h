@@ -1,7 +1,8 @@
 #pragma once
-// SDL2, opened at run time the first time a window is asked for: a headless run never loads it,
-// nor the display, sound and input libraries it depends on. Its functions are called through
-// this table (sdl.CreateWindow(...) for SDL_CreateWindow); the program does not link SDL2.
+// SDL2, opened at run time the first time a window or a sound device is asked for: a headless run
+// never loads it, nor the display, sound and input libraries it depends on. Its functions are
+// called through this table (sdl.CreateWindow(...) for SDL_CreateWindow); the program does not
+// link SDL2.
 #include <SDL.h>
 
 #include <string>
@@ -14,7 +15,8 @@ namespace engine {
     X(GL_SetAttribute) X(GL_CreateContext) X(GL_DeleteContext) X(GL_MakeCurrent) X(GL_SwapWindow)    \
     X(GL_GetProcAddress) X(GL_GetDrawableSize) X(GL_SetSwapInterval)                                 \
     X(StartTextInput) X(PollEvent) X(WaitEventTimeout)                                               \
-    X(IsScreenSaverEnabled) X(EnableScreenSaver) X(DisableScreenSaver)
+    X(IsScreenSaverEnabled) X(EnableScreenSaver) X(DisableScreenSaver)                              \
+    X(OpenAudioDevice) X(CloseAudioDevice) X(PauseAudioDevice)
 // clang-format on
 
 struct SdlLibrary {

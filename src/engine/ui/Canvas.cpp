@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/base/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
@@ -8,6 +10,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -85,6 +88,52 @@ void Canvas::fitToScreen(Vector2 screen) {
     rt->setLocalScale({s, s, 1});
     rt->setLocalRotation(Quaternion::identity());
     rt->setLocalPosition({screen.x / 2, screen.y / 2, 0});
+}
+
+void Canvas::fitToCamera(const Camera& camera, Vector2 pixels) {
+    RectTransform* rt = rectTransformOf(gameObject());
+    if (!rt) return;
+    // World units per pixel of the camera at the plane.
+    const float height = camera.orthographic()
+                             ? 2 * camera.orthographicSize()
+                             : 2 * planeDistance_ * std::tan(camera.fieldOfView() * 0.5f * kDeg2Rad);
+    const float perPixel = height / std::max(pixels.y, 1.0f);
+    const float s = scaleFactor_;
+    const Transform* eye = camera.transform();
+    rt->setPivot({0.5f, 0.5f});
+    rt->setAnchorMin({0.5f, 0.5f});
+    rt->setAnchorMax({0.5f, 0.5f});
+    rt->setSizeDelta({pixels.x / s, pixels.y / s});
+    rt->setLocalScale({s * perPixel, s * perPixel, s * perPixel});
+    rt->setRotation(eye->rotation());
+    rt->setPosition(eye->position() + eye->rotation() * Vector3{0, 0, planeDistance_});
+}
+
+void Canvas::setRenderMode(RenderMode mode) {
+    if (mode < RenderMode::ScreenSpaceOverlay || mode > RenderMode::WorldSpace) {
+        log::error("canvas \"{}\": render mode {} is none of the three; it keeps its mode", gameObject()->name(),
+                   static_cast<int>(mode));
+        return;
+    }
+    renderMode_ = mode;
+}
+
+void Canvas::setPlaneDistance(float d) {
+    if (d > 0 && std::isfinite(d)) planeDistance_ = d;
+}
+
+bool Canvas::drawnInScene() const {
+    return renderMode_ == RenderMode::WorldSpace || drawingCamera() != nullptr;
+}
+
+Camera* Canvas::drawingCamera() const {
+    return renderMode_ == RenderMode::ScreenSpaceCamera ? worldCamera.get() : nullptr;
+}
+
+Camera* Canvas::eventCamera() const {
+    if (renderMode_ == RenderMode::ScreenSpaceOverlay) return nullptr;
+    if (Camera* c = worldCamera.get()) return c;
+    return renderMode_ == RenderMode::WorldSpace ? Camera::main() : nullptr;
 }
 
 bool Canvas::structureChanged() {

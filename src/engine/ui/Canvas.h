@@ -1,7 +1,13 @@
 #pragma once
-// The root of UI drawing. A root canvas (one without an enabled canvas above it) covers the
-// screen: its rect transform is sized to the screen divided by the scale factor and scaled back
-// up, so world space under it is screen pixels (origin bottom-left, Y up). Root canvases draw in
+// The root of UI drawing. A root canvas (one without an enabled canvas above it) draws in one of
+// three modes. Over the screen (the default), it covers the screen: its rect transform is sized to
+// the screen divided by the scale factor and scaled back up, so world space under it is screen
+// pixels (origin bottom-left, Y up). In a camera's space, it covers the camera's pixel rectangle
+// in the same way but stands at a distance in front of the camera, facing it, one pixel of it one
+// pixel of the camera's; that camera draws it after its opaque queue, depth-tested against the
+// scene (without a live camera it stays over the screen). In the world, its rect transform is
+// placed by its own transform, its size in world units, and every camera that sees its layer
+// draws it among the scene's transparent renderers. Root canvases over the screen draw in
 // ascending sorting order; within a canvas, graphics draw in hierarchy order (parents before
 // children, siblings in order), later ones on top. A canvas keeps what it collected and walks
 // its hierarchy again only when the change marks of the transforms below say it changed.
@@ -13,6 +19,7 @@
 
 namespace engine {
 
+class Camera;
 class CanvasGroup;
 class Graphic;
 class LayoutController;
@@ -21,6 +28,25 @@ class RectTransform;
 class Canvas : public Component {
     QM_COMPONENT(Canvas)
 public:
+    enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+    RenderMode renderMode() const { return renderMode_; }
+    // A value outside the enumeration (from a template) is refused with a log line.
+    void setRenderMode(RenderMode mode);
+    // The camera a canvas in a camera's space is laid out for and drawn by; for a canvas in the
+    // world, the camera whose pointer positions hit it (the main camera when there is none).
+    ObjectRef<Camera> worldCamera;
+    // How far in front of its camera a canvas in a camera's space stands (world units).
+    float planeDistance() const { return planeDistance_; }
+    // Refused (kept as it was) unless finite and positive.
+    void setPlaneDistance(float d);
+    // Drawn inside the scene by cameras rather than over the screen: in the world, or in the
+    // space of a live camera.
+    bool drawnInScene() const;
+    // The camera that draws it alone (in a camera's space), or null.
+    Camera* drawingCamera() const;
+    // The camera whose rays hit it (drawnInScene() only), or null.
+    Camera* eventCamera() const;
+
     int sortingOrder() const { return sortingOrder_; }
     void setSortingOrder(int order) { sortingOrder_ = order; }
     float scaleFactor() const { return scaleFactor_; }
@@ -70,6 +96,8 @@ public:
 
     // Sizes the root rect transform to the screen (root canvases only).
     void fitToScreen(Vector2 screenSize);
+    // Sizes it to the camera's `pixels` and stands it at the plane distance in front of it.
+    void fitToCamera(const Camera& camera, Vector2 pixels);
 
 protected:
     void onEnable() override;
@@ -112,6 +140,8 @@ private:
     bool walk(Transform* t, WalkState s);
     void visitContentChanges(Transform* t);
     void noteEntryChanged(size_t index);
+    RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
+    float planeDistance_ = 100;
     int sortingOrder_ = 0;
     float scaleFactor_ = 1;
     float referencePixelsPerUnit_ = 100;

@@ -158,26 +158,56 @@ void CanvasBatcher::update() {
             batch(canvas, b);
             reassemble = true;
         }
+        if (b.inScene != canvas.drawnInScene()) {
+            b.inScene = canvas.drawnInScene();
+            reassemble = true;
+        }
     }
     if (reassemble)
         assemble();
     else
         for (Batch& b : batches_) copyChanges(b);
+    // Cameras and canvases in the scene move without their vertices changing places in the list.
+    for (size_t i = 0; i < roots.size(); ++i) {
+        const Batch& b = batches_[i];
+        if (!b.inScene) continue;
+        const Canvas& canvas = *roots[i];
+        PlacedCanvas& p = frame_.placed[b.placedIndex];
+        p.camera = canvas.drawingCamera();
+        p.layer = canvas.gameObject()->layer();
+        p.center = canvas.transform()->position();
+        p.sortingOrder = canvas.sortingOrder();
+    }
 }
 
 void CanvasBatcher::assemble() {
     frame_.clear();
-    for (Batch& b : batches_) {
-        b.vertexBase = static_cast<uint32_t>(frame_.vertices.size());
-        b.indexBase = static_cast<uint32_t>(frame_.indices.size());
-        frame_.vertices.insert(frame_.vertices.end(), b.list.vertices.begin(), b.list.vertices.end());
-        for (uint32_t i : b.list.indices) frame_.indices.push_back(b.vertexBase + i);
-        for (DrawCommand run : b.list.commands) {
-            run.firstIndex += b.indexBase;
-            addRun(frame_.commands, run);
+    // The canvases over the screen first, then those in the scene, each with commands of its own.
+    for (bool inScene : {false, true})
+        for (Batch& b : batches_) {
+            if (b.inScene != inScene) continue;
+            b.vertexBase = static_cast<uint32_t>(frame_.vertices.size());
+            b.indexBase = static_cast<uint32_t>(frame_.indices.size());
+            frame_.vertices.insert(frame_.vertices.end(), b.list.vertices.begin(), b.list.vertices.end());
+            for (uint32_t i : b.list.indices) frame_.indices.push_back(b.vertexBase + i);
+            const auto firstCommand = static_cast<uint32_t>(frame_.commands.size());
+            for (DrawCommand run : b.list.commands) {
+                run.firstIndex += b.indexBase;
+                if (inScene) run.clipped = false;
+                // A canvas in the scene draws on its own: its first run joins nothing before it.
+                if (inScene && frame_.commands.size() == firstCommand)
+                    frame_.commands.push_back(std::move(run));
+                else
+                    addRun(frame_.commands, run);
+            }
+            if (inScene) {
+                b.placedIndex = static_cast<uint32_t>(frame_.placed.size());
+                PlacedCanvas& p = frame_.placed.emplace_back();
+                p.firstCommand = firstCommand;
+                p.commandCount = static_cast<uint32_t>(frame_.commands.size()) - firstCommand;
+            }
+            b.dirtyVertexFrom = b.dirtyVertexTo = b.dirtyIndexFrom = b.dirtyIndexTo = 0;
         }
-        b.dirtyVertexFrom = b.dirtyVertexTo = b.dirtyIndexFrom = b.dirtyIndexTo = 0;
-    }
 }
 
 void CanvasBatcher::copyChanges(Batch& b) {

@@ -9,7 +9,9 @@
 // has just those entries written over in place when their sizes, textures and clips stay; an
 // unchanged canvas costs nothing.
 // The draw list is put together again only when a batch changed its size or canvases came,
-// went or changed order; otherwise the changed vertices are copied into it where they lie.
+// went, changed order or moved into or out of the scene; otherwise the changed vertices are
+// copied into it where they lie. Canvases drawn inside the scene come after those over the
+// screen, in world space, unclipped, each listed among the list's placed canvases.
 #include "engine/render/DrawList.h"
 #include "engine/render/Drawer.h"
 
@@ -52,6 +54,8 @@ private:
         // Where the batch lies in the frame's list, and what changed since it was put there.
         uint32_t vertexBase = 0, indexBase = 0;
         uint32_t dirtyVertexFrom = 0, dirtyVertexTo = 0, dirtyIndexFrom = 0, dirtyIndexTo = 0;
+        bool inScene = false;      // the canvas is drawn inside the scene, after those over the screen
+        uint32_t placedIndex = 0;  // in the frame's placed canvases, when in the scene
     };
     // Brings frame_ up to date with the root canvases.
     void update();

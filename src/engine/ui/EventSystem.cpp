@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -73,30 +74,58 @@ bool rectangleContainsScreenPoint(const RectTransform& rt, Vector2 screen) {
 void EventSystem::raycastAll(Vector2 screen, std::vector<RaycastResult>& out) {
     out.clear();
     const auto& roots = ui_.rootCanvases();
-    for (auto canvas = roots.rbegin(); canvas != roots.rend(); ++canvas) {
-        const auto& entries = (*canvas)->entries();
-        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-            Graphic* g = e->graphic;
-            if (!g->raycastTarget() || !e->blocksRaycasts || g->isDestroyed() || !g->isActiveAndEnabled())
-                continue;
-            if (e->clipped && !insideRect(e->clip, screen)) continue;
-            // The entry has the graphic's matrix and rectangle of this frame.
-            Vector2 local;
-            if (!g->rectTransform() || !screenToLocal(e->localToWorld, screen, local) ||
-                !insideRect(e->rect, local))
-                continue;
-            if (!acceptedByFilters(*g, screen)) continue;
-            RaycastResult r;
-            r.gameObject = g->gameObject();
-            r.module = *canvas;
-            r.index = static_cast<int>(out.size());
-            r.depth = g->depth();
-            r.sortingOrder = (*canvas)->sortingOrder();
-            r.screenPosition = screen;
-            r.worldPosition = {screen.x, screen.y, 0};
-            out.push_back(std::move(r));
+    // Canvases over the screen are in front of those in the scene.
+    for (bool inScene : {false, true})
+        for (auto canvas = roots.rbegin(); canvas != roots.rend(); ++canvas) {
+            if ((*canvas)->drawnInScene() != inScene) continue;
+            Vector3 world{screen.x, screen.y, 0};
+            if (inScene && !pointOnCanvas(**canvas, screen, world)) continue;
+            const auto& entries = (*canvas)->entries();
+            for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+                Graphic* g = e->graphic;
+                if (!g->raycastTarget() || !e->blocksRaycasts || g->isDestroyed() || !g->isActiveAndEnabled())
+                    continue;
+                // Clips are screen rectangles, which canvases in the scene do not have.
+                if (!inScene && e->clipped && !insideRect(e->clip, screen)) continue;
+                // The entry has the graphic's matrix and rectangle of this frame.
+                Vector2 local;
+                if (!g->rectTransform()) continue;
+                if (inScene) {
+                    bool invertible = false;
+                    const Vector3 p = e->localToWorld.inverse(&invertible).multiplyPoint(world);
+                    if (!invertible) continue;
+                    local = {p.x, p.y};
+                } else if (!screenToLocal(e->localToWorld, screen, local)) {
+                    continue;
+                }
+                if (!insideRect(e->rect, local) || !acceptedByFilters(*g, screen)) continue;
+                RaycastResult r;
+                r.gameObject = g->gameObject();
+                r.module = *canvas;
+                r.index = static_cast<int>(out.size());
+                r.depth = g->depth();
+                r.sortingOrder = (*canvas)->sortingOrder();
+                r.screenPosition = screen;
+                r.worldPosition = world;
+                out.push_back(std::move(r));
+            }
         }
-    }
+}
+
+bool EventSystem::pointOnCanvas(const Canvas& canvas, Vector2 screen, Vector3& world) {
+    const Camera* camera = canvas.eventCamera();
+    // A canvas in the world that its camera does not draw is not hit through it either.
+    if (!camera || (!canvas.drawingCamera() && !camera->seesLayer(canvas.gameObject()->layer()))) return false;
+    // The ray through the pixel meets the canvas's plane in front of the camera.
+    const Ray ray = camera->screenPointToRay({screen.x, screen.y, 0});
+    const Transform* t = canvas.transform();
+    const Vector3 normal = t->rotation() * Vector3{0, 0, 1};
+    const float facing = Vector3::dot(ray.direction, normal);
+    if (std::fabs(facing) < 1e-6f) return false;  // seen edge-on
+    const float distance = Vector3::dot(t->position() - ray.origin, normal) / facing;
+    if (!(distance >= 0)) return false;
+    world = ray.getPoint(distance);
+    return true;
 }
 
 void EventSystem::setSelectedGameObject(GameObject* object) {

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class Canvas;
 class RectTransform;
 class UiSystem;
 
@@ -27,7 +28,9 @@ public:
     // One frame of event processing (the Input stage).
     void process();
 
-    // Every graphic under the screen point that takes hits, front first.
+    // Every graphic under the screen point that takes hits, front first: those of canvases over
+    // the screen, then those of canvases in the scene, met by the ray of their camera through the
+    // point (RaycastResult::worldPosition says where).
     void raycastAll(Vector2 screenPoint, std::vector<RaycastResult>& out);
 
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
@@ -56,6 +59,8 @@ public:
     }
 
 private:
+    // Where the event camera's ray through the screen point meets the canvas's plane.
+    static bool pointOnCanvas(const Canvas& canvas, Vector2 screen, Vector3& world);
     void raycastPointer();
     void updateHover(GameObject* target);
     void press();

@@ -1,5 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
+#include "engine/render/Camera.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Canvas.h"
@@ -16,6 +17,15 @@ UiSystem* currentUi = nullptr;
 }
 
 UiSystem* UiSystem::current() { return currentUi; }
+
+Vector2 UiSystem::cameraPixels(const Camera& camera) const {
+    // A camera of the screen sees this UI's screen, which may be ahead of the renderer's last size.
+    const Vector2 target = camera.targetTexture() ? camera.targetSize() : screenSize_;
+    const Rect r = camera.rect();
+    const float x0 = std::clamp(r.xMin(), 0.0f, 1.0f), x1 = std::clamp(r.xMax(), 0.0f, 1.0f);
+    const float y0 = std::clamp(r.yMin(), 0.0f, 1.0f), y1 = std::clamp(r.yMax(), 0.0f, 1.0f);
+    return {std::max((x1 - x0) * target.x, 1.0f), std::max((y1 - y0) * target.y, 1.0f)};
+}
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine), previous_(currentUi), events_(*this) {
     registerUiTypes();
@@ -76,9 +86,17 @@ bool UiSystem::layout(Canvas& canvas) {
 void UiSystem::rebuild() {
     sortRoots();
     for (Canvas* canvas : roots_) {
-        if (auto* scaler = canvas->gameObject()->getComponent<CanvasScaler>(); scaler && scaler->enabled())
-            scaler->apply(screenSize_);
-        canvas->fitToScreen(screenSize_);
+        // A canvas in the world keeps the placement and size its own transform gives it.
+        if (canvas->renderMode() != Canvas::RenderMode::WorldSpace) {
+            Camera* camera = canvas->drawingCamera();
+            const Vector2 size = camera ? cameraPixels(*camera) : screenSize_;
+            if (auto* scaler = canvas->gameObject()->getComponent<CanvasScaler>(); scaler && scaler->enabled())
+                scaler->apply(size);
+            if (camera)
+                canvas->fitToCamera(*camera, size);
+            else
+                canvas->fitToScreen(size);
+        }
         canvas->collect();
         // Layout moves rectangles: collect again to draw and hit-test where things now are.
         if (layout(*canvas)) canvas->collect();

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class Camera;
 class Canvas;
 class Engine;
 
@@ -41,6 +42,9 @@ public:
     // Refreshes rootCanvases() and the canvases' entries without rebuilding meshes (the event
     // system does this before it hit-tests, so it never sees objects of an earlier frame).
     void collect();
+
+    // The size in pixels of the camera's viewport, which a canvas in its space covers.
+    Vector2 cameraPixels(const Camera& camera) const;
 
     void addCanvas(Canvas* canvas);
     void removeCanvas(Canvas* canvas);

@@ -1,5 +1,6 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/render/Camera.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -62,7 +63,10 @@ void registerUiTypes() {
         .field("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition);
     r.add<Canvas>("Canvas")
         .field("sortingOrder", &Canvas::sortingOrder, &Canvas::setSortingOrder)
-        .field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit, &Canvas::setReferencePixelsPerUnit);
+        .field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit, &Canvas::setReferencePixelsPerUnit)
+        .field("renderMode", &Canvas::renderMode, &Canvas::setRenderMode)
+        .ref("worldCamera", &Canvas::worldCamera)
+        .field("planeDistance", &Canvas::planeDistance, &Canvas::setPlaneDistance);
     r.add<CanvasScaler>("CanvasScaler")
         .field("uiScaleMode", &CanvasScaler::uiScaleMode)
         .field("scaleFactor", &CanvasScaler::scaleFactor)

@@ -1,16 +1,12 @@
 #include "engine/base/Math.h"
 
+#include "support/VectorAssertions.h"
+
 #include <gtest/gtest.h>
 
 using namespace engine;
 
-namespace {
-void expectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-}  // namespace
+using testsupport::expectNear;
 
 TEST(Math, EulerRotationsTurnAxesTheUsualWay) {
     expectNear(Quaternion::euler({0, 90, 0}) * Vector3{0, 0, 1}, {1, 0, 0});

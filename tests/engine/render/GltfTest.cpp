@@ -18,6 +18,8 @@
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
+#include "support/VectorAssertions.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,11 +32,7 @@ using gltftest::Fixture;
 
 namespace {
 
-void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using testsupport::expectNear;
 
 std::string pngBytes(int width, int height, Color32 c) {
     testsupport::TempDir dir;

@@ -12,6 +12,8 @@
 #include "engine/scene/ObjectTemplate.h"
 #include "engine/scene/Transform.h"
 
+#include "support/VectorAssertions.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,11 +24,7 @@ namespace {
 
 constexpr float kFrame = 0.02f;
 
-void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-3f) { testsupport::expectNear(a, b, tolerance); }
 
 struct Particles : ::testing::Test {
     Engine engine;

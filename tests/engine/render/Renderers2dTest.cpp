@@ -1,5 +1,6 @@
 // Sprites, lines, trails and text meshes: the geometry each hands to the drawing, read back
 // through a sink that records the draws.
+#include "engine/base/Log.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/SortingLayers.h"
@@ -12,7 +13,11 @@
 #include "engine/scene/Transform.h"
 #include "support/AllocationCounter.h"
 
+#include "support/VectorAssertions.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <algorithm>
 #include <vector>
@@ -20,6 +25,8 @@
 using namespace engine;
 
 namespace {
+
+using testsupport::expectNear;
 
 struct RecordingSink : RenderSink {
     struct Draw {
@@ -41,12 +48,6 @@ RenderView viewFrom(Vector3 position) {
     v.position = position;
     v.rotation = Quaternion::identity();
     return v;
-}
-
-void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
 // Every triangle of sub-mesh 0 has its clockwise face towards `viewer` (the direction to it).
@@ -227,6 +228,34 @@ TEST(SpriteRendererTemplate, FieldsNameTheSpriteAndUnknownModesAreRefused) {
     EXPECT_EQ(r->spriteName(), "ui/hero.png");
     EXPECT_EQ(r->drawMode(), SpriteDrawMode::Sliced);
     EXPECT_EQ(r->sortingLayerName(), "Terrain");
+}
+
+TEST(TrailRendererTemplate, AWidthCurveAndAColourGradientComeFromTheirStoredForms) {
+    registerRenderTypes();
+    Engine engine;
+    LogCapture captured;
+    const ComponentType* type = ComponentRegistry::instance().find("TrailRenderer");
+    ASSERT_NE(type, nullptr);
+    auto* go = GameObject::create(engine.scene(), "T");
+    auto* trail = static_cast<TrailRenderer*>(go->attach(type->create()));
+    auto field = [&](const char* name) -> const FieldInfo& {
+        for (const FieldInfo& f : type->fields())
+            if (f.name == name) return f;
+        throw std::runtime_error(std::string("no field ") + name);
+    };
+    ASSERT_TRUE(field("widthCurve").set(*trail, FieldList{Vector4{0, 1, 0, 0}, Vector4{0.5f, 3, 0, 0}, Vector4{1, 0, 0, 0}}));
+    EXPECT_FLOAT_EQ(trail->widthCurve().evaluate(0.5f), 3);
+    ASSERT_TRUE(field("colorGradient").set(*trail, FieldList{Color{1, 0, 0, 1}, Color{0, 0, 1, 0}}));
+    EXPECT_EQ(trail->colorGradient().evaluate(1), (Color{0, 0, 1, 0}));
+    // Read back in the same form.
+    const FieldValue keys = field("widthCurve").get(*trail);
+    ASSERT_NE(keys.get<FieldList>(), nullptr);
+    EXPECT_EQ(keys.get<FieldList>()->size(), 3u);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    field("widthCurve").set(*trail, FieldList{Vector4{0, inf, 0, 0}});
+    EXPECT_TRUE(captured.contains(LogLevel::Error, "TrailRenderer widthCurve: a key is not made of finite numbers"));
+    EXPECT_FLOAT_EQ(trail->widthCurve().evaluate(0.5f), 3);
 }
 
 TEST(LineRenderer, ThreePointsWithAWidthCurveAndAGradient) {

@@ -10,6 +10,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 
+#include "support/VectorAssertions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,11 +20,7 @@ using namespace engine;
 
 namespace {
 
-void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-3f) { testsupport::expectNear(a, b, tolerance); }
 
 // A renderer drawing one fixed mesh, enough to exercise the base class.
 class BoxRenderer : public Renderer {

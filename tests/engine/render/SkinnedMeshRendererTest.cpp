@@ -10,17 +10,15 @@
 #include "engine/scene/Transform.h"
 #include "support/AllocationCounter.h"
 
+#include "support/VectorAssertions.h"
+
 #include <gtest/gtest.h>
 
 using namespace engine;
 
 namespace {
 
-void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
+using testsupport::expectNear;
 
 struct Draw {
     const Mesh* mesh;

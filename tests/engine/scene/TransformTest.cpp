@@ -3,6 +3,8 @@
 #include "engine/scene/Engine.h"
 
 #include <gmock/gmock.h>
+#include "support/VectorAssertions.h"
+
 #include <gtest/gtest.h>
 
 using engine::Engine;
@@ -16,11 +18,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-void expectNear(Vector3 a, Vector3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using testsupport::expectNear;
 
 struct Tree {
     Engine engine;

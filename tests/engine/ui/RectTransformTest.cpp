@@ -2,6 +2,8 @@
 
 #include "engine/ui/CanvasScaler.h"
 
+#include "support/VectorAssertions.h"
+
 #include <gtest/gtest.h>
 
 using engine::Rect;
@@ -19,11 +21,7 @@ void expectRect(Rect r, Rect want) {
     EXPECT_NEAR(r.height, want.height, 1e-3f);
 }
 
-void expectNear(Vector3 a, Vector3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-3f);
-    EXPECT_NEAR(a.y, b.y, 1e-3f);
-    EXPECT_NEAR(a.z, b.z, 1e-3f);
-}
+void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-3f) { testsupport::expectNear(a, b, tolerance); }
 
 struct Parent {
     Screen s;

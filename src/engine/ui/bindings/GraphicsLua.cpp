@@ -1,5 +1,6 @@
 // Textures, sprites and what the UI draws, for scripts.
 #include "engine/lua/ClassBinder.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
@@ -11,7 +12,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/bindings/UiBindings.h"
 
+#include <cmath>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace engine {
 
@@ -72,7 +76,25 @@ void registerUiGraphics(LuaState& lua) {
         .base<Component>()
         .property("sortingOrder", &Canvas::sortingOrder, &Canvas::setSortingOrder)
         .property("scaleFactor", &Canvas::scaleFactor, &Canvas::setScaleFactor)
-        .property("isRootCanvas", &Canvas::isRootCanvas);
+        .property("isRootCanvas", &Canvas::isRootCanvas)
+        .constant("ScreenSpaceOverlay", static_cast<int>(Canvas::RenderMode::ScreenSpaceOverlay))
+        .constant("ScreenSpaceCamera", static_cast<int>(Canvas::RenderMode::ScreenSpaceCamera))
+        .constant("WorldSpace", static_cast<int>(Canvas::RenderMode::WorldSpace))
+        .property("renderMode", [](Canvas& c) { return static_cast<int>(c.renderMode()); },
+                  [](Canvas& c, int mode) {
+                      if (mode < static_cast<int>(Canvas::RenderMode::ScreenSpaceOverlay) ||
+                          mode > static_cast<int>(Canvas::RenderMode::WorldSpace))
+                          throw std::invalid_argument("render mode " + std::to_string(mode) +
+                                                      " is none of Canvas.ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace");
+                      c.setRenderMode(static_cast<Canvas::RenderMode>(mode));
+                  })
+        .property("worldCamera", [](Canvas& c) { return c.worldCamera.get(); },
+                  [](Canvas& c, Camera* camera) { c.worldCamera = ObjectRef<Camera>(camera); })
+        .property("planeDistance", &Canvas::planeDistance, [](Canvas& c, float d) {
+            if (!(d > 0) || !std::isfinite(d))
+                throw std::invalid_argument("the plane distance must be a finite number above 0");
+            c.setPlaneDistance(d);
+        });
 
     ClassBinder<CanvasGroup>(lua, "CanvasGroup", "Engine.UI")
         .base<Component>()
