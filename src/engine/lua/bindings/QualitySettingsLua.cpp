@@ -3,29 +3,23 @@
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/bindings/EngineBindings.h"
 
-#include <lua.hpp>
-
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace engine {
 namespace {
 QualitySettings& quality() { return QualitySettings::instance(); }
-
-// The level names as a new array, lowest first (level 0 is at index 1).
-int levelNames(lua_State* L) {
-    lua_createtable(L, static_cast<int>(QualitySettings::kLevelNames.size()), 0);
-    int index = 1;
-    for (std::string_view name : QualitySettings::kLevelNames) {
-        lua_pushlstring(L, name.data(), name.size());
-        lua_rawseti(L, -2, index++);
-    }
-    return 1;
-}
 }  // namespace
 
 void registerQualitySettings(LuaState& lua) {
     ClassBinder<QualitySettings>(lua, "QualitySettings", "Engine")
-        .rawFunction("getNames", &levelNames)
+        // Lowest first: level 0 is at index 1.
+        .staticFunction("getNames",
+                        [] {
+                            return std::vector<std::string>(QualitySettings::kLevelNames.begin(),
+                                                            QualitySettings::kLevelNames.end());
+                        })
         .staticFunction("getQualityLevel", [] { return quality().level(); })
         // Expensive changes are applied unless the second argument is false.
         .staticFunction("setQualityLevel",
