@@ -1,12 +1,16 @@
 #include "app/ShellAssembly.h"
 
+#include "app/CGameUtil.h"
 #include "app/CGameUtilLua.h"
 #include "app/ColorsLua.h"
+#include "app/HandheldLua.h"
 #include "app/StoragePaths.h"
 #include "engine/anim/bindings/AnimBindings.h"
+#include "engine/assets/Resources.h"
 #include "engine/audio/bindings/AudioBindings.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/LuaState.h"
+#include "engine/lua/bindings/ApplicationCallbacks.h"
 #include "engine/lua/bindings/EngineBindings.h"
 #include "engine/render/bindings/RenderBindings.h"
 #include "engine/tween/bindings/TweenLua.h"
@@ -46,6 +50,12 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("ClickEffect", {"ClickEffect"}, registerClickEffect);
     registry.addOnFirstUse("CGameUtil", {"CGameUtil"}, registerCGameUtil);
     registry.addOnFirstUse("Colors", {"Colors"}, registerColors);
+    registry.addOnFirstUse("Engine.Handheld", {"Engine.Handheld"}, registerHandheld);
+    // The scripts' advertising-identifier requests are answered as CGameUtil's is.
+    engine::ApplicationCallbacks::setAdvertisingIdentifierSource(&CGameUtil::GetGaId);
+    registry.addOnFirstUse("Engine.Resources", {"Engine.Resources"}, [](engine::LuaState& lua) {
+        engine::registerResources(lua, [] { return StoragePaths::DataPath() + engine::Resources::kFolderName; });
+    });
     registry.addOnFirstUse("CUIBase", {"CUIBase"}, registerCUIBase);
     registry.addOnFirstUse("ByteBuffer", {"ByteBuffer"}, registerByteBuffer);
     registry.addOnFirstUse("CNetworkManager", {"CNetworkManager"}, registerCNetworkManager);

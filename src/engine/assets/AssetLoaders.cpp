@@ -1,5 +1,6 @@
 #include "engine/assets/AssetLoaders.h"
 
+#include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/base/TextCase.h"
@@ -31,6 +32,13 @@ std::map<std::string, AssetLoader, std::less<>>& registry() {
             return std::make_shared<TemplateAsset>(name, std::move(*parsed.value));
         };
         builtIn.emplace(TemplateAsset::kExtension, AssetLoader{TemplateAsset::kTypeName, ignoringSource(objectTemplate)});
+        AssetFactory manifest = [](const std::string& name, const std::string& bytes) -> std::shared_ptr<Object> {
+            std::string error;
+            auto parsed = AssetBundleManifest::parse(name, bytes, error);
+            if (!parsed) throw std::runtime_error(error);
+            return parsed;
+        };
+        builtIn.emplace(AssetBundleManifest::kExtension, AssetLoader{AssetBundleManifest::kTypeName, ignoringSource(manifest)});
         return builtIn;
     }();
     return loaders;

@@ -2,7 +2,7 @@
 // Turns the bytes of a bundle entry into a typed asset, chosen by the entry's file extension.
 // The engine's libraries and the shell register loaders for their own types at start; this
 // library registers TextAsset for ".txt", ".json", ".bytes", ".lua" and ".xml", and
-// TemplateAsset for ".template". Main thread only.
+// TemplateAsset for ".template" and AssetBundleManifest for ".manifest". Main thread only.
 //
 // Most assets are one entry; a model file names others beside it (its buffers and images), so a
 // loader may instead take an AssetSource that reads the other entries of the same bundle.

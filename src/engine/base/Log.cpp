@@ -48,6 +48,19 @@ Logger& instance() {
     return logger;
 }
 
+// Copied out under the lock before they are called, so an observer added or removed meanwhile
+// (or one that logs) never waits on it.
+struct Observers {
+    std::mutex mutex;
+    std::vector<std::pair<int, std::shared_ptr<log::Observer>>> list;
+    int nextId = 1;
+};
+
+Observers& observers() {
+    static Observers o;
+    return o;
+}
+
 }  // namespace
 
 struct LogCaptureSink final : spdlog::sinks::base_sink<std::mutex> {
@@ -62,7 +75,31 @@ protected:
 };
 
 namespace log {
-void write(LogLevel level, std::string_view text) { instance().logger->log(toSpd(level), "{}", text); }
+void write(LogLevel level, std::string_view text) {
+    instance().logger->log(toSpd(level), "{}", text);
+    Observers& o = observers();
+    std::vector<std::shared_ptr<Observer>> current;
+    {
+        std::lock_guard lock(o.mutex);
+        if (o.list.empty()) return;
+        for (const auto& [id, observer] : o.list) current.push_back(observer);
+    }
+    for (const auto& observer : current) (*observer)(level, text);
+}
+
+int addObserver(Observer observer) {
+    Observers& o = observers();
+    std::lock_guard lock(o.mutex);
+    o.list.emplace_back(o.nextId, std::make_shared<Observer>(std::move(observer)));
+    return o.nextId++;
+}
+
+void removeObserver(int id) {
+    Observers& o = observers();
+    std::lock_guard lock(o.mutex);
+    o.list.erase(std::remove_if(o.list.begin(), o.list.end(), [id](const auto& entry) { return entry.first == id; }),
+                 o.list.end());
+}
 void setConsoleLevel(LogLevel level) { instance().console->set_level(toSpd(level)); }
 }  // namespace log
 

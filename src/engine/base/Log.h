@@ -3,6 +3,8 @@
 // attach a LogCapture to read them back.
 #include <fmt/format.h>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,6 +33,14 @@ void debug(fmt::format_string<A...> f, A&&... a) { write(LogLevel::Debug, fmt::f
 
 // Lowest level written to the terminal (default Info).
 void setConsoleLevel(LogLevel level);
+
+// Observers see every line written through write(), on the writing thread, after the line is
+// written and outside the log's own lock, so an observer may itself log (and sees that line
+// too: it must guard against its own recursion). Returns an id for removeObserver; a write
+// already under way on another thread may still call an observer once after its removal.
+using Observer = std::function<void(LogLevel level, std::string_view text)>;
+int addObserver(Observer observer);
+void removeObserver(int id);
 }  // namespace log
 
 struct LogLine {

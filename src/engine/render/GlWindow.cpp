@@ -1,5 +1,7 @@
 #include "engine/render/GlWindow.h"
 
+#include "engine/base/Log.h"
+#include "engine/base/QualitySettings.h"
 #include "engine/render/SdlLibrary.h"
 
 #include <fmt/format.h>
@@ -54,7 +56,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const std::string& title, int width, in
     }
     keepLoadedLibraries();
     if (!w->gl_.load(sdl->GL_GetProcAddress, error)) return nullptr;
-    sdl->GL_SetSwapInterval(1);  // wait for the display; the engine paces frames too
+    w->applySwapInterval();  // wait for the display as the quality settings say; the engine paces frames too
     w->description_ = fmt::format("{} on {}", reinterpret_cast<const char*>(w->gl_.GetString(GL_VERSION)),
                                   reinterpret_cast<const char*>(w->gl_.GetString(GL_RENDERER)));
     w->renderer_ = std::make_unique<GlRenderer>(w->gl_);
@@ -81,7 +83,22 @@ void GlWindow::draw(const DrawList& list) {
     renderer_->draw(list, width_, height_, background);
 }
 
-void GlWindow::present() { sdl_->GL_SwapWindow(window_); }
+void GlWindow::present() {
+    applySwapInterval();
+    sdl_->GL_SwapWindow(window_);
+}
+
+void GlWindow::applySwapInterval() {
+    const int wanted = QualitySettings::instance().vSyncCount();
+    if (wanted == swapInterval_) return;
+    swapInterval_ = wanted;
+    // Some drivers take only 0 and 1: waiting for every blank is then the nearest they give.
+    if (sdl_->GL_SetSwapInterval(wanted) != 0 && wanted > 1) {
+        log::warn("vSyncCount {} is not available here ({}); waiting for every vertical blank", wanted,
+                  sdl_->GetError());
+        sdl_->GL_SetSwapInterval(1);
+    }
+}
 
 bool GlWindow::capture(const DrawList& list, std::vector<uint8_t>& pixels) {
     updateSize();

@@ -27,3 +27,28 @@ TEST(Log, CaptureCollectsFromOtherThreadsAndStopsWhenGone) {
     LogCapture fresh;
     EXPECT_TRUE(fresh.lines().empty());
 }
+
+namespace engine {
+namespace {
+
+TEST(Log, ObserversSeeEveryLineAndMayLogThemselves) {
+    LogCapture capture;
+    std::vector<std::string> seen;
+    bool inside = false;
+    const int id = log::addObserver([&](LogLevel level, std::string_view text) {
+        seen.push_back(std::to_string(static_cast<int>(level)) + " " + std::string(text));
+        if (inside) return;
+        inside = true;
+        log::info("echo");  // must not wait on the log's own lock
+        inside = false;
+    });
+    log::warn("first");
+    log::removeObserver(id);
+    log::error("after");
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 first", "1 echo"}));
+    EXPECT_TRUE(capture.contains(LogLevel::Info, "echo"));
+    EXPECT_TRUE(capture.contains(LogLevel::Error, "after"));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,6 +1,8 @@
 // Asset bundles for scripts: Engine.AsyncOperation, Engine.AssetBundle, Engine.AssetBundleRequest
-// and the assets they hold: Engine.TextAsset and Engine.ObjectTemplate.
+// and the assets they hold: Engine.TextAsset, Engine.ObjectTemplate and a bundle set's
+// Engine.AssetBundleManifest.
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/TemplateAsset.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/base/AsyncOperation.h"
@@ -48,6 +50,16 @@ void registerAssetTypes(LuaState& lua) {
         .function("instantiate", [](TemplateAsset& t, Transform* parent) {
             return t.instantiate(bindings::runningEngine().scene(), parent);
         }, {"parent"});
+
+    // From a bundle entry (loadAsset) or a file; nil, with a log line, when malformed.
+    ClassBinder<AssetBundleManifest>(lua, "AssetBundleManifest", "Engine")
+        .base<Object>()
+        .staticFunction("loadFromFile", [](const std::string& path) { return AssetBundleManifest::loadFromFile(path); },
+                        {"path"})
+        .function("getAllAssetBundles", &AssetBundleManifest::allAssetBundles)
+        .function("getAllDependencies", &AssetBundleManifest::allDependencies, {"assetBundleName"})
+        .function("getDirectDependencies", &AssetBundleManifest::directDependencies, {"assetBundleName"})
+        .function("getAssetBundleHash", &AssetBundleManifest::assetBundleHash, {"assetBundleName"});
 }
 
 }  // namespace engine

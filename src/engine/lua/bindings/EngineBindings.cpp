@@ -21,12 +21,12 @@ void addEngineBindings(BindingRegistry& registry) {
                            {"Engine.Object", "Engine.GameObject", "Engine.Component", "Engine.Transform"},
                            registerSceneTypes);
     registry.addOnFirstUse("Engine.Time", {"Engine.Time"}, registerTime);
-    registry.addOnFirstUse("Engine.Application", {"Engine.Application"}, registerApplication);
+    registry.addOnFirstUse("Engine.Application", {"Engine.Application", "Engine.LogType"}, registerApplication);
     registry.addOnFirstUse("Engine.Prefs", {"Engine.Prefs"}, registerPreferences);
     registry.addOnFirstUse("Engine.Logger", {"Engine.Logger"}, registerLogger);
     registry.addOnFirstUse("Engine.AssetBundle",
                            {"Engine.AssetBundle", "Engine.AssetBundleRequest", "Engine.AsyncOperation",
-                            "Engine.ObjectTemplate", "Engine.TextAsset"},
+                            "Engine.ObjectTemplate", "Engine.TextAsset", "Engine.AssetBundleManifest"},
                            registerAssetTypes);
     registry.addOnFirstUse("Engine.WebRequest", {"Engine.WebRequest"}, registerWebRequest);
     registry.addOnFirstUse("Engine.Input, Screen",
@@ -34,6 +34,7 @@ void addEngineBindings(BindingRegistry& registry) {
                             "Engine.ScreenOrientation", "Engine.SleepTimeout"},
                            registerInput);
     registry.addOnFirstUse("Engine.DeviceInfo", {"Engine.DeviceInfo"}, registerDeviceInfo);
+    registry.addOnFirstUse("Engine.QualitySettings", {"Engine.QualitySettings"}, registerQualitySettings);
     registry.addOnFirstUse("Collections.TextDictionary", {"Collections.TextDictionary"}, registerTextDictionary);
 }
 
