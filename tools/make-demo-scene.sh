@@ -12,9 +12,9 @@ python3 - "$here/content/scene" "$work" "$here/content/bundles/demo_scene.bundle
 import importlib.util, math, os, sys, zipfile
 source, work, out = sys.argv[1:4]
 # The PNG writer of the model tool, so both draw their textures the same way.
-spec = importlib.util.spec_from_file_location("make_gltf", os.path.join(os.path.dirname(source), "..", "tools", "make-gltf.py"))
-make_gltf = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(make_gltf)
+found = importlib.util.spec_from_file_location("make_gltf", os.path.join(os.path.dirname(source), "..", "tools", "make-gltf.py"))
+make_gltf = importlib.util.module_from_spec(found)
+found.loader.exec_module(make_gltf)
 png = make_gltf.png
 
 def spark(x, y):
