@@ -148,7 +148,7 @@ int Animator::layerFor(int stateHash, int layer, int& state) const {
     return -1;
 }
 
-void Animator::start(int layer, int state, float normalizedTime, float fade) {
+void Animator::enterState(int layer, int state, float normalizedTime, float fade) {
     LayerRun& run = layers_[layer];
     float time = normalizedTime * stateLength(layer, state);
     if (run.next >= 0) {
@@ -171,25 +171,25 @@ void Animator::start(int layer, int state, float normalizedTime, float fade) {
 void Animator::play(std::string_view state, int layer, float normalizedTime) {
     int s, l = layerFor(stringToHash(state), layer, s);
     if (l < 0) return reportOnce("no state \"" + std::string(state) + "\"");
-    start(l, s, normalizedTime, 0);
+    enterState(l, s, normalizedTime, 0);
 }
 
 void Animator::play(int stateHash, int layer, float normalizedTime) {
     int s, l = layerFor(stateHash, layer, s);
     if (l < 0) return reportOnce("no state with id " + std::to_string(stateHash));
-    start(l, s, normalizedTime, 0);
+    enterState(l, s, normalizedTime, 0);
 }
 
 void Animator::crossFade(std::string_view state, float duration, int layer, float normalizedTime) {
     int s, l = layerFor(stringToHash(state), layer, s);
     if (l < 0) return reportOnce("no state \"" + std::string(state) + "\"");
-    start(l, s, normalizedTime, duration);
+    enterState(l, s, normalizedTime, duration);
 }
 
 void Animator::crossFade(int stateHash, float duration, int layer, float normalizedTime) {
     int s, l = layerFor(stateHash, layer, s);
     if (l < 0) return reportOnce("no state with id " + std::to_string(stateHash));
-    start(l, s, normalizedTime, duration);
+    enterState(l, s, normalizedTime, duration);
 }
 
 int Animator::layerCount() const { return static_cast<int>(layers_.size()); }
@@ -261,9 +261,9 @@ void Animator::checkTransitions(int layer) {
     const AnimatorLayer& l = controller_->layers[layer];
     float normalized = run.time / stateLength(layer, run.current);
     for (const AnimatorTransition& t : l.anyStateTransitions)
-        if (t.destination != run.current && conditionsHold(t, normalized)) return start(layer, t.destination, 0, t.duration);
+        if (t.destination != run.current && conditionsHold(t, normalized)) return enterState(layer, t.destination, 0, t.duration);
     for (const AnimatorTransition& t : l.states[run.current].transitions)
-        if (conditionsHold(t, normalized)) return start(layer, t.destination, 0, t.duration);
+        if (conditionsHold(t, normalized)) return enterState(layer, t.destination, 0, t.duration);
 }
 
 void Animator::advanceAnimation(float deltaSeconds) {

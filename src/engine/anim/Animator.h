@@ -106,7 +106,7 @@ private:
     void setValue(int index, double value);
     double value(int index) const { return index < 0 ? 0 : values_[index]; }
     int layerFor(int stateHash, int layer, int& state) const;
-    void start(int layer, int state, float normalizedTime, float fade);
+    void enterState(int layer, int state, float normalizedTime, float fade);
     bool conditionsHold(const AnimatorTransition& transition, float normalizedTime);
     void checkTransitions(int layer);
     float stateLength(int layer, int state) const;
