@@ -22,9 +22,11 @@ ApplicationCallbacks::AdvertisingIdentifierSource& advertisingSource() {
     return source;
 }
 
+// Never destroyed: a Lua state closed at exit (after this list would have gone, when the list
+// was made after the state's owner) still takes its callbacks out of it.
 std::vector<ApplicationCallbacks*>& liveCallbacks() {  // main thread
-    static std::vector<ApplicationCallbacks*> live;
-    return live;
+    static auto* live = new std::vector<ApplicationCallbacks*>;
+    return *live;
 }
 
 // The traceback of the script running now, or "" when no script is running.
