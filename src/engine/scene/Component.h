@@ -13,6 +13,9 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class Collider;
+class Collision;
+class ControllerColliderHit;
 
 class Component : public Object {
 public:
@@ -39,6 +42,19 @@ public:
 
     // Registered type name (the template and script name of the component type).
     virtual std::string_view typeName() const = 0;
+
+    // Contact events, called by the physics world during its step (main thread) on every
+    // component of both objects of a pair, enabled or not. `other` is the collider of the other
+    // object. A trigger's exit, a collision's exit and the stays of each step follow their enter
+    // exactly once per pair; the records live for the call only.
+    virtual void onTriggerEnter(Collider& other) {}
+    virtual void onTriggerStay(Collider& other) {}
+    virtual void onTriggerExit(Collider& other) {}
+    virtual void onCollisionEnter(const Collision& collision) {}
+    virtual void onCollisionStay(const Collision& collision) {}
+    virtual void onCollisionExit(const Collision& collision) {}
+    // The object's character controller touched `hit.collider()` during a move.
+    virtual void onControllerColliderHit(const ControllerColliderHit& hit) {}
 
 protected:
     Component();

@@ -2,6 +2,7 @@
 // Root of everything that lives in a scene. Objects are owned through shared_ptr by the scene
 // (game objects) or by their game object (components); everyone else, scripts included, holds
 // a weak reference and must expect the object to be gone or destroyed.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,22 @@ public:
     // shared_ptr, but it must not be used.
     bool isDestroyed() const { return destroyed_; }
 
+    // Editor-facing flags kept for scripts and templates (bit values of HideFlags); the shell
+    // itself only stores them: hidden objects are still updated and drawn.
+    enum HideFlags : uint32_t {
+        HideNone = 0,
+        HideInHierarchy = 1,
+        HideInInspector = 2,
+        DontSaveInEditor = 4,
+        NotEditable = 8,
+        DontSaveInBuild = 16,
+        DontUnloadUnusedAsset = 32,
+        DontSave = 52,
+        HideAndDontSave = 61,
+    };
+    uint32_t hideFlags() const { return hideFlags_; }
+    void setHideFlags(uint32_t flags) { hideFlags_ = flags; }
+
 protected:
     explicit Object(std::string name);
     void markDestroyed() { destroyed_ = true; }
@@ -30,6 +47,7 @@ private:
     std::string name_;
     int instanceId_;
     bool destroyed_ = false;
+    uint32_t hideFlags_ = HideNone;
 };
 
 // The scripts' "is this gone?" test: true for null and for destroyed objects.

@@ -20,6 +20,7 @@ void registerSceneTypes(LuaState& lua) {
     ClassBinder<Object>(lua, "Object", "Engine")
         .property("name", [](Object& o) { return o.name(); }, [](Object& o, std::string name) { o.setName(std::move(name)); })
         .property("instanceId", &Object::instanceId)
+        .property("hideFlags", &Object::hideFlags, &Object::setHideFlags)
         .staticFunction("destroy", [](Object* o) { if (o) scene().destroy(o); }, {"object"})
         .staticFunction("destroyImmediate", [](Object* o) { if (o) scene().destroyImmediate(o); }, {"object"})
         .staticFunction("dontDestroyOnLoad", [](GameObject* o) { if (o) scene().dontDestroyOnLoad(o); }, {"object"})

@@ -1,0 +1,28 @@
+#pragma once
+// One collider that a character controller touched during a move: where, the surface normal, and
+// the move that touched it.
+#include "engine/base/Math.h"
+
+namespace engine {
+
+class CharacterController;
+class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+
+class ControllerColliderHit {
+public:
+    CharacterController* controller = nullptr;
+    Collider* collider = nullptr;
+    Vector3 point{};
+    Vector3 normal{};
+    Vector3 moveDirection{};  // the move's direction, normalised
+    float moveLength = 0;     // how far the move went before the hit
+
+    GameObject* gameObject() const;
+    Transform* transform() const;
+    Rigidbody* rigidbody() const;
+};
+
+}  // namespace engine
