@@ -30,6 +30,7 @@
 #include "ui/CUIBaseLua.h"
 #include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
+#include "ui/UIImageLua.h"
 #include "ui/ProxyLua.h"
 #include "ui/UiWidgetTypes.h"
 #include "ui/UIRichTextLua.h"
@@ -60,6 +61,7 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("ByteBuffer", {"ByteBuffer"}, registerByteBuffer);
     registry.addOnFirstUse("CNetworkManager", {"CNetworkManager"}, registerCNetworkManager);
     registry.addOnFirstUse("DoTweenHelper", {"DoTweenHelper"}, registerDoTweenHelper);
+    registry.addOnFirstUse("UIImage", {"UIImage"}, registerUIImage);
     registry.addOnFirstUse("EventSender", {"EventSender"}, registerEventSender);
     registry.add("CDelayCallBack", registerCDelayCallBack);
     registry.addOnFirstUse("CSDKMangaer", {"CSDKMangaer"}, registerCSDKMangaer);

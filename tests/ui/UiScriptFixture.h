@@ -15,6 +15,7 @@
 #include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
 #include "ui/ProxyLua.h"
+#include "ui/UIImageLua.h"
 #include "ui/UIRichTextLua.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,7 @@ private:
             r.add("UIRichText", registerUIRichText);
             r.add("ClickEffect", registerClickEffect);
             r.add("CUIBase", registerCUIBase);
+            r.add("UIImage", registerUIImage);
             r.add("EventSender", registerEventSender);
             r.add("Proxy", registerProxy);
             engine::addEngineBindings(r);
