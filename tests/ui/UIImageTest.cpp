@@ -1,12 +1,19 @@
 // The image with a polygon hit area and cut-out holes: the strict crossing count at the
 // polygon's edges and corners, hits passing through to what lies below, the hole mask's pixels
-// and where it goes.
+// and where it goes, and the holes drawn by the demo content's hollow shader.
 #include "engine/base/Log.h"
+#include "engine/render/OffscreenDrawer.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/render/ShaderSource.h"
+#include "engine/ui/CanvasBatcher.h"
 #include "engine/ui/UiFixture.h"
 #include "ui/UIImage.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using engine::GameObject;
@@ -201,6 +208,53 @@ TEST(UIImageHoles, AnImageOfNoSizeGetsNoMaskAndSaysSo) {
     image->setHollws({Rect{0, 0, 5, 5}});
     EXPECT_FALSE(image->hollowTexture());
     EXPECT_TRUE(log.containsSubstring("UIImage.setHollws on 'Flat': no mask for an image of size 0 x 30"));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo content's hollow shader, as the content ships it.
+void loadHollowShader() {
+    std::ifstream in(std::string(QM_SOURCE_DIR) + "/content/effects/UIHollow.glsl");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto source = engine::ShaderSource::parse(text.str(), error);
+    ASSERT_TRUE(source) << error;
+    ASSERT_EQ(source->name, "UI/Hollow");
+    engine::ShaderLibrary::addContentShader(std::move(*source));
+}
+
+// Drawn by the GL renderer: the holes of a dark guide over a red button show the button.
+TEST(UIImageHoles, TheHolesShowWhatLiesBelowInTheDrawnImage) {
+    loadHollowShader();
+    Screen s{{200, 100}};
+    std::string error;
+    auto image = engine::OffscreenDrawer::create(200, 100, error);
+    ASSERT_TRUE(image) << error;
+    engine::CanvasBatcher batcher{s.ui};
+    batcher.attach(*image);
+    s.add("Button", {0, 0}, {200, 100})->addComponent<engine::Image>()->setColor({1, 0, 0, 1});
+    auto* guide = s.add("Guide", {0, 0}, {200, 100})->addComponent<UIImage>();
+    guide->setColor({0, 0, 0.5f, 1});
+    guide->setMaterial(std::make_shared<engine::Material>("UI/Hollow"));
+    guide->setHollws({Rect{0, 0, 50, 20}, Rect{100, 50, 40, 40}});
+    s.frame();
+    auto at = [&](int x, int y) { return image->pixel(x, y); };  // bottom-left first, as the mask
+    EXPECT_EQ(at(75, 40), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(124, 59), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(199, 99), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(180, 80), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(70, 40), (engine::Color32{0, 0, 128, 255}));
+    EXPECT_EQ(at(100, 65), (engine::Color32{0, 0, 128, 255}));
+    EXPECT_EQ(at(0, 0), (engine::Color32{0, 0, 128, 255}));
+
+    // A new mask shows at once; without holes the guide covers everything.
+    guide->setHollws({});
+    s.frame();
+    EXPECT_EQ(at(100, 50), (engine::Color32{0, 0, 128, 255}));
+    EXPECT_EQ(at(180, 80), (engine::Color32{0, 0, 128, 255}));
 }
 
 }  // namespace
