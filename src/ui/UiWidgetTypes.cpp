@@ -11,7 +11,10 @@
 #include "ui/EventSender.h"
 #include "ui/Proxy.h"
 #include "ui/UIImage.h"
+#include "ui/ReloadingShader.h"
 #include "ui/UILoopEffect.h"
+#include "ui/UIParticleSystem.h"
+#include "ui/UIReloadingShader.h"
 #include "ui/UIRichText.h"
 
 namespace quillmoor {
@@ -84,6 +87,10 @@ void registerUiWidgetTypes() {
                 e.configs = std::move(configs);
             })
         .field("valid", &UILoopEffect::valid);
+    r.add<ReloadingShader>("ReloadingShader").ref("ps", &ReloadingShader::ps);
+    r.add<UIReloadingShader>("UIReloadingShader").ref("ps", &UIReloadingShader::ps);
+    auto particles = r.add<UIParticleSystem>("UIParticleSystem");
+    engine::graphicFields(particles);
     r.add<Proxy>("Proxy");
     r.add<CUIBase>("CUIBase");
 }
