@@ -9,6 +9,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/bindings/AudioBindings.h"
 #include "engine/lua/BindingRegistry.h"
+#include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaState.h"
 #include "engine/lua/bindings/ApplicationCallbacks.h"
 #include "engine/lua/bindings/EngineBindings.h"
@@ -103,6 +104,23 @@ public:
 engine::BindingRegistry& shellBindings() {
     static engine::BindingRegistry registry = makeRegistry();
     return registry;
+}
+
+std::string shellApiReference(engine::ApiFormat format) {
+    // Bindings describe their members only while asked to: a game's run has no use for it.
+    const bool recording = engine::detail::ClassRegistry::recordReference;
+    engine::detail::ClassRegistry::recordReference = true;
+    std::string text;
+    try {
+        engine::LuaState lua;
+        shellBindings().registerAll(lua);
+        text = engine::writeApiReference(lua, format);
+    } catch (...) {
+        engine::detail::ClassRegistry::recordReference = recording;
+        throw;
+    }
+    engine::detail::ClassRegistry::recordReference = recording;
+    return text;
 }
 
 void startScriptHost() {
