@@ -66,6 +66,9 @@ TEST_F(EngineBindingsTest, GameObjectsFromScripts) {
     EXPECT_EQ(eval<std::string>(lua_, "child:getComponent('Spinner').name"), "Child");
     EXPECT_TRUE(eval<bool>(lua_, "child:getComponent('Spinner') == spinner"));
     EXPECT_EQ(errorOf(lua_, "child:addComponent('Nothing')"), "GameObject.addComponent: no component type 'Nothing'");
+    EXPECT_EQ(errorOf(lua_, "child:getComponent('Nothing')"), "GameObject.getComponent: no component type 'Nothing'");
+    EXPECT_TRUE(eval<bool>(lua_, "root:getComponent('Spinner') == nil"));  // a known type that is absent
+    EXPECT_TRUE(eval<bool>(lua_, "child:addComponent('Transform') == child.transform"));
 
     run("root:setActive(false)");
     EXPECT_FALSE(eval<bool>(lua_, "child.activeInHierarchy"));
