@@ -123,6 +123,9 @@ int runShell(const RunOptions& options) {
     engine::Preferences preferences(app.persistentDataPath() + "/" + AppConst::AppName + "-preferences.json");
     preferences.setAutoSave(true);
     app.setPreferences(&preferences);
+    engine::Preferences shellPreferences(app.persistentDataPath() + "/" + AppConst::AppName + "-shell-preferences.json");
+    shellPreferences.setAutoSave(true);
+    app.setShellPreferences(&shellPreferences);
 
     engine::log::info("quillmoor {}: data in {}, packaged content in {}{}", QM_VERSION, app.persistentDataPath(),
                       app.streamingAssetsPath(), options.headless ? ", headless" : "");
@@ -165,6 +168,7 @@ int runShell(const RunOptions& options) {
     }
     engine::HostBridge::install(nullptr);
     app.setPreferences(nullptr);
+    app.setShellPreferences(nullptr);
     return status;
 }
 
