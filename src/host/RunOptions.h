@@ -1,6 +1,7 @@
 #pragma once
 // What `quillmoor run` was asked to do.
 #include <string>
+#include <vector>
 
 namespace quillmoor {
 
@@ -42,6 +43,7 @@ inline constexpr int kScriptErrorStatus = 3;
 int runShell(const RunOptions& options);
 
 // `quillmoor pack`: writes the release files of a content folder; returns the exit status.
-int runPack(const std::string& dir, const std::string& version, const std::string& signingKeyFile);
+int runPack(const std::string& dir, const std::string& version, const std::string& signingKeyFile,
+            const std::vector<std::string>& excludes);
 
 }  // namespace quillmoor
