@@ -76,8 +76,7 @@ bool isExcludedFromPack(const std::string& relative, const std::vector<std::stri
     return false;
 }
 
-PackResult packContentFolder(const std::string& dir, const std::string& version, const std::string& signingKeyPem,
-                             const std::vector<std::string>& excludes) {
+PackResult packContentFolder(const std::string& dir, const std::string& version, const PackOptions& options) {
     if (!ContentVersion::parse(version)) throw PackError("the version \"" + version + "\" is not four integers a.b.c.d");
     if (!engine::files::isDirectory(dir)) throw PackError("no folder " + dir);
     const std::string root = dir.back() == '/' ? dir : dir + "/";
@@ -85,7 +84,7 @@ PackResult packContentFolder(const std::string& dir, const std::string& version,
     std::string manifest;
     try {
         std::vector<std::string> patterns = kLeftovers;
-        patterns.insert(patterns.end(), excludes.begin(), excludes.end());
+        patterns.insert(patterns.end(), options.excludes.begin(), options.excludes.end());
         for (std::string& p : packIgnorePatterns(root)) patterns.push_back(std::move(p));
         for (const auto& relative : engine::files::listFilesRecursive(root)) {
             if (relative == "files.txt" || relative == "version.txt" || relative == "files.txt.sig") continue;
@@ -93,7 +92,7 @@ PackResult packContentFolder(const std::string& dir, const std::string& version,
             if (auto refused = refuseContentPath(relative))
                 throw PackError("cannot publish \"" + relative + "\": " + *refused);
             const std::string path = root + relative;
-            if (relative.ends_with(".lua"))
+            if (options.checkScripts && relative.ends_with(".lua"))
                 if (std::string error = luaCompileError(relative, path); !error.empty()) throw PackError(error);
             const uint64_t size = engine::files::fileSize(path);
             manifest += fmt::format("{}|{}|{}\n", relative, engine::md5HexOfFile(path), size);
@@ -101,8 +100,8 @@ PackResult packContentFolder(const std::string& dir, const std::string& version,
             result.bytes += size;
         }
         std::string signature;
-        if (!signingKeyPem.empty()) {
-            signature = signManifest(signingKeyPem, manifest);
+        if (!options.signingKeyPem.empty()) {
+            signature = signManifest(options.signingKeyPem, manifest);
             result.signed_ = true;
         }
         engine::files::writeAtomic(root + "files.txt", manifest);

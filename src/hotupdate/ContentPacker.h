@@ -29,8 +29,12 @@ struct PackResult {
 // PackError for a version that is not four integers, a file name that the update would refuse, a
 // Lua file that does not compile (file, line and message), an unusable key, or a folder that
 // cannot be read or written.
-PackResult packContentFolder(const std::string& dir, const std::string& version,
-                             const std::string& signingKeyPem = {}, const std::vector<std::string>& excludes = {});
+struct PackOptions {
+    std::string signingKeyPem;  // empty: no signature
+    std::vector<std::string> excludes;
+    bool checkScripts = true;  // compile every Lua file first
+};
+PackResult packContentFolder(const std::string& dir, const std::string& version, const PackOptions& options = {});
 
 // Whether `relative` (a file's path below the folder, with '/') is left out by `patterns`.
 bool isExcludedFromPack(const std::string& relative, const std::vector<std::string>& patterns);

@@ -76,7 +76,11 @@ public:
                              const std::string& key = {}) {
         std::filesystem::create_directories(folder);
         for (const auto& [path, bytes] : files) testsupport::writeFile(std::filesystem::path(folder) / path, bytes);
-        packContentFolder(folder, version, key);
+        // The releases of these tests carry placeholder texts under script names, not scripts.
+        PackOptions options;
+        options.signingKeyPem = key;
+        options.checkScripts = false;
+        packContentFolder(folder, version, options);
     }
     void writePackaged(const Files& files, const std::string& version = "1.0.0.1") {
         writeRelease(packaged(), files, version);
