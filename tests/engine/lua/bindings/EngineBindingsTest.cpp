@@ -186,3 +186,25 @@ TEST_F(EngineBindingsTest, TemplatesFromABundle) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// What a class offers, listed for scripts: its functions and properties with those of its bases,
+// from the class table or from an instance.
+TEST_F(EngineBindingsTest, DescribeListsFunctionsAndPropertiesWithTheBasesOnes) {
+    run(R"(
+        local d = Engine.describe(Engine.GameObject)
+        local fromObject = Engine.describe(Engine.GameObject.New('Probe'))
+        local function has(list, name) for _, n in ipairs(list) do if n == name then return true end end return false end
+        result = d.name .. ' ' .. tostring(fromObject.name == d.name)
+            .. ' ' .. tostring(has(d.functions, 'addComponent') and has(d.functions, 'destroy'))
+            .. ' ' .. tostring(has(d.properties, 'activeSelf') and has(d.properties, 'name'))
+            .. ' ' .. tostring(has(d.properties, 'addComponent'))
+    )");
+    EXPECT_EQ(eval<std::string>(lua_, "result"), "Engine.GameObject true true true false");
+    EXPECT_EQ(errorOf(lua_, "Engine.describe(5)"), "Engine.describe: a class or an object of one expected, got number");
+}
+
+}  // namespace
+}  // namespace engine
