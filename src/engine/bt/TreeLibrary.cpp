@@ -21,6 +21,10 @@ std::string TreeLibrary::pathOf(std::string_view name) const {
 }
 
 std::shared_ptr<const BehaviorTree> TreeLibrary::load(std::string_view name, const AgentType& type) {
+    if (name.empty()) {
+        log::error("behaviour tree in {}: no tree name given", folder_);
+        return nullptr;
+    }
     std::string path = pathOf(name);
     auto key = std::make_pair(path, &type);
     if (auto it = trees_.find(key); it != trees_.end()) return it->second;

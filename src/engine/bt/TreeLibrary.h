@@ -29,8 +29,9 @@ public:
     // The file of a tree name: folder/name plus the format's extension (unless name has it).
     std::string pathOf(std::string_view name) const;
 
-    // The tree `name` for agents of `type`; null when the file is missing, malformed or names
-    // what the type does not have, after one error line naming the file (and line and name).
+    // The tree `name` for agents of `type`; null when the name is empty or the file is missing,
+    // malformed or names what the type does not have, after one error line naming the file
+    // (and line and name).
     std::shared_ptr<const BehaviorTree> load(std::string_view name, const AgentType& type);
 
     // Forgets the loaded trees (agents keep theirs): the next loads read the files again.

@@ -152,6 +152,7 @@ TEST_F(TreeLibraryTest, AFileThatCannotBeLoadedLeavesTheAgentWithoutATreeAndOneL
     Walker* w = walker("w");
     const std::string folder = (dir_ / "trees").string();
     const std::pair<const char*, std::string> cases[] = {
+        {"", "behaviour tree in " + folder + ": no tree name given"},
         {"missing", "behaviour tree " + folder + "/missing.xml: no such file"},
         {"unknown", "behaviour tree " + folder + "/unknown.xml:3: unknown node 'Run'"},
         {"broken", "behaviour tree " + folder + "/broken.xml:2: malformed XML: Start-end tags mismatch"},
