@@ -5,10 +5,13 @@
 #include "app/ColorsLua.h"
 #include "app/HandheldLua.h"
 #include "app/StoragePaths.h"
+#include "battle/CMonsterConfigDataLua.h"
+#include "battle/CMonsterUnitLua.h"
 #include "engine/anim/bindings/AnimBindings.h"
 #include "engine/physics/bindings/PhysicsBindings.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/bindings/AudioBindings.h"
+#include "engine/bt/bindings/BtBindings.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaState.h"
@@ -44,6 +47,7 @@ engine::BindingRegistry makeRegistry() {
     // script has used their classes.
     registerUiWidgetTypes();
     registerPlatformComponentTypes();
+    registerCMonsterUnitType();
     engine::BindingRegistry registry;  // opens with the bridge's own classes
     // The shell's own classes, each bound at its first use (CDelayCallBack at once: binding it
     // makes its component type known to templates); Colors, a static helper like CGameUtil,
@@ -63,6 +67,8 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("CNetworkManager", {"CNetworkManager"}, registerCNetworkManager);
     registry.addOnFirstUse("DoTweenHelper", {"DoTweenHelper"}, registerDoTweenHelper);
     registry.addOnFirstUse("EventSender", {"EventSender"}, registerEventSender);
+    registry.addOnFirstUse("CMonsterUnit", {"CMonsterUnit"}, registerCMonsterUnit);
+    registry.addOnFirstUse("CMonsterConfigData", {"CMonsterConfigData"}, registerCMonsterConfigData);
     registry.add("CDelayCallBack", registerCDelayCallBack);
     registry.addOnFirstUse("CSDKMangaer", {"CSDKMangaer"}, registerCSDKMangaer);
     registry.addOnFirstUse("BridgeToLua", {"BridgeToLua"}, registerBridgeToLua);
@@ -77,6 +83,7 @@ engine::BindingRegistry makeRegistry() {
     engine::addAudioBindings(registry);
     engine::addAnimBindings(registry);
     engine::addPhysicsBindings(registry);
+    engine::addBtBindings(registry);
     // The tween members of the engine's and the toolkit's types, with those types. They hand
     // scripts tweens, so the Tween module comes first, found by its name: found by the C++ types
     // of its classes, it would come only after every other step still waiting.

@@ -39,9 +39,12 @@ TEST(ShellStack, EachFolderIncludesOnlyTheFoldersBelowIt) {
         {"platform", {"engine", "core"}},
         {"ui", {"engine", "core"}},
         {"tween", {"engine", "core"}},
-        {"app", {"engine", "core", "scripthost", "net", "platform", "ui", "tween"}},
-        {"hotupdate", {"engine", "core", "app", "scripthost", "net", "platform", "ui", "tween"}},
-        {"host", {"engine", "core", "hotupdate", "app", "scripthost", "net", "platform", "ui", "tween"}},
+        // battle stands on the application's base library (its storage paths), which sits in
+        // app below the assembly that includes battle.
+        {"battle", {"engine", "core", "app"}},
+        {"app", {"engine", "core", "scripthost", "net", "platform", "ui", "tween", "battle"}},
+        {"hotupdate", {"engine", "core", "app", "scripthost", "net", "platform", "ui", "tween", "battle"}},
+        {"host", {"engine", "core", "hotupdate", "app", "scripthost", "net", "platform", "ui", "tween", "battle"}},
     };
     const std::filesystem::path src = std::filesystem::path(QM_SOURCE_DIR) / "src";
     const std::regex include(R"re(^\s*#\s*include\s*"([a-z]+)/)re");
