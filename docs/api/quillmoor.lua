@@ -233,6 +233,95 @@ function CGameUtil.GetSystemLanguage() end
 ---@return Engine.WebRequest?
 function CGameUtil.GetWWW(url, jsonData, headers) end
 
+---@class CMonsterConfigData
+---@field mId integer
+---@field mBehaviourTreeName string
+---@field mAtkRange number
+---@field mPatrolRange number
+---@field mIdleWeight1 integer
+---@field mIdleWeight2 integer
+---@field mIdleWeight3 integer
+---@field mPatrolWeight1 integer
+---@field mPatrolWeight2 integer
+---@field mPatrolWeight3 integer
+---@field mTrackWeight1 integer
+---@field mTrackWeight2 integer
+---@field mTrackWeight3 integer
+CMonsterConfigData = {}
+---@return CMonsterConfigData
+function CMonsterConfigData.New() end
+
+---@class CMonsterUnit : Engine.Agent
+---@field mIdleWeight1 integer
+---@field mIdleWeight2 integer
+---@field mIdleWeight3 integer
+---@field mAttackDis number
+---@field mAttackWeight1 integer
+---@field mAttackWeight2 integer
+---@field mAttackWeight3 integer
+---@field mSkillCDList number[]
+---@field mIsPatrol boolean
+---@field mPatrolDis number
+---@field mPatrolWeight1 integer
+---@field mPatrolWeight2 integer
+---@field mPatrolWeight3 integer
+---@field mDistance number
+---@field mTrackWeight1 integer
+---@field mTrackWeight2 integer
+---@field mTrackWeight3 integer
+CMonsterUnit = {}
+---@param value integer
+function CMonsterUnit:_set_mAtkCount(value) end
+---@return integer
+function CMonsterUnit:_get_mAtkCount() end
+---@param value integer
+function CMonsterUnit:_set_mRandomAtkIndex(value) end
+---@return integer
+function CMonsterUnit:_get_mRandomAtkIndex() end
+---@return integer
+function CMonsterUnit:Idle() end
+---@return number
+function CMonsterUnit:GetCurHPRatio() end
+---@param durationTime number
+---@return integer
+function CMonsterUnit:FlyIntoAir(durationTime) end
+---@param index integer
+---@return integer
+function CMonsterUnit:Attack1(index) end
+---@param index integer
+---@return integer
+function CMonsterUnit:Attack3(index) end
+---@param index integer
+---@return integer
+function CMonsterUnit:Attack2(index) end
+---@param index integer
+---@return number
+function CMonsterUnit:GetSkillCD(index) end
+---@return number
+function CMonsterUnit:GetAttackCD() end
+---@return integer
+function CMonsterUnit:CheckDistance() end
+---@param index integer
+---@return integer
+function CMonsterUnit:SetSkillCD(index) end
+---@param leftIndex integer
+---@param rightIndex integer
+function CMonsterUnit:RandomAtkIndex(leftIndex, rightIndex) end
+---@param borderWidth integer
+---@param borderHeight integer
+---@param time1 number
+---@param time2 number
+---@param time3 number
+---@return integer
+function CMonsterUnit:FlashToRandomPos(borderWidth, borderHeight, time1, time2, time3) end
+---@return integer
+function CMonsterUnit:DoPatrol() end
+---@return integer
+function CMonsterUnit:Track() end
+---@param lt table?
+---@param configData CMonsterConfigData?
+function CMonsterUnit:Init(lt, configData) end
+
 ---@class CNetworkManager
 ---@field Inst CNetworkManager? read-only
 CNetworkManager = {}
@@ -629,6 +718,11 @@ function DoTweenHelper:KillAll() end
 ---@param tw Tween.Tween?
 function DoTweenHelper:Kill(tw) end
 
+---@class Engine.Agent : Engine.Component
+---@field hasTree boolean read-only
+---@field treeFile string read-only
+Engine.Agent = {}
+
 ---@class Engine.Animation : Engine.Component
 ---@field clip Engine.AnimationClip?
 ---@field playAutomatically boolean
@@ -915,6 +1009,11 @@ function Engine.Bounds:intersects(bounds) end
 ---@param point Vector3
 function Engine.Bounds:encapsulate(point) end
 
+---@class Engine.BoxCollider : Engine.Collider
+---@field center Vector3
+---@field size Vector3
+Engine.BoxCollider = {}
+
 ---@class Engine.Camera : Engine.Component
 ---@field clearFlags integer
 ---@field backgroundColor Color
@@ -970,12 +1069,85 @@ Engine.CameraClearFlags.SolidColor = 2
 Engine.CameraClearFlags.Depth = 3
 Engine.CameraClearFlags.Nothing = 4
 
+---@class Engine.CapsuleCollider : Engine.Collider
+---@field center Vector3
+---@field radius number
+---@field height number
+---@field direction integer
+Engine.CapsuleCollider = {}
+
+---@class Engine.CharacterController : Engine.Collider
+---@field center Vector3
+---@field height number
+---@field radius number
+---@field slopeLimit number
+---@field stepOffset number
+---@field skinWidth number
+---@field minMoveDistance number
+---@field isGrounded boolean read-only
+---@field collisionFlags integer read-only
+---@field velocity Vector3 read-only
+Engine.CharacterController = {}
+---@param motion Vector3
+---@return integer
+function Engine.CharacterController:move(motion) end
+---@param speed Vector3
+---@return boolean
+function Engine.CharacterController:simpleMove(speed) end
+
+---@class Engine.Collider : Engine.Component
+---@field isTrigger boolean
+---@field attachedRigidbody Engine.Rigidbody? read-only
+---@field bounds Engine.Bounds read-only
+Engine.Collider = {}
+
+---@class Engine.Collision
+---@field collider Engine.Collider? read-only
+---@field rigidbody Engine.Rigidbody? read-only
+---@field gameObject Engine.GameObject? read-only
+---@field transform Engine.Transform? read-only
+---@field contacts Engine.ContactPoint[] read-only
+---@field contactCount integer read-only
+---@field relativeVelocity Vector3 read-only
+---@field impulse Vector3 read-only
+Engine.Collision = {}
+---@param index integer
+---@return Engine.ContactPoint
+function Engine.Collision:getContact(index) end
+
+---@class Engine.CollisionFlags
+Engine.CollisionFlags = {}
+Engine.CollisionFlags.None = 0
+Engine.CollisionFlags.Sides = 1
+Engine.CollisionFlags.Above = 2
+Engine.CollisionFlags.Below = 4
+
 ---@class Engine.Component : Engine.Object
 ---@field gameObject Engine.GameObject? read-only
 ---@field transform Engine.Transform? read-only
 ---@field enabled boolean
 ---@field isActiveAndEnabled boolean read-only
 Engine.Component = {}
+
+---@class Engine.ContactPoint
+---@field point Vector3 read-only
+---@field normal Vector3 read-only
+---@field separation number read-only
+---@field thisCollider Engine.Collider? read-only
+---@field otherCollider Engine.Collider? read-only
+Engine.ContactPoint = {}
+
+---@class Engine.ControllerHit
+---@field controller Engine.CharacterController? read-only
+---@field collider Engine.Collider? read-only
+---@field gameObject Engine.GameObject? read-only
+---@field transform Engine.Transform? read-only
+---@field rigidbody Engine.Rigidbody? read-only
+---@field point Vector3 read-only
+---@field normal Vector3 read-only
+---@field moveDirection Vector3 read-only
+---@field moveLength number read-only
+Engine.ControllerHit = {}
 
 ---@class Engine.DeviceInfo
 ---@field deviceModel string read-only
@@ -995,6 +1167,13 @@ Engine.FogMode = {}
 Engine.FogMode.Linear = 1
 Engine.FogMode.Exponential = 2
 Engine.FogMode.ExponentialSquared = 3
+
+---@class Engine.ForceMode
+Engine.ForceMode = {}
+Engine.ForceMode.Force = 0
+Engine.ForceMode.Impulse = 1
+Engine.ForceMode.VelocityChange = 2
+Engine.ForceMode.Acceleration = 5
 
 ---@class Engine.GameObject : Engine.Object
 ---@field transform Engine.Transform? read-only
@@ -1375,6 +1554,15 @@ function Engine.Mesh:recalculateNormals() end
 function Engine.Mesh:recalculateBounds() end
 function Engine.Mesh:clear() end
 
+---@class Engine.MeshCollider : Engine.Collider
+---@field convex boolean
+---@field vertices Vector3[]
+---@field triangles integer[]
+Engine.MeshCollider = {}
+---@param vertices Vector3[]
+---@param triangles integer[]
+function Engine.MeshCollider:setMesh(vertices, triangles) end
+
 ---@class Engine.MeshFilter : Engine.Component
 ---@field mesh any
 ---@field sharedMesh any
@@ -1479,10 +1667,71 @@ Engine.ParticleSystemStopBehavior = {}
 Engine.ParticleSystemStopBehavior.StopEmittingAndClear = 0
 Engine.ParticleSystemStopBehavior.StopEmitting = 1
 
+---@class Engine.Physics
+---@field gravity Vector3
+---@field queriesHitTriggers boolean
+Engine.Physics = {}
+Engine.Physics.AllLayers = -1
+---@param origin Vector3
+---@param direction Vector3
+---@param maxDistance number?
+---@param layerMask integer?
+---@param queryTriggerInteraction integer?
+---@return object
+function Engine.Physics.raycast(origin, direction, maxDistance, layerMask, queryTriggerInteraction) end
+---@param origin Vector3
+---@param direction Vector3
+---@param maxDistance number?
+---@param layerMask integer?
+---@param queryTriggerInteraction integer?
+---@return Engine.RaycastHit[]
+function Engine.Physics.raycastAll(origin, direction, maxDistance, layerMask, queryTriggerInteraction) end
+---@param origin Vector3
+---@param radius number
+---@param direction Vector3
+---@param maxDistance number?
+---@param layerMask integer?
+---@param queryTriggerInteraction integer?
+---@return object
+function Engine.Physics.sphereCast(origin, radius, direction, maxDistance, layerMask, queryTriggerInteraction) end
+---@param center Vector3
+---@param radius number
+---@param layerMask integer?
+---@param queryTriggerInteraction integer?
+---@return Engine.Collider[]?
+function Engine.Physics.overlapSphere(center, radius, layerMask, queryTriggerInteraction) end
+---@param center Vector3
+---@param halfExtents Vector3
+---@param orientation Quaternion?
+---@param layerMask integer?
+---@param queryTriggerInteraction integer?
+---@return Engine.Collider[]?
+function Engine.Physics.overlapBox(center, halfExtents, orientation, layerMask, queryTriggerInteraction) end
+---@param layer1 integer
+---@param layer2 integer
+---@param ignore boolean?
+function Engine.Physics.ignoreLayerCollision(layer1, layer2, ignore) end
+---@param layer1 integer
+---@param layer2 integer
+---@return boolean
+function Engine.Physics.getIgnoreLayerCollision(layer1, layer2) end
+
 ---@class Engine.PlayMode
 Engine.PlayMode = {}
 Engine.PlayMode.StopSameLayer = 0
 Engine.PlayMode.StopAll = 1
+
+---@class Engine.PolygonCollider2D : Engine.Component
+---@field pathCount integer
+---@field points Vector2[]
+---@field offset Vector2
+Engine.PolygonCollider2D = {}
+---@param index integer
+---@return Vector2[]
+function Engine.PolygonCollider2D:getPath(index) end
+---@param index integer
+---@param points Vector2[]
+function Engine.PolygonCollider2D:setPath(index, points) end
 
 ---@class Engine.Prefs
 Engine.Prefs = {}
@@ -1538,6 +1787,12 @@ function Engine.QualitySettings.getQualityLevel() end
 ---@param applyExpensiveChanges boolean?
 function Engine.QualitySettings.setQualityLevel(index, applyExpensiveChanges) end
 
+---@class Engine.QueryTriggerInteraction
+Engine.QueryTriggerInteraction = {}
+Engine.QueryTriggerInteraction.UseGlobal = 0
+Engine.QueryTriggerInteraction.Ignore = 1
+Engine.QueryTriggerInteraction.Collide = 2
+
 ---@class Engine.QueueMode
 Engine.QueueMode = {}
 Engine.QueueMode.CompleteOthers = 0
@@ -1554,6 +1809,16 @@ function Engine.Ray.New(origin, direction) end
 ---@param distance number
 ---@return Vector3
 function Engine.Ray:getPoint(distance) end
+
+---@class Engine.RaycastHit
+---@field point Vector3 read-only
+---@field normal Vector3 read-only
+---@field distance number read-only
+---@field collider Engine.Collider? read-only
+---@field gameObject Engine.GameObject? read-only
+---@field transform Engine.Transform? read-only
+---@field rigidbody Engine.Rigidbody? read-only
+Engine.RaycastHit = {}
 
 ---@class Engine.RenderSettings
 ---@field ambientLight Color
@@ -1602,6 +1867,46 @@ function Engine.Resources.load(path, typeName) end
 ---@param typeName string?
 ---@return Engine.Object[]?
 function Engine.Resources.loadAll(path, typeName) end
+
+---@class Engine.Rigidbody : Engine.Component
+---@field mass number
+---@field drag number
+---@field angularDrag number
+---@field useGravity boolean
+---@field isKinematic boolean
+---@field constraints integer
+---@field velocity Vector3
+---@field angularVelocity Vector3
+---@field position Vector3 read-only
+---@field rotation Quaternion read-only
+Engine.Rigidbody = {}
+---@param force Vector3
+---@param mode integer?
+function Engine.Rigidbody:addForce(force, mode) end
+---@param torque Vector3
+---@param mode integer?
+function Engine.Rigidbody:addTorque(torque, mode) end
+---@param position Vector3
+function Engine.Rigidbody:movePosition(position) end
+---@param rotation Quaternion
+function Engine.Rigidbody:moveRotation(rotation) end
+---@return boolean
+function Engine.Rigidbody:isSleeping() end
+function Engine.Rigidbody:wakeUp() end
+function Engine.Rigidbody:sleep() end
+
+---@class Engine.RigidbodyConstraints
+Engine.RigidbodyConstraints = {}
+Engine.RigidbodyConstraints.None = 0
+Engine.RigidbodyConstraints.FreezePositionX = 2
+Engine.RigidbodyConstraints.FreezePositionY = 4
+Engine.RigidbodyConstraints.FreezePositionZ = 8
+Engine.RigidbodyConstraints.FreezeRotationX = 16
+Engine.RigidbodyConstraints.FreezeRotationY = 32
+Engine.RigidbodyConstraints.FreezeRotationZ = 64
+Engine.RigidbodyConstraints.FreezePosition = 14
+Engine.RigidbodyConstraints.FreezeRotation = 112
+Engine.RigidbodyConstraints.FreezeAll = 126
 
 ---@class Engine.Screen
 ---@field width integer read-only
@@ -1660,6 +1965,11 @@ function Engine.SortingLayer.GetLayerValueFromID(id) end
 Engine.Space = {}
 Engine.Space.World = 0
 Engine.Space.Self = 1
+
+---@class Engine.SphereCollider : Engine.Collider
+---@field center Vector3
+---@field radius number
+Engine.SphereCollider = {}
 
 ---@class Engine.Sprite : Engine.Object
 ---@field texture any read-only
