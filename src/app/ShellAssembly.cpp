@@ -5,6 +5,14 @@
 #include "app/ColorsLua.h"
 #include "app/HandheldLua.h"
 #include "app/StoragePaths.h"
+#include "battle/BattleComponentTypes.h"
+#include "battle/CAfterimageLua.h"
+#include "battle/CBulletRotateLua.h"
+#include "battle/CTrapJiGuangTaLua.h"
+#include "battle/CTrapJuChiLua.h"
+#include "battle/CTrapMoFaTaLua.h"
+#include "battle/CTrapPenHuoTaLua.h"
+#include "battle/CUnitComponentLua.h"
 #include "engine/anim/bindings/AnimBindings.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/bindings/AudioBindings.h"
@@ -42,6 +50,7 @@ engine::BindingRegistry makeRegistry() {
     // script has used their classes.
     registerUiWidgetTypes();
     registerPlatformComponentTypes();
+    registerBattleComponentTypes();
     engine::BindingRegistry registry;  // opens with the bridge's own classes
     // The shell's own classes, each bound at its first use (CDelayCallBack at once: binding it
     // makes its component type known to templates); Colors, a static helper like CGameUtil,
@@ -61,7 +70,14 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("CNetworkManager", {"CNetworkManager"}, registerCNetworkManager);
     registry.addOnFirstUse("DoTweenHelper", {"DoTweenHelper"}, registerDoTweenHelper);
     registry.addOnFirstUse("EventSender", {"EventSender"}, registerEventSender);
+    registry.addOnFirstUse("CUnitComponent", {"CUnitComponent"}, registerCUnitComponent);
     registry.add("CDelayCallBack", registerCDelayCallBack);
+    registry.addOnFirstUse("CTrapJuChi", {"CTrapJuChi"}, registerCTrapJuChi);
+    registry.addOnFirstUse("CTrapPenHuoTa", {"CTrapPenHuoTa"}, registerCTrapPenHuoTa);
+    registry.addOnFirstUse("CTrapJiGuangTa", {"CTrapJiGuangTa"}, registerCTrapJiGuangTa);
+    registry.addOnFirstUse("CTrapMoFaTa", {"CTrapMoFaTa"}, registerCTrapMoFaTa);
+    registry.addOnFirstUse("CAfterimage", {"CAfterimage"}, registerCAfterimage);
+    registry.addOnFirstUse("CBulletRotate", {"CBulletRotate"}, registerCBulletRotate);
     registry.addOnFirstUse("CSDKMangaer", {"CSDKMangaer"}, registerCSDKMangaer);
     registry.addOnFirstUse("BridgeToLua", {"BridgeToLua"}, registerBridgeToLua);
     registry.addOnFirstUse("CUMengSDK", {"CUMengSDK"}, registerCUMengSDK);
