@@ -10,11 +10,11 @@ namespace quillmoor {
 void CAfterimageFadeOut::start() {
     startTime = static_cast<float>(gameObject()->scene().time().time());
     auto* renderer = gameObject()->getComponent<engine::MeshRenderer>();
-    if (!renderer || !renderer->sharedMaterial()) {
+    mat = renderer ? renderer->material() : nullptr;
+    if (!mat) {
         setEnabled(false);
         return;
     }
-    mat = renderer->material();
     mat->setShaderName("Pellam/EUnlitOutline");
 }
 

@@ -209,14 +209,17 @@ TEST_F(EffectsTest, AfterImagesFadeWithTheSecondsLeftAndAreDestroyedAfterTheirLi
     EXPECT_TRUE(copy->isDestroyed());
 }
 
-TEST_F(EffectsTest, AnAfterImageWithoutAMaterialSwitchesItselfOffAndStays) {
-    auto* copy = object("Bare copy");
-    copy->addComponent<engine::MeshRenderer>();
-    auto* fade = copy->addComponent<CAfterimageFadeOut>();
-    fade->lifeCycle = 0.25f;
-    frames(8);
-    EXPECT_FALSE(fade->enabled());
-    EXPECT_FALSE(copy->isDestroyed());
+TEST_F(EffectsTest, AnAfterImageWithoutARendererOrMaterialSwitchesItselfOffAndStays) {
+    for (bool withRenderer : {false, true}) {
+        SCOPED_TRACE(withRenderer);
+        auto* copy = object("Bare copy");
+        if (withRenderer) copy->addComponent<engine::MeshRenderer>();
+        auto* fade = copy->addComponent<CAfterimageFadeOut>();
+        fade->lifeCycle = 0.25f;
+        frames(8);
+        EXPECT_FALSE(fade->enabled());
+        EXPECT_FALSE(copy->isDestroyed());
+    }
 }
 
 TEST_F(EffectsTest, TheAfterImageSourceFindsMeshesOnItsActiveParts) {
