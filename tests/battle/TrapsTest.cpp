@@ -170,6 +170,19 @@ TEST_F(TowersTest, LaserAndMagicTowersHandTheirDelayToTheScriptOnEveryInit) {
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "LuaFunction is null"), 2u);
 }
 
+TEST_F(TowersTest, ScriptsSetTheDelaysAndStartTheTowersThroughTheBoundMembers) {
+    lua_.globals().set("laser", static_cast<engine::Component*>(object("Laser")->addComponent<CTrapJiGuangTa>()));
+    lua_.globals().set("magic", static_cast<engine::Component*>(object("Magic")->addComponent<CTrapMoFaTa>()));
+    run(R"(
+laser:SetJiGuangTaInfo(2)
+magic.delay = 0.5
+magic:SetMoFaTaInfo(magic.delay * 3)
+laser:Init(tower)
+magic:Init(tower)
+)");
+    EXPECT_EQ(calls(), "laser 2 tower 2;magic 2 tower 1.5");
+}
+
 class FlameTowerTest : public TowersTest {
 protected:
     FlameTowerTest() {
