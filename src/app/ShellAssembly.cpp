@@ -14,6 +14,7 @@
 #include "battle/CTrapPenHuoTaLua.h"
 #include "battle/CUnitComponentLua.h"
 #include "engine/anim/bindings/AnimBindings.h"
+#include "engine/physics/bindings/PhysicsBindings.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/bindings/AudioBindings.h"
 #include "engine/lua/BindingRegistry.h"
@@ -90,6 +91,7 @@ engine::BindingRegistry makeRegistry() {
     engine::addRenderBindings(registry);
     engine::addAudioBindings(registry);
     engine::addAnimBindings(registry);
+    engine::addPhysicsBindings(registry);
     // The tween members of the engine's and the toolkit's types, with those types. They hand
     // scripts tweens, so the Tween module comes first, found by its name: found by the C++ types
     // of its classes, it would come only after every other step still waiting.
