@@ -7,6 +7,14 @@
 #include "app/StoragePaths.h"
 #include "battle/CMonsterConfigDataLua.h"
 #include "battle/CMonsterUnitLua.h"
+#include "battle/BattleComponentTypes.h"
+#include "battle/CAfterimageLua.h"
+#include "battle/CBulletRotateLua.h"
+#include "battle/CTrapJiGuangTaLua.h"
+#include "battle/CTrapJuChiLua.h"
+#include "battle/CTrapMoFaTaLua.h"
+#include "battle/CTrapPenHuoTaLua.h"
+#include "battle/CUnitComponentLua.h"
 #include "engine/anim/bindings/AnimBindings.h"
 #include "engine/physics/bindings/PhysicsBindings.h"
 #include "engine/assets/Resources.h"
@@ -48,6 +56,7 @@ engine::BindingRegistry makeRegistry() {
     registerUiWidgetTypes();
     registerPlatformComponentTypes();
     registerCMonsterUnitType();
+    registerBattleComponentTypes();
     engine::BindingRegistry registry;  // opens with the bridge's own classes
     // The shell's own classes, each bound at its first use (CDelayCallBack at once: binding it
     // makes its component type known to templates); Colors, a static helper like CGameUtil,
@@ -69,7 +78,14 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("EventSender", {"EventSender"}, registerEventSender);
     registry.addOnFirstUse("CMonsterUnit", {"CMonsterUnit"}, registerCMonsterUnit);
     registry.addOnFirstUse("CMonsterConfigData", {"CMonsterConfigData"}, registerCMonsterConfigData);
+    registry.addOnFirstUse("CUnitComponent", {"CUnitComponent"}, registerCUnitComponent);
     registry.add("CDelayCallBack", registerCDelayCallBack);
+    registry.addOnFirstUse("CTrapJuChi", {"CTrapJuChi"}, registerCTrapJuChi);
+    registry.addOnFirstUse("CTrapPenHuoTa", {"CTrapPenHuoTa"}, registerCTrapPenHuoTa);
+    registry.addOnFirstUse("CTrapJiGuangTa", {"CTrapJiGuangTa"}, registerCTrapJiGuangTa);
+    registry.addOnFirstUse("CTrapMoFaTa", {"CTrapMoFaTa"}, registerCTrapMoFaTa);
+    registry.addOnFirstUse("CAfterimage", {"CAfterimage"}, registerCAfterimage);
+    registry.addOnFirstUse("CBulletRotate", {"CBulletRotate"}, registerCBulletRotate);
     registry.addOnFirstUse("CSDKMangaer", {"CSDKMangaer"}, registerCSDKMangaer);
     registry.addOnFirstUse("BridgeToLua", {"BridgeToLua"}, registerBridgeToLua);
     registry.addOnFirstUse("CUMengSDK", {"CUMengSDK"}, registerCUMengSDK);

@@ -77,8 +77,15 @@ TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
     EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
     EXPECT_LT(at("CNetworkManager"), at("DoTweenHelper"));
     EXPECT_LT(at("DoTweenHelper"), at("EventSender"));
-    EXPECT_LT(at("EventSender"), at("CDelayCallBack"));
-    EXPECT_LT(at("CDelayCallBack"), at("CSDKMangaer"));
+    EXPECT_LT(at("EventSender"), at("CUnitComponent"));
+    EXPECT_LT(at("CUnitComponent"), at("CDelayCallBack"));
+    EXPECT_LT(at("CDelayCallBack"), at("CTrapJuChi"));
+    EXPECT_LT(at("CTrapJuChi"), at("CTrapPenHuoTa"));
+    EXPECT_LT(at("CTrapPenHuoTa"), at("CTrapJiGuangTa"));
+    EXPECT_LT(at("CTrapJiGuangTa"), at("CTrapMoFaTa"));
+    EXPECT_LT(at("CTrapMoFaTa"), at("CAfterimage"));
+    EXPECT_LT(at("CAfterimage"), at("CBulletRotate"));
+    EXPECT_LT(at("CBulletRotate"), at("CSDKMangaer"));
     EXPECT_LT(at("CSDKMangaer"), at("BridgeToLua"));
     EXPECT_LT(at("BridgeToLua"), at("CUMengSDK"));
     EXPECT_LT(at("CAppsFlyerSDK"), at("Proxy"));
