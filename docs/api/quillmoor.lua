@@ -104,6 +104,12 @@ function ByteBuffer:WriteUTF(v) end
 ---@return integer
 function ByteBuffer:WriteLength(len) end
 
+---@class CAfterimage : Engine.Component
+---@field isValid boolean
+---@field interval number
+---@field lifeCycle number
+CAfterimage = {}
+
 ---@class CAppsFlyerSDK : Engine.Component
 CAppsFlyerSDK = {}
 function CAppsFlyerSDK.InitSDK() end
@@ -111,6 +117,9 @@ function CAppsFlyerSDK.InitSDK() end
 function CAppsFlyerSDK.afCustomEvent(param) end
 ---@param param string
 function CAppsFlyerSDK.afCustomEvent2(param) end
+
+---@class CBulletRotate : Engine.Component
+CBulletRotate = {}
 
 ---@class CDelayCallBack : Engine.Component
 CDelayCallBack = {}
@@ -389,6 +398,60 @@ function CTarnwickSDK.CheckInviteCode(inviteCode) end
 ---@param data string
 function CTarnwickSDK:CheckInviteCodeCall(data) end
 
+---@class CTrapJiGuangTa : Engine.Component
+---@field delay number
+CTrapJiGuangTa = {}
+---@param lt table?
+function CTrapJiGuangTa:Init(lt) end
+---@param fDelay number
+function CTrapJiGuangTa:SetJiGuangTaInfo(fDelay) end
+
+---@class CTrapJuChi : Engine.Component
+---@field head Engine.Transform?
+---@field end Engine.Transform?
+---@field juchi Engine.Transform?
+---@field width integer
+---@field height integer
+---@field speed number
+---@field dir Vector3
+CTrapJuChi = {}
+---@param lt table?
+function CTrapJuChi:Init(lt) end
+
+---@class CTrapMoFaTa : Engine.Component
+---@field delay number
+CTrapMoFaTa = {}
+---@param lt table?
+function CTrapMoFaTa:Init(lt) end
+---@param fDelay number
+function CTrapMoFaTa:SetMoFaTaInfo(fDelay) end
+
+---@class CTrapPenHuoTa : Engine.Component
+---@field leftValid integer
+---@field leftDelay number
+---@field rightValid integer
+---@field rightDelay number
+---@field topValid integer
+---@field topDelay number
+---@field bottomValid integer
+---@field bottomDelay number
+---@field leftNozzle CUnitComponent?
+---@field rightNozzle CUnitComponent?
+---@field topNozzle CUnitComponent?
+---@field bottomNozzle CUnitComponent?
+CTrapPenHuoTa = {}
+---@param lt table?
+function CTrapPenHuoTa:Init(lt) end
+---@param lValid integer
+---@param lDelay number
+---@param rValid integer
+---@param rDelay number
+---@param tValid integer
+---@param tDelay number
+---@param bValid integer
+---@param bDelay number
+function CTrapPenHuoTa:SetPenHuoTaInfo(lValid, lDelay, rValid, rDelay, tValid, tDelay, bValid, bDelay) end
+
 ---@class CUIBase : Engine.Component
 ---@field luaTab table?
 ---@field lastClickObject Engine.GameObject?
@@ -443,6 +506,22 @@ function CUMengSDK.FailLevel(str) end
 function CUMengSDK.Pay(price, paySource, productName, diamondNum) end
 ---@param str string
 function CUMengSDK.SetPlayerLevel(str) end
+
+---@class CUnitComponent : Engine.Component
+---@field mRenderer Engine.Renderer?
+CUnitComponent = {}
+---@param lt table?
+function CUnitComponent:Init(lt) end
+---@param rimLightPower number
+---@param rimLightTime number
+function CUnitComponent:SetRimLight(rimLightPower, rimLightTime) end
+---@param col Color
+---@param debuffPower number
+---@param durationTime number
+---@param type integer
+function CUnitComponent:AddDebuffInfo(col, debuffPower, durationTime, type) end
+---@param alpha number
+function CUnitComponent:SetAlpha(alpha) end
 
 ---@class ClickEffect : EventSender
 ---@field type integer
