@@ -771,8 +771,7 @@ private:
             else if (sampler.interpolation == "CUBICSPLINE") mode = Interpolation::CubicSpline;
             else refuse(at + ": unknown interpolation \"" + sampler.interpolation + "\"");
 
-            Elements input = elements(in_, sampler.input, TINYGLTF_TYPE_SCALAR, limits_.maxAnimationKeys - keyTotal_,
-                                      at + " input");
+            Elements input = elements(in_, sampler.input, TINYGLTF_TYPE_SCALAR, limits_.maxAnimationKeys, at + " input");
             if (input.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) refuse(at + " input: float times expected");
             if (input.count == 0) refuse(at + ": no keys");
             std::vector<float> times(input.count);
@@ -784,12 +783,14 @@ private:
             size_t perKey = mode == Interpolation::CubicSpline ? 3 : 1;
             int outputType = path == "weights" ? TINYGLTF_TYPE_SCALAR : width == 4 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3;
             size_t elementsPerKey = perKey * (path == "weights" ? width : 1);
-            Elements output = elements(in_, sampler.output, outputType, limits_.maxAnimationKeys - keyTotal_, at + " output");
+            Elements output = elements(in_, sampler.output, outputType, limits_.maxAnimationKeys, at + " output");
             if (output.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT && !output.normalized)
                 refuse(at + " output: floats or normalized integers expected");
             if (output.count != input.count * elementsPerKey)
                 refuse(at + ": " + std::to_string(output.count) + " output values for " + std::to_string(input.count) +
                        " keys");
+            if (output.count * size_t(output.components) > limits_.maxAnimationKeys - keyTotal_)
+                refuse(at + ": key values beyond the limit of " + std::to_string(limits_.maxAnimationKeys));
             keyTotal_ += output.count * size_t(output.components);
 
             // Track j of key k, part 0 (in-tangent), 1 (value) or 2 (out-tangent) of a cubic key.
