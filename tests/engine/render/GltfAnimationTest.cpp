@@ -1,12 +1,13 @@
 // glTF animations and blend shapes: morph targets read into a mesh's blend shapes and applied by
 // the skinned mesh renderer, the clips of a file sampled at key and mid times for each kind of
 // interpolation, played by an Animator and by legacy Animation when named as "ENTRY#CLIP" from a
-// loaded bundle, and what is refused.
+// loaded bundle, what is refused, and the demo's character switching between its two states.
 #include "GltfFixture.h"
 
 #include "engine/anim/AnimationAssets.h"
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/anim/AnimationTypes.h"
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/AssetBundle.h"
@@ -344,5 +345,60 @@ TEST(GltfAnimations, AnimatorsAndLegacyAnimationPlayAModelsClipsByName) {
     expectNear(withAnimation->transform()->find("Hips")->localPosition(), {0, 0, 0});
     auto* face = withAnimator->transform()->find("Face")->gameObject()->getComponent<SkinnedMeshRenderer>();
     EXPECT_NEAR(face->blendShapeWeight(0), smile(0.5f), 1e-5f);
+    bundle->unload();
+}
+
+// The demo's character (tools/make-character.py) in the committed scene bundle: its animator
+// stands in Idle, walks when the demo's script sets "walking", and stands again when it clears it.
+TEST(DemoCharacter, TheAnimatorSwitchesBetweenIdleAndWalkOnItsParameter) {
+    registerRenderAssetLoaders();
+    registerRenderTypes();
+    registerAnimationTypes();
+    auto request = AssetBundle::loadFromFileAsync(std::string(QM_SOURCE_DIR) + "/content/bundles/demo_scene.bundle");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!request->isDone() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto bundle = request->bundle();
+    ASSERT_TRUE(bundle);
+    auto model = bundle->loadAsset<GltfModel>("Character.glb");
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->findClip("Idle"));
+    EXPECT_TRUE(model->findClip("Walk"));
+
+    Engine engine;
+    GameObject* figure = model->instantiate(engine.scene());
+    auto* animator = figure->addComponent<Animator>();
+    animator->setControllerName("Character.controller");
+    ASSERT_TRUE(animator->controller());
+    Transform* leg = figure->transform()->find("Hips/LegL");
+    ASSERT_TRUE(leg);
+    auto* skin = figure->transform()->find("Figure")->gameObject()->getComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(skin);
+    auto frames = [](int count) {
+        for (int i = 0; i < count; ++i) AnimationSystem::advance(false, 1.0f / 45);
+    };
+    auto legAngle = [&] { return 2 * std::acos(std::min(1.0f, std::fabs(leg->localRotation().w))) * 180 / 3.14159265f; };
+
+    frames(45);  // half-way through the idle cycle: the head at its fullest
+    EXPECT_TRUE(animator->currentStateInfo(0).isName("Idle"));
+    EXPECT_NEAR(animator->currentStateInfo(0).normalizedTime, 0.5f, 0.01f);
+    EXPECT_NEAR(skin->blendShapeWeight(0), 0.8f, 0.02f);
+    EXPECT_LT(legAngle(), 0.5f);
+
+    animator->setBool("walking", true);
+    frames(1);
+    EXPECT_TRUE(animator->isInTransition(0));
+    EXPECT_TRUE(animator->nextStateInfo(0).isName("Walk"));
+    frames(18);  // the quarter-second fade is over
+    EXPECT_FALSE(animator->isInTransition(0));
+    EXPECT_TRUE(animator->currentStateInfo(0).isName("Walk"));
+    EXPECT_GT(legAngle(), 10.0f) << legAngle();  // the leg swings
+    frames(45);  // a loop later the state carries on
+    EXPECT_TRUE(animator->currentStateInfo(0).isName("Walk"));
+    EXPECT_GT(animator->currentStateInfo(0).normalizedTime, 1.0f);
+
+    animator->setBool("walking", false);
+    frames(20);
+    EXPECT_TRUE(animator->currentStateInfo(0).isName("Idle"));
     bundle->unload();
 }
