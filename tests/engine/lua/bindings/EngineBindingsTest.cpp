@@ -118,6 +118,12 @@ TEST_F(EngineBindingsTest, InputAndScreen) {
     run("Engine.Screen.sleepTimeout = Engine.SleepTimeout.NeverSleep");
     EXPECT_EQ(Application::instance().sleepTimeout(), Application::kNeverSleep);
     EXPECT_EQ(errorOf(lua_, "Engine.Screen.orientation = 9"), "Screen.orientation: unknown screen orientation 9");
+    // Without a window the wish is kept, for a window to follow when there is one.
+    EXPECT_FALSE(eval<bool>(lua_, "Engine.Screen.fullScreen"));
+    run("Engine.Screen.fullScreen = true");
+    EXPECT_TRUE(Screen::fullScreen());
+    EXPECT_TRUE(eval<bool>(lua_, "Engine.Screen.fullScreen"));
+    Screen::setFullScreen(false);
     Screen::setSize(800, 600);
     Application::instance().setSleepTimeout(Application::kSystemSleepSetting);
 
