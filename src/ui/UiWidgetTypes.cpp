@@ -12,6 +12,8 @@
 #include "ui/Proxy.h"
 #include "ui/UIList.h"
 #include "ui/UIRichText.h"
+#include "ui/UITab.h"
+#include "ui/UITabs.h"
 
 namespace quillmoor {
 
@@ -83,6 +85,12 @@ void registerUiWidgetTypes() {
         .field("maxSize", &L::maxSize)
         .field("refreshThreshold", &L::refreshThreshold)
         .field("debugSize", &L::debugSize);
+    r.add<UITab>("UITab")
+        .ref("active", &UITab::active)
+        .ref("inactive", &UITab::inactive)
+        .ref("content", &UITab::content)
+        .field("selected", &UITab::selected);
+    r.add<UITabs>("UITabs").refList("tabs", &UITabs::tabs);
 }
 
 }  // namespace quillmoor
