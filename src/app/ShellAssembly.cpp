@@ -45,6 +45,7 @@
 #include "ui/EventSenderLua.h"
 #include "ui/ProxyLua.h"
 #include "ui/UiWidgetTypes.h"
+#include "ui/UIListLua.h"
 #include "ui/UIRichTextLua.h"
 
 namespace quillmoor {
@@ -75,6 +76,7 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("ByteBuffer", {"ByteBuffer"}, registerByteBuffer);
     registry.addOnFirstUse("CNetworkManager", {"CNetworkManager"}, registerCNetworkManager);
     registry.addOnFirstUse("DoTweenHelper", {"DoTweenHelper"}, registerDoTweenHelper);
+    registry.addOnFirstUse("UIList", {"UIList"}, registerUIList);
     registry.addOnFirstUse("EventSender", {"EventSender"}, registerEventSender);
     registry.addOnFirstUse("CMonsterUnit", {"CMonsterUnit"}, registerCMonsterUnit);
     registry.addOnFirstUse("CMonsterConfigData", {"CMonsterConfigData"}, registerCMonsterConfigData);

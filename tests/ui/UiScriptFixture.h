@@ -15,6 +15,7 @@
 #include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
 #include "ui/ProxyLua.h"
+#include "ui/UIListLua.h"
 #include "ui/UIRichTextLua.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ private:
             r.add("CUIBase", registerCUIBase);
             r.add("EventSender", registerEventSender);
             r.add("Proxy", registerProxy);
+            r.add("UIList", registerUIList);
             engine::addEngineBindings(r);
             engine::addUiBindings(r);
             return r;
