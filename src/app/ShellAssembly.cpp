@@ -43,6 +43,7 @@
 #include "ui/CUIBaseLua.h"
 #include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
+#include "ui/UIImageLua.h"
 #include "ui/ProxyLua.h"
 #include "ui/UiWidgetTypes.h"
 #include "ui/UIListLua.h"
@@ -77,6 +78,7 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("CNetworkManager", {"CNetworkManager"}, registerCNetworkManager);
     registry.addOnFirstUse("DoTweenHelper", {"DoTweenHelper"}, registerDoTweenHelper);
     registry.addOnFirstUse("UIList", {"UIList"}, registerUIList);
+    registry.addOnFirstUse("UIImage", {"UIImage"}, registerUIImage);
     registry.addOnFirstUse("EventSender", {"EventSender"}, registerEventSender);
     registry.addOnFirstUse("CMonsterUnit", {"CMonsterUnit"}, registerCMonsterUnit);
     registry.addOnFirstUse("CMonsterConfigData", {"CMonsterConfigData"}, registerCMonsterConfigData);
