@@ -147,8 +147,15 @@ void registerUiTypes() {
     input.field("text", &InputField::text, &InputField::setTextWithoutNotify)
         .field("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit)
         .field("contentType", &InputField::contentType, &InputField::setContentType)
+        .field("lineType", &InputField::lineType, &InputField::setLineType)
+        .field("caretBlinkRate", &InputField::caretBlinkRate)
+        .field("caretWidth", &InputField::caretWidth)
+        .field("caretColor", &InputField::caretColor)
+        .field("selectionColor", &InputField::selectionColor)
         .ref("textComponent", &InputField::textComponent)
         .ref("placeholder", &InputField::placeholder);
+    // Its field is left out: a copy's caret waits for the copied input field to take it.
+    r.add<InputFieldCaret>("InputFieldCaret");
     auto dropdown = r.add<Dropdown>("Dropdown");
     selectableFields(dropdown);
     dropdown.field("value", &Dropdown::value, &Dropdown::setValueWithoutNotify)
