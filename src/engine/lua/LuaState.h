@@ -61,7 +61,16 @@ public:
     static LuaState* from(lua_State* L);
 
     // Prepends "dir/?.lua;dir/?/init.lua" to package.path; a directory already added is ignored.
+    // A new state's package.path and package.cpath are empty: scripts find only what is added here
+    // and the modules preloaded, never files that happen to lie on the machine.
     void addSearchPath(const std::string& dir);
+    // The module that `file` is required as when it lies below a folder given to addSearchPath
+    // ("DIR/a/b.lua" is "a.b", "DIR/a/init.lua" is "a"); empty for any other file.
+    std::string moduleNameOf(const std::string& file) const;
+    // Runs the loaded module `name` again through require's searchers and replaces its entry in
+    // package.loaded; false (and nothing run) when it is not loaded. LuaError when the file does
+    // not compile (the message names file and line) or fails as it runs: the old entry stays.
+    bool reloadModule(const std::string& name);
     // Makes require(name) return the module that `open` leaves on the stack, with no file.
     void preloadModule(const std::string& name, lua_CFunction open);
     // The file that `name` ("framework/luaMain.lua" or "framework.luaMain") names on package.path;
