@@ -305,7 +305,15 @@ local function runBlock(block)
     end
 end
 
-local chunk, loadError = loadfile(specFile)
+-- Under the name it is shown by, so that messages and tracebacks point at it plainly.
+local source, readError = io.open(specFile, "rb")
+local chunk, loadError
+if source then
+    chunk, loadError = loadstring(source:read("*a"), "@" .. shownAs)
+    source:close()
+else
+    loadError = readError
+end
 if not chunk then
     record({ name = "(file)" }, "failed", { message = loadError, trace = "" })
     return results

@@ -4,6 +4,7 @@
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaProfiler.h"
 #include "engine/lua/LuaRef.h"
+#include "engine/lua/ScriptErrors.h"
 #include "engine/lua/SupportScripts.h"
 
 #include <lua.hpp>
@@ -106,14 +107,24 @@ int logArguments(lua_State* L) {
     return 0;
 }
 
+// An error the support library caught itself (a timer's, a routine's, a finalizer's): logged, and
+// noticed as every script error is.
+int logScriptError(lua_State* L) {
+    logArguments<LogLevel::Error>(L);
+    ScriptErrors::noticed();
+    return 0;
+}
+
 int openLogModule(lua_State* L) {
-    lua_createtable(L, 0, 3);
+    lua_createtable(L, 0, 4);
     lua_pushcfunction(L, logInfo);
     lua_setfield(L, -2, "info");
     lua_pushcfunction(L, logWarn);
     lua_setfield(L, -2, "warn");
     lua_pushcfunction(L, logError);
     lua_setfield(L, -2, "error");
+    lua_pushcfunction(L, logScriptError);
+    lua_setfield(L, -2, "scriptError");
     return 1;
 }
 }  // namespace

@@ -26,7 +26,8 @@ inline constexpr int kNoRef = -2;
 // Pushes the arguments 1..top through tostring joined by tabs.
 void joinWithTostring(lua_State* L);
 // lua_CFunctions writing their tostring'd, tab-joined arguments to the log; also the module
-// "bridge.log" ({info, warn, error}) that the support library uses.
+// "bridge.log" ({info, warn, error, scriptError}) that the support library uses (scriptError
+// also counts as a script error, see ScriptErrors).
 int logInfo(lua_State* L);
 int logWarn(lua_State* L);
 int logError(lua_State* L);
