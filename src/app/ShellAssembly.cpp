@@ -152,11 +152,22 @@ std::string shellApiReference(engine::ApiFormat format) {
     return text;
 }
 
-void startScriptHost() {
+namespace {
+void wireScriptHost() {
     static ScriptHostNetSink netSink;
     CNetworkManager::Inst().setScriptSink(&netSink);
     CUIBase::setClickSound([](const std::string& name) { CLuaManager::Inst().PlaySound(name, false); });
+}
+}  // namespace
+
+void startScriptHost() {
+    wireScriptHost();
     CLuaManager::Inst().InitStart(shellBindings(), StoragePaths::LuaPath());
+}
+
+void openScriptHost() {
+    wireScriptHost();
+    CLuaManager::Inst().OpenState(shellBindings(), StoragePaths::LuaPath());
 }
 
 }  // namespace quillmoor

@@ -20,6 +20,8 @@ engine::BindingRegistry& shellBindings();
 // script host with the shell's bindings over the script directory. The host's start errors
 // reach the caller.
 void startScriptHost();
+// The same without running the entry file: the state for tests of the scripts.
+void openScriptHost();
 
 // The whole script surface of the shell, every class bound (those waiting for their first use
 // too), written in `format`.

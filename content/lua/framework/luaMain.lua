@@ -178,8 +178,8 @@ function luaMain:start()
         platform = Application.platform,
         version = Application.version,
     }))
-    screen.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.DataPath .. "bundles/demo_ui.bundle")
-    scene3d.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.DataPath .. "bundles/demo_scene.bundle")
+    screen.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.AbOriginPath .. "bundles/demo_ui.bundle")
+    scene3d.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.AbOriginPath .. "bundles/demo_scene.bundle")
     local big = int64.new("9007199254740993")
     print("demo: a 64-bit id survives the bridge: " .. int64.tostring(big))
 
@@ -208,7 +208,7 @@ function audio:playSound(name, force)
 end
 
 function luaMain.getAudioManager()
-    audio.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.DataPath .. "bundles/demo_audio.bundle")
+    audio.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.AbOriginPath .. "bundles/demo_audio.bundle")
     audio.source = Engine.GameObject.New("DemoSounds"):addComponent("AudioSource")
     return audio
 end

@@ -3,6 +3,7 @@
 // process-wide instance. The program fills it in at start; everything else reads it. Main thread
 // only: nothing here is synchronised.
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +30,9 @@ public:
     void setVersion(std::string version) { version_ = std::move(version); }
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+    // What the program was given for the scripts (the words after "--" on its command line).
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    void setArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
 
     Platform platform() const { return platform_; }
     void setPlatform(Platform platform) { platform_ = platform; }
@@ -72,6 +76,7 @@ private:
 
     std::string version_ = "0.0.0";
     std::string identifier_;
+    std::vector<std::string> arguments_;
     Platform platform_ = Platform::Desktop;
     std::string persistentDataPath_;
     std::string dataPath_;
