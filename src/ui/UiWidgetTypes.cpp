@@ -6,16 +6,21 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiTypes.h"
+#include <functional>
+#include <utility>
 #include "ui/CUIBase.h"
 #include "ui/ClickEffect.h"
 #include "ui/EventSender.h"
 #include "ui/Proxy.h"
+#include "ui/UIList.h"
 #include "ui/UIImage.h"
 #include "ui/ReloadingShader.h"
 #include "ui/UILoopEffect.h"
 #include "ui/UIParticleSystem.h"
 #include "ui/UIReloadingShader.h"
 #include "ui/UIRichText.h"
+#include "ui/UITab.h"
+#include "ui/UITabs.h"
 
 namespace quillmoor {
 
@@ -93,6 +98,32 @@ void registerUiWidgetTypes() {
     engine::graphicFields(particles);
     r.add<Proxy>("Proxy");
     r.add<CUIBase>("CUIBase");
+    using L = UIList;
+    // The padding's sides as fields of their own: "padding.left", ...
+    auto side = [](int32_t UIList::Padding::*member) {
+        return std::pair{std::function<int(const L&)>([member](const L& l) { return l.padding.*member; }),
+                         std::function<void(L&, int)>([member](L& l, int v) { l.padding.*member = v; })};
+    };
+    auto left = side(&UIList::Padding::left), right = side(&UIList::Padding::right);
+    auto top = side(&UIList::Padding::top), bottom = side(&UIList::Padding::bottom);
+    r.add<UIList>("UIList")
+        .field("direction", &L::direction)
+        .field("align", &L::align)
+        .field<int>("padding.left", left.first, left.second)
+        .field<int>("padding.right", right.first, right.second)
+        .field<int>("padding.top", top.first, top.second)
+        .field<int>("padding.bottom", bottom.first, bottom.second)
+        .field("spacing", &L::spacing)
+        .field("poolSize", &L::poolSize)
+        .field("maxSize", &L::maxSize)
+        .field("refreshThreshold", &L::refreshThreshold)
+        .field("debugSize", &L::debugSize);
+    r.add<UITab>("UITab")
+        .ref("active", &UITab::active)
+        .ref("inactive", &UITab::inactive)
+        .ref("content", &UITab::content)
+        .field("selected", &UITab::selected);
+    r.add<UITabs>("UITabs").refList("tabs", &UITabs::tabs);
 }
 
 }  // namespace quillmoor

@@ -9,6 +9,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "ui/EventSender.h"
 #include "ui/UIImage.h"
@@ -172,6 +173,25 @@ TEST_F(UiBindings, ErrorsOfUiMembersNameTheMemberThatWasCalled) {
          "RectTransform.setSizeWithCurrentAnchors: axis 0 or 1"},
     };
     for (const auto& c : cases) EXPECT_NE(errorOf(c.code).find(c.message), std::string::npos) << errorOf(c.code);
+}
+
+// A UI made in code: adding a rect transform turns the object's transform into one, in place
+// under its parent, so that a label made by a script is laid out and drawn like one from a template.
+TEST_F(UiBindings, AddingARectTransformTurnsTheTransformIntoOne) {
+    GameObject* parent = box("Panel");
+    boot();
+    EXPECT_EQ(eval(R"(
+local panel = Engine.GameObject.find('Panel')
+local label = Engine.GameObject.New('Label')
+label.transform:setParent(panel.transform)
+local rt = label:addComponent('RectTransform')
+rt.sizeDelta = Vector2.New(120, 30)
+local again = label:addComponent('RectTransform')
+return tostring(rt == label.transform) .. ' ' .. tostring(again == rt) .. ' ' .. tostring(rt.parent == panel.transform)
+    .. ' ' .. tostring(label.transform.sizeDelta.x))"),
+              "true true true 120");
+    ASSERT_EQ(parent->transform()->childCount(), 1);
+    EXPECT_NE(dynamic_cast<engine::RectTransform*>(parent->transform()->child(0)), nullptr);
 }
 
 TEST_F(UiBindings, PointerEventDataReachesAnEventSenderScript) {

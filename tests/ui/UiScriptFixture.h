@@ -15,6 +15,7 @@
 #include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
 #include "ui/ProxyLua.h"
+#include "ui/UIListLua.h"
 #include "ui/UIImageLua.h"
 #include "ui/UIRichTextLua.h"
 
@@ -78,6 +79,7 @@ private:
             r.add("UIImage", registerUIImage);
             r.add("EventSender", registerEventSender);
             r.add("Proxy", registerProxy);
+            r.add("UIList", registerUIList);
             engine::addEngineBindings(r);
             engine::addUiBindings(r);
             return r;
