@@ -378,6 +378,18 @@ TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
         EXPECT_EQ(scene->read(*entry, error), testsupport::readFile(file.path().string())) << name;
     }
     EXPECT_GT(sources, 0u);
+
+    // So does the effects' bundle with content/effects (tools/make-demo-effects.sh).
+    auto effects = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_effects.bundle"),
+                                               engine::BundleLimits{}, error);
+    ASSERT_TRUE(effects) << error;
+    for (const auto& file : std::filesystem::directory_iterator(content + "effects")) {
+        const std::string name = file.path().filename().string();
+        auto entry = std::find_if(effects->entries().begin(), effects->entries().end(),
+                                  [&](const auto& e) { return e.name == name; });
+        ASSERT_NE(entry, effects->entries().end()) << name;
+        EXPECT_EQ(effects->read(*entry, error), testsupport::readFile(file.path().string())) << name;
+    }
 }
 
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {
