@@ -87,6 +87,7 @@ void UIParticleSystem::onPopulateMesh(engine::VertexHelper& vh) {
             const float lived = particle.startLifetime > 0 ? 1 - particle.remainingLifetime / particle.startLifetime : 0;
             float progress = std::fmod(lived * sheet.cycleCount, 1.0f);
             if (progress < 0) progress += 1;
+            if (!(progress >= 0 && progress < 1)) progress = 0;  // a cycle count that is no number
             int frame = 0;
             if (sheet.animation == engine::ParticleAnimationKind::WholeSheet)
                 frame = static_cast<int>(std::floor(progress * static_cast<float>(_textureSheetAnimationFrames)));

@@ -20,7 +20,7 @@ Vector2 uvAt(Rect r, Vector4 uv, float x, float y) {
 // Covers `area` with tiles of `tileW` x `tileH` showing `uv` each, the last row and column cut
 // (with their texture coordinates); a size of 0 or less stretches one tile along that axis.
 void addTiles(VertexHelper& vh, Rect area, Vector4 uv, float tileW, float tileH, Color32 c) {
-    if (!(area.width > 0 && area.height > 0)) return;
+    if (!(area.width > 0 && area.height > 0) || !std::isfinite(area.width) || !std::isfinite(area.height)) return;
     if (!(tileW > 0)) tileW = area.width;
     if (!(tileH > 0)) tileH = area.height;
     // Counted, not stepped: far from the origin a step could be lost in the rounding.
