@@ -2,6 +2,7 @@
 // polygon's edges and corners, hits passing through to what lies below, the hole mask's pixels
 // and where it goes, and the holes drawn by the demo content's hollow shader.
 #include "engine/base/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/OffscreenDrawer.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/ShaderSource.h"
@@ -255,6 +256,40 @@ TEST(UIImageHoles, TheHolesShowWhatLiesBelowInTheDrawnImage) {
     s.frame();
     EXPECT_EQ(at(100, 50), (engine::Color32{0, 0, 128, 255}));
     EXPECT_EQ(at(180, 80), (engine::Color32{0, 0, 128, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+// On a canvas standing turned in the world, the screen point is taken onto the image's plane
+// through the canvas's camera.
+TEST(UIImageHits, OnACanvasInTheWorldThePointComesThroughTheCamera) {
+    Screen s{{64, 64}};
+    engine::GameObject* eye = engine::GameObject::create(s.engine.scene(), "Camera");
+    eye->transform()->setPosition({0, 0, -5});
+    auto* camera = eye->addComponent<engine::Camera>();
+    s.canvas->setRenderMode(engine::Canvas::RenderMode::WorldSpace);
+    s.canvas->worldCamera = engine::ObjectRef<engine::Camera>(camera);
+    auto* rt = Screen::rect(s.canvasObject);
+    rt->setSizeDelta({4, 4});
+    rt->setLocalScale({1, 1, 1});
+    rt->setLocalEulerAngles({0, 40, 0});
+    GameObject* guide = s.add("Guide", {0, 0}, {4, 4});
+    guide->addComponent<engine::PolygonCollider2D>()->setPoints({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+    auto* image = guide->addComponent<UIImage>();
+    s.frame();
+    auto screenOf = [&](float x, float y) {
+        const engine::Vector3 p = camera->worldToScreenPoint(guide->transform()->transformPoint({x, y, 0}));
+        return Vector2{p.x, p.y};
+    };
+    EXPECT_TRUE(image->isRaycastLocationValid(screenOf(0.8f, 0.3f)));
+    EXPECT_TRUE(image->isRaycastLocationValid(screenOf(-0.9f, -0.6f)));
+    EXPECT_FALSE(image->isRaycastLocationValid(screenOf(1.3f, 0.3f)));
+    EXPECT_FALSE(image->isRaycastLocationValid(screenOf(-0.5f, 1.4f)));
+    // The camera given from a script does the same.
+    EXPECT_FALSE(image->isRaycastLocationValid(screenOf(1.3f, 0.3f), camera));
+    EXPECT_TRUE(image->isRaycastLocationValid(screenOf(0.8f, 0.3f), camera));
 }
 
 }  // namespace
