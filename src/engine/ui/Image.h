@@ -37,7 +37,7 @@ public:
     // Where a fill starts. Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial90: the
     // corner 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right. Radial180: the edge 0
     // bottom, 1 left, 2 top, 3 right. Radial360: the direction towards 0 bottom, 1 right, 2 top,
-    // 3 left. Others are held to 0..3 (0..1 for the strips).
+    // 3 left (strips start at the far edge from any origin but 0). Others are held to 0..3.
     int fillOrigin() const { return fillOrigin_; }
     void setFillOrigin(int origin);
     // Held to 0..1 (a value that is no number counts as 0).
