@@ -295,6 +295,12 @@ TEST(GltfAnimations, RefusesBrokenAnimationsWithTheReason) {
     std::string error;
     EXPECT_FALSE(load(animatedModel().gltf(), &error));
     EXPECT_NE(error.find("beyond the limit of"), std::string::npos) << error;
+    // The pieces of a long linear turn count too: the 160-degree turn takes seven more keys.
+    limits = saved;
+    limits.maxAnimationKeys = 40;
+    GltfLoader::setLimits(limits);
+    EXPECT_FALSE(load(animatedModel().gltf(), &error));
+    EXPECT_NE(error.find("channel 1 (sampler 1): key values beyond the limit of 40"), std::string::npos) << error;
     limits = saved;
     limits.maxBlendShapeVertices = 5;
     GltfLoader::setLimits(limits);
