@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -51,6 +53,24 @@ TEST(QuillmoorProgram, BadOptionsExitWithStatus2) {
         Outcome outcome = runProgram(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments << "\n" << outcome.output;
     }
+}
+
+// The reference and the annotations an author gets are the committed ones (which a test keeps
+// equal to the bindings).
+TEST(QuillmoorProgram, ApiWritesTheReferenceAndTheEditorAnnotations) {
+    testsupport::TempDir dir;
+    for (const auto& [format, committed] : {std::pair{"luals", "quillmoor.lua"}, std::pair{"markdown", "reference.md"}}) {
+        const auto out = dir / committed;
+        Outcome outcome = runProgram(std::string("api --format ") + format + " -o " + quoted(out.string()));
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_TRUE(testsupport::readFile(out) ==
+                    testsupport::readFile(std::filesystem::path(QM_SOURCE_DIR) / "docs/api" / committed))
+            << committed;
+    }
+    Outcome toStdout = runProgram("api");
+    EXPECT_EQ(toStdout.status, 0);
+    EXPECT_EQ(toStdout.output.rfind("# Script API reference", 0), 0u);
+    EXPECT_EQ(runProgram("api --format html").status, 2);
 }
 
 class ProgramRun : public ::testing::Test {
