@@ -16,6 +16,7 @@
 #include <utility>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -370,6 +371,7 @@ TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the widget screen is up"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the 3-D scene is up"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: the battle is up"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("[error]"), std::string::npos) << outcome.output;
 }
 
@@ -398,6 +400,22 @@ TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
         EXPECT_EQ(scene->read(*entry, error), testsupport::readFile(file.path().string())) << name;
     }
     EXPECT_GT(sources, 0u);
+
+    // The battle's bundle holds every file of content/battle and the unit's shaders and material
+    // of content/scene as written (tools/make-demo-battle.sh).
+    auto battle = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_battle.bundle"),
+                                              engine::BundleLimits{}, error);
+    ASSERT_TRUE(battle) << error;
+    std::vector<std::string> battleSources = {"scene/Unit.glsl", "scene/EUnlitOutline.glsl", "scene/Unit.mat"};
+    for (const auto& file : std::filesystem::directory_iterator(content + "battle"))
+        battleSources.push_back("battle/" + file.path().filename().string());
+    for (const std::string& source : battleSources) {
+        const std::string name = std::filesystem::path(source).filename().string();
+        auto entry = std::find_if(battle->entries().begin(), battle->entries().end(),
+                                  [&](const auto& e) { return e.name == name; });
+        ASSERT_NE(entry, battle->entries().end()) << name;
+        EXPECT_EQ(battle->read(*entry, error), testsupport::readFile(content + source)) << name;
+    }
 }
 
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {
