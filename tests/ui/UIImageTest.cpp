@@ -251,6 +251,17 @@ TEST(UIImageHoles, TheHolesShowWhatLiesBelowInTheDrawnImage) {
     EXPECT_EQ(at(100, 65), (engine::Color32{0, 0, 128, 255}));
     EXPECT_EQ(at(0, 0), (engine::Color32{0, 0, 128, 255}));
 
+    // With a sprite that is the right half of its texture, the holes stay where they were cut.
+    auto sheet = std::make_shared<engine::Texture2D>(64, 32);
+    sheet->fill({255, 255, 255, 255});
+    guide->setSprite(engine::Sprite::create(sheet, Rect{32, 0, 32, 32}));
+    guide->setHollws({Rect{0, 0, 50, 20}});
+    s.frame();
+    EXPECT_EQ(at(75, 40), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(124, 59), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(70, 40), (engine::Color32{0, 0, 128, 255}));
+    EXPECT_EQ(at(180, 80), (engine::Color32{0, 0, 128, 255}));
+
     // A new mask shows at once; without holes the guide covers everything.
     guide->setHollws({});
     s.frame();
