@@ -108,7 +108,8 @@ void UIImage::setHollws(const std::vector<engine::Rect>& hollows) {
         // A hole outside the image, of negative size or made of no numbers leaves no block.
         if (!(xmax > xmin && ymax > ymin)) continue;
         const int x = static_cast<int>(xmin), y = static_cast<int>(ymin);
-        const int bw = std::min(static_cast<int>(xmax - xmin), w - x), bh = std::min(static_cast<int>(ymax - ymin), h - y);
+        const int bw = std::min(static_cast<int>(xmax - xmin), w - x),
+                  bh = std::min(static_cast<int>(ymax - ymin), h - y);
         if (bw > 0 && bh > 0) mask->setPixels(x, y, bw, bh, {0, 0, 0, 0});
     }
     mask->apply();

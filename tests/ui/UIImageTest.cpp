@@ -102,10 +102,10 @@ TEST(UIImageHits, SegmentsCrossOnlyProperly) {
     };
     const Case cases[] = {
         {{0, 0}, {10, 10}, {0, 10}, {10, 0}, true},
-        {{0, 0}, {10, 10}, {5, 5}, {10, 0}, false},    // an end point on the other segment
-        {{0, 0}, {10, 0}, {5, 0}, {20, 0}, false},     // collinear, overlapping
-        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, false},     // parallel
-        {{0, 0}, {10, 10}, {10, 0}, {20, -10}, false}, // would cross if longer
+        {{0, 0}, {10, 10}, {5, 5}, {10, 0}, false},     // an end point on the other segment
+        {{0, 0}, {10, 0}, {5, 0}, {20, 0}, false},      // collinear, overlapping
+        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, false},      // parallel
+        {{0, 0}, {10, 10}, {10, 0}, {20, -10}, false},  // would cross if longer
     };
     for (const Case& c : cases) EXPECT_EQ(UIImage::intersectLine(c.a, c.b, c.c, c.d), c.crosses);
 }

@@ -300,7 +300,8 @@ void Image::addFilled(VertexHelper& vh, Rect r, Color32 c, Vector4 uv) const {
     const int first = vh.currentVertCount();
     const Vector2 cuv = uvAt(r, uv, centre.x, centre.y);
     vh.addVert({centre.x, centre.y, 0}, c, cuv);
-    for (size_t i = 0; i < n; ++i) vh.addVert({outline[i].x, outline[i].y, 0}, c, uvAt(r, uv, outline[i].x, outline[i].y));
+    for (size_t i = 0; i < n; ++i)
+        vh.addVert({outline[i].x, outline[i].y, 0}, c, uvAt(r, uv, outline[i].x, outline[i].y));
     for (size_t i = 0; i + 1 < n; ++i)
         vh.addTriangle(first, first + 1 + static_cast<int>(i), first + 2 + static_cast<int>(i));
 }

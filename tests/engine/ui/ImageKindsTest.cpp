@@ -24,8 +24,8 @@ namespace {
 // A picture of 30 x 30 pixels at 100 a unit, with borders of 10 all round; on the default
 // canvas (100 pixels a unit) one pixel is one unit.
 std::shared_ptr<engine::Sprite> framed(Vector4 border = {10, 10, 10, 10}) {
-    return engine::Sprite::create(std::make_shared<engine::Texture2D>(30, 30), Rect{0, 0, 30, 30}, {0.5f, 0.5f},
-                                  100, border);
+    return engine::Sprite::create(std::make_shared<engine::Texture2D>(30, 30), Rect{0, 0, 30, 30}, {0.5f, 0.5f}, 100,
+                                  border);
 }
 
 void expectNear(const std::set<float>& got, std::vector<float> want) {
@@ -45,9 +45,15 @@ struct Picture {
     }
     const engine::VertexHelper& mesh() const { return image->mesh(); }
     // The distinct x (or y) positions and u (or v) coordinates of the mesh.
-    std::set<float> xs() const { return values([](const engine::UIVertex& v) { return v.position.x; }); }
-    std::set<float> ys() const { return values([](const engine::UIVertex& v) { return v.position.y; }); }
-    std::set<float> us() const { return values([](const engine::UIVertex& v) { return v.uv0.x; }); }
+    std::set<float> xs() const {
+        return values([](const engine::UIVertex& v) { return v.position.x; });
+    }
+    std::set<float> ys() const {
+        return values([](const engine::UIVertex& v) { return v.position.y; });
+    }
+    std::set<float> us() const {
+        return values([](const engine::UIVertex& v) { return v.uv0.x; });
+    }
     template <class F>
     std::set<float> values(F f) const {
         std::set<float> out;
@@ -59,7 +65,8 @@ struct Picture {
         float total = 0;
         const auto& ix = mesh().indices();
         for (size_t i = 0; i + 2 < ix.size(); i += 3) {
-            const auto a = mesh().vertex(static_cast<int>(ix[i])).position, b = mesh().vertex(static_cast<int>(ix[i + 1])).position,
+            const auto a = mesh().vertex(static_cast<int>(ix[i])).position,
+                       b = mesh().vertex(static_cast<int>(ix[i + 1])).position,
                        c = mesh().vertex(static_cast<int>(ix[i + 2])).position;
             total += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
         }
