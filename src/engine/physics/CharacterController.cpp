@@ -116,12 +116,6 @@ struct PenetrationProbe : btCollisionWorld::ContactResultCallback {
     int count = 0;
 };
 
-struct PendingHit {
-    Collider* collider;
-    Vector3 point, normal;
-    float moveLength;
-};
-
 }  // namespace
 
 int PhysicsWorldImpl::moveController(CharacterController& controller, Vector3 motion) {
@@ -145,17 +139,24 @@ int PhysicsWorldImpl::moveController(CharacterController& controller, Vector3 mo
     auto place = [&](Vector3 p) { self.setWorldTransform(btTransform(upright, toBt(p))); };
     place(position);
 
-    // Out of anything it was pushed or placed into first.
-    for (int round = 0; round < kRecoverIterations; ++round) {
+    // Out of anything it was placed into first. Its own moves keep a skin free, so only a
+    // controller that was placed by its transform, has just joined, or ended its last move
+    // pressed closer than that needs the look around.
+    if (!(start == entry->placedPosition)) entry->mayOverlap = true;
+    for (int round = 0; round < kRecoverIterations && entry->mayOverlap; ++round) {
         PenetrationProbe probe(*this, *entry);
         world->contactTest(&self, probe);
         if (probe.count == 0) break;
         position += fromBt(probe.push) * (1.0f / static_cast<float>(probe.count));
         place(position);
     }
+    entry->mayOverlap = false;
 
     int flags = CollidedNone;
-    std::vector<PendingHit> hits;
+    // This move's hits go at the end of the shared list (a move made inside a hit callback
+    // adds its own after them and takes them away again).
+    std::vector<ControllerHitNote>& hits = controllerHits;
+    const size_t first = hits.size();
     float travelled = 0;
     // Below and above are the caps, meeting something that faces them; the rest is the sides
     // (a ledge's upright face met by the lower cap among them).
@@ -184,14 +185,17 @@ int PhysicsWorldImpl::moveController(CharacterController& controller, Vector3 mo
             const Vector3 normal = fromBt(sweep.m_hitNormalWorld).normalized();
             // It stops a skin away from the surface, measured along the surface's normal.
             const float into = std::max(-Vector3::dot(dir, normal), kGrazing);
-            const float reach = std::clamp(sweep.m_closestHitFraction * (length + skin) - skin / into, 0.0f, length);
+            const float contact = sweep.m_closestHitFraction * (length + skin);
+            const float reach = std::clamp(contact - skin / into, 0.0f, length);
+            if (contact < 0.5f * skin / into) entry->mayOverlap = true;
             position += dir * reach;
             travelled += reach;
             const Vector3 point = fromBt(sweep.m_hitPointWorld);
             const int side = sideOf(point, normal);
             flags |= side;
             if (ColliderEntry* other = entryOf(sweep.m_hitCollisionObject)) {
-                auto known = std::find_if(hits.begin(), hits.end(), [&](const PendingHit& h) { return h.collider == other->collider; });
+                auto known = std::find_if(hits.begin() + std::ptrdiff_t(first), hits.end(),
+                                          [&](const ControllerHitNote& h) { return h.collider == other->collider; });
                 if (known == hits.end()) hits.push_back({other->collider, point, normal, travelled});
             }
             if (stopOnGround && side == CollidedBelow && normal.y >= walkable) return false;
@@ -229,8 +233,10 @@ int PhysicsWorldImpl::moveController(CharacterController& controller, Vector3 mo
     // Each collider touched, once, to the components of the controller's object.
     const Vector3 direction = motion.normalized();
     ++delivering;
-    for (const PendingHit& pending : hits) {
+    const size_t last = hits.size();
+    for (size_t i = first; i < last; ++i) {
         if (!entry->alive) break;
+        const ControllerHitNote pending = hits[i];
         ControllerColliderHit hit;
         hit.controller = &controller;
         hit.collider = pending.collider;
@@ -244,6 +250,7 @@ int PhysicsWorldImpl::moveController(CharacterController& controller, Vector3 mo
                          [&](Component& c) { c.onControllerColliderHit(hit); }, [&] { return entry->alive; });
     }
     --delivering;
+    hits.resize(first);
     flush();
     return flags;
 }

@@ -462,6 +462,7 @@ void PhysicsWorldImpl::build(ColliderEntry& entry) {
     if (entry.trigger)
         entry.object->setCollisionFlags(entry.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     entry.object->setUserPointer(&entry);
+    entry.mayOverlap = true;
     entry.placedPosition = position;
     entry.placedRotation = rotation;
     if (auto* rigid = btRigidBody::upcast(entry.object.get())) {
