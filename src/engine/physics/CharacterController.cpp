@@ -70,6 +70,12 @@ constexpr int kRecoverIterations = 4;
 // The cosine below which a surface met at a slant counts as moved along rather than into.
 constexpr float kGrazing = 0.01f;
 
+// What stops a controller: solid colliders of other objects in layers it collides with.
+bool blocks(const PhysicsWorldImpl& impl, const ColliderEntry& self, const ColliderEntry& other) {
+    return &other != &self && other.alive && !other.trigger &&
+           other.collider->gameObject() != self.collider->gameObject() && impl.layersCollide(self.layer, other.layer);
+}
+
 struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     ControllerSweep(const PhysicsWorldImpl& impl, const ColliderEntry& self, const btVector3& from, const btVector3& to,
                     const btVector3& direction)
@@ -77,8 +83,7 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         ColliderEntry* other = PhysicsWorldImpl::entryOf(object);
-        return object != self.object.get() && other && other->alive && !other->trigger &&
-               impl.layersCollide(self.layer, other->layer);
+        return other && blocks(impl, self, *other);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
@@ -98,8 +103,7 @@ struct PenetrationProbe : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         ColliderEntry* other = PhysicsWorldImpl::entryOf(object);
-        return object != self.object.get() && other && other->alive && !other->trigger &&
-               impl.layersCollide(self.layer, other->layer);
+        return other && blocks(impl, self, *other);
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {

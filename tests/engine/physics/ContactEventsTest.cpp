@@ -5,7 +5,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/PhysicsSettings.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/ObjectTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +189,35 @@ TEST_F(ContactEventsTest, LeavingInsideAStayGivesBothSidesTheirExitsOnce) {
     step();
     EXPECT_TRUE(g.atGate->take().empty());
     EXPECT_TRUE(g.atMover->take().empty());
+}
+
+TEST_F(ContactEventsTest, CollidersBodiesAndControllersComeFromTemplates) {
+    registerPhysicsTypes();
+    auto parsed = ObjectTemplate::parse(R"({"name": "Arena", "children": [
+        {"name": "Trap", "layer": 5, "transform": {"position": [2, 1, 0]}, "components": [
+            {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [1, 2, 2], "center": [0, 0.5, 0]}},
+            {"type": "Rigidbody", "fields": {"isKinematic": true, "mass": 3, "useGravity": false}}]},
+        {"name": "Unit", "transform": {"position": [0, 1, 0]}, "components": [
+            {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.5, "stepOffset": 0.2}},
+            {"type": "CapsuleCollider", "fields": {"direction": 2, "radius": 0.1, "height": 1}}]}]})");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    GameObject* arena = parsed.value->instantiate(engine_.scene());
+    auto* trapBox = arena->transform()->find("Trap")->gameObject()->getComponent<BoxCollider>();
+    auto* controller = arena->transform()->find("Unit")->gameObject()->getComponent<CharacterController>();
+    ASSERT_TRUE(trapBox && controller);
+    EXPECT_TRUE(trapBox->isTrigger());
+    EXPECT_EQ(trapBox->size(), (Vector3{1, 2, 2}));
+    EXPECT_TRUE(trapBox->attachedRigidbody()->isKinematic());
+    EXPECT_FLOAT_EQ(trapBox->attachedRigidbody()->mass(), 3);
+    EXPECT_FLOAT_EQ(controller->radius(), 0.3f);
+    EXPECT_EQ(arena->transform()->find("Unit")->gameObject()->getComponent<CapsuleCollider>()->direction(), 2);
+    auto* atTrap = trapBox->gameObject()->addComponent<Recorder>();
+    for (int i = 0; i < 10; ++i) {
+        controller->move({0.2f, 0, 0});
+        step();
+    }
+    ASSERT_FALSE(atTrap->events.empty());
+    EXPECT_EQ(atTrap->events.front(), "triggerEnter Unit");
 }
 
 class Thrower : public Component {
