@@ -509,7 +509,8 @@ void PhysicsWorldImpl::sync(float seconds) {
         }
         const Vector3 position = t->position();
         const Quaternion rotation = t->rotation();
-        if (!finite(position) || !finite(rotation) || !finite(t->lossyScale())) {
+        const Vector3 scale = t->lossyScale();
+        if (!finite(position) || !finite(rotation) || !finite(scale)) {
             if (!entry.poisoned)
                 log::error("the transform of '{}' is not finite: its {} stays where the physics world last placed it",
                            entry.collider->gameObject()->name(), entry.collider->typeName());
@@ -522,7 +523,7 @@ void PhysicsWorldImpl::sync(float seconds) {
             if (!entry.refused) markDirty(entry);
             continue;
         }
-        if (entry.layer != entry.collider->gameObject()->layer() || !(t->lossyScale() == entry.scale)) {
+        if (entry.layer != entry.collider->gameObject()->layer() || !(scale == entry.scale)) {
             markDirty(entry);
             continue;
         }
@@ -605,14 +606,17 @@ void PhysicsWorldImpl::gatherPairs() {
             if (!pairs[before].closed) exiting.push_back(pairs[before]);
             ++before;
         }
-        if (before < pairs.size() && pairs[before].key == now.key && !pairs[before].closed) {
+        const bool same = before < pairs.size() && pairs[before].key == now.key;
+        if (same && !pairs[before].closed && pairs[before].trigger == now.trigger) {
             now.fresh = false;
             now.entered[0] = now.entered[1] = true;
-            ++before;
         } else {
-            if (before < pairs.size() && pairs[before].key == now.key) ++before;
+            // A collider that became a trigger, or stopped being one, ends the old kind of
+            // contact and begins the other.
+            if (same && !pairs[before].closed) exiting.push_back(pairs[before]);
             now.fresh = true;
         }
+        if (same) ++before;
     }
     for (; before < pairs.size(); ++before)
         if (!pairs[before].closed) exiting.push_back(pairs[before]);

@@ -220,6 +220,22 @@ TEST_F(ContactEventsTest, CollidersBodiesAndControllersComeFromTemplates) {
     EXPECT_EQ(atTrap->events.front(), "triggerEnter Unit");
 }
 
+TEST_F(ContactEventsTest, ATriggerThatTurnsSolidEndsOneKindOfContactAndBeginsTheOther) {
+    GameObject* ground = object(engine_, "Ground", {0, -0.5f, 0});
+    BoxCollider* floor = box(ground, {10, 1, 10}, true);
+    GameObject* ball = object(engine_, "Ball", {0, 0.45f, 0});
+    sphere(ball, 0.5f);
+    body(ball, false)->setUseGravity(false);
+    auto* atBall = ball->addComponent<Recorder>();
+    step();
+    EXPECT_EQ(atBall->take(), Events{"triggerEnter Ground"});
+    floor->setIsTrigger(false);
+    step();
+    EXPECT_EQ(atBall->take(), (Events{"triggerExit Ground", "collisionEnter Ground"}));
+    step();
+    EXPECT_EQ(atBall->take(), Events{"collisionStay Ground"});
+}
+
 class Thrower : public Component {
     QM_COMPONENT(Thrower)
 public:
