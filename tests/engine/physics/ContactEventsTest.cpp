@@ -175,6 +175,43 @@ TEST_F(ContactEventsTest, ACollidersLeavingInsideACallbackGetsItsExitsAndNothing
     }
 }
 
+TEST_F(ContactEventsTest, ADestroyAskedForInACallbackTakesEffectAtTheEndOfTheFrameWithItsExits) {
+    Gate g = makeGate(engine_);
+    auto keepMover = g.atMover->shared_from_this();
+    g.atGate->then = [&](const std::string& event) {
+        if (event == "triggerEnter Mover") engine_.scene().destroy(g.mover);
+    };
+    g.mover->transform()->setPosition({0, 0, 0});
+    step();
+    EXPECT_EQ(g.atGate->take(), (Events{"triggerEnter Mover", "triggerExit Mover"}));
+    EXPECT_EQ(g.atMover->take(), (Events{"triggerEnter Gate", "triggerExit Gate"})) << "it works until the frame ends";
+    step();
+    EXPECT_TRUE(g.atGate->take().empty());
+}
+
+TEST_F(ContactEventsTest, AKinematicBodyPushesADynamicOneAndFrozenAxesStayPut) {
+    GameObject* pusher = object(engine_, "Pusher", {-1.2f, 0, 0});
+    box(pusher, {1, 1, 1});
+    Rigidbody* kinematic = body(pusher, true);
+    GameObject* crate = object(engine_, "Crate", {0, 0, 0});
+    box(crate, {1, 1, 1});
+    Rigidbody* dynamic = body(crate, false);
+    dynamic->setUseGravity(false);
+    dynamic->setConstraints(FreezePositionY | FreezePositionZ | FreezeRotation);
+    auto* atCrate = crate->addComponent<Recorder>();
+    for (int i = 1; i <= 25; ++i) {
+        kinematic->movePosition({-1.2f + 0.04f * float(i), 0, 0});
+        step();
+    }
+    EXPECT_NEAR(pusher->transform()->position().x, -0.2f, 1e-4) << "the kinematic body went where it was sent";
+    EXPECT_GT(crate->transform()->position().x, 0.5f) << "and pushed the crate ahead of it";
+    EXPECT_NEAR(crate->transform()->position().y, 0, 1e-4);
+    EXPECT_NEAR(crate->transform()->position().z, 0, 1e-4);
+    EXPECT_EQ(crate->transform()->rotation(), Quaternion::identity());
+    ASSERT_FALSE(atCrate->events.empty());
+    EXPECT_EQ(atCrate->events.front(), "collisionEnter Pusher");
+}
+
 TEST_F(ContactEventsTest, LeavingInsideAStayGivesBothSidesTheirExitsOnce) {
     Gate g = makeGate(engine_);
     g.mover->transform()->setPosition({0, 0, 0});
