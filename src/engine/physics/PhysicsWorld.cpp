@@ -391,6 +391,11 @@ bool PhysicsWorldImpl::makeShape(ColliderEntry& entry, const ColliderShape& shap
 void PhysicsWorldImpl::build(ColliderEntry& entry) {
     using Role = ColliderEntry::Role;
     Collider& collider = *entry.collider;
+    // It claims its body again below if it still may; a build that fails leaves the body free.
+    if (entry.role == Role::Body && entry.body && entry.body->bodyCollider_ == &collider) entry.body->bodyCollider_ = nullptr;
+    entry.role = Role::Static;
+    entry.body = nullptr;
+    entry.dynamic = false;
     Transform* t = collider.transform();
     GameObject* object = collider.gameObject();
     const Vector3 position = t->position();
@@ -415,8 +420,6 @@ void PhysicsWorldImpl::build(ColliderEntry& entry) {
 
     Rigidbody* body = collider.attachedRigidbody();
     entry.trigger = collider.isTrigger();
-    entry.body = nullptr;
-    entry.dynamic = false;
     if (dynamic_cast<CharacterController*>(&collider)) {
         entry.role = Role::Controller;
     } else if (body && body->gameObject() == object &&

@@ -212,6 +212,18 @@ TEST_F(ContactEventsTest, AKinematicBodyPushesADynamicOneAndFrozenAxesStayPut) {
     EXPECT_EQ(atCrate->events.front(), "collisionEnter Pusher");
 }
 
+TEST_F(ContactEventsTest, ABodyWhoseColliderWentWhileItWasOffSimulatesItsNextCollider) {
+    GameObject* crate = object(engine_, "Crate", {0, 5, 0});
+    auto* first = box(crate, {1, 1, 1});
+    Rigidbody* rb = body(crate, false);
+    rb->setEnabled(false);
+    engine_.scene().destroyImmediate(first);
+    sphere(crate, 0.5f);
+    rb->setEnabled(true);
+    step(10);
+    EXPECT_LT(crate->transform()->position().y, 4.9f) << "the sphere is the body's shape now, and it falls";
+}
+
 TEST_F(ContactEventsTest, LeavingInsideAStayGivesBothSidesTheirExitsOnce) {
     Gate g = makeGate(engine_);
     g.mover->transform()->setPosition({0, 0, 0});
