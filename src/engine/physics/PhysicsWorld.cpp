@@ -302,7 +302,9 @@ void PhysicsWorldImpl::removeFromBullet(ColliderEntry& entry) {
 
 btTransform PhysicsWorldImpl::placement(const ColliderEntry& entry, Vector3 position, Quaternion rotation) const {
     Vector3 origin = position + rotation * Vector3::scale(entry.scale, entry.center);
-    return btTransform(toBt(rotation), toBt(origin));
+    // A character controller stands upright whichever way its object turns.
+    const bool upright = entry.role == ColliderEntry::Role::Controller;
+    return btTransform(upright ? btQuaternion::getIdentity() : toBt(rotation), toBt(origin));
 }
 
 bool PhysicsWorldImpl::makeShape(ColliderEntry& entry, const ColliderShape& shape, const char* typeName) {

@@ -88,6 +88,16 @@ TEST_F(CharacterControllerTest, ItClimbsAStepUpToItsStepOffsetAndNoHigher) {
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "hit High"), 11);
 }
 
+TEST_F(CharacterControllerTest, ItStandsUprightWhenItsObjectIsTurned) {
+    player_->transform()->setEulerAngles({0, 0, 90});
+    engine_.runFrame(0.02f);
+    RaycastHit hit;
+    auto& world = PhysicsWorld::of(engine_);
+    ASSERT_TRUE(world.raycast({-5, 2.0f, 0}, {1, 0, 0}, hit));  // 0.8 above its centre
+    EXPECT_EQ(hit.collider(), controller_);
+    EXPECT_FALSE(world.raycast({0.8f, 1.2f, -5}, {0, 0, 1}, hit)) << "not lying along x";
+}
+
 TEST_F(CharacterControllerTest, PlacedIntoAWallItIsPushedOutByItsNextMove) {
     box(object(engine_, "Wall", {3, 1, 0}), {1, 4, 10});
     controller_->move({0, -1, 0});
