@@ -51,13 +51,14 @@ protected:
 void ourWorld(benchmark::State& state) {
     Engine engine;
     PhysicsWorld& world = PhysicsWorld::of(engine);
+    std::vector<Counter*> counters;
     for (int i = 0; i < kBoxes; ++i) {
         GameObject* o = GameObject::create(engine.scene(), "Box" + std::to_string(i));
         o->transform()->setPosition(boxAt(i));
         auto* box = o->addComponent<BoxCollider>();
         box->setSize(kBoxSize);
         box->setIsTrigger(i % 10 == 0);
-        if (i % 10 == 0) o->addComponent<Counter>();
+        if (i % 10 == 0) counters.push_back(o->addComponent<Counter>());
     }
     struct Unit {
         CharacterController* controller;
@@ -70,7 +71,7 @@ void ourWorld(benchmark::State& state) {
         auto* capsule = o->addComponent<CapsuleCollider>();
         capsule->setRadius(0.6f);
         capsule->setIsTrigger(true);
-        o->addComponent<Counter>();
+        counters.push_back(o->addComponent<Counter>());
         units.push_back({o->addComponent<CharacterController>(), headingOf(i)});
     }
     auto frame = [&] {
@@ -79,10 +80,17 @@ void ourWorld(benchmark::State& state) {
         world.step(kStep);
     };
     for (int i = 0; i < 50; ++i) frame();
+    auto events = [&] {
+        long total = 0;
+        for (Counter* c : counters) total += c->events;
+        return total;
+    };
+    const long before = events();
     allocationcounter::start();
     for (auto _ : state) frame();
     state.counters["allocs_per_step"] =
         static_cast<double>(allocationcounter::stop()) / static_cast<double>(state.iterations());
+    state.counters["events_per_step"] = static_cast<double>(events() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(ourWorld)->Unit(benchmark::kMicrosecond);
 
