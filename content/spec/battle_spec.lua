@@ -5,15 +5,19 @@ local battle = require "demo.battle"
 
 local printed
 
--- Frames with the battle's update, until `done()` holds; the bundle loads on a worker thread, so
--- this takes real time.
-local function framesUntil(done, limit)
-    for _ = 1, limit do
-        if done() then return true end
+-- Frames with the battle's update, until `done()` holds: at least `limit` frames, and for what
+-- waits on a worker thread (the bundle's load) also at least `seconds` of real time, as a loaded
+-- machine may take that long while frames without pacing fly by.
+local function framesUntil(done, limit, seconds)
+    local deadline = os.time() + (seconds or 0)
+    local frames = 0
+    while not done() do
+        if frames >= limit and os.time() >= deadline then return false end
         battle.update()
         Test.frames(1)
+        frames = frames + 1
     end
-    return done()
+    return true
 end
 
 local function said(line)
@@ -29,7 +33,7 @@ describe("the demo's battle", function()
 
     it("builds its arena and starts the traps", function()
         battle.load(CGameUtil.AbOriginPath .. "bundles/demo_battle.bundle")
-        assert.is_true(framesUntil(function() return said("demo: the battle is up") end, 2000))
+        assert.is_true(framesUntil(function() return said("demo: the battle is up") end, 2000, 30))
         assert.is_true(said("demo: the flame tower has 2 nozzles"))
         local tower = Engine.GameObject.find("Battle/FlameTower"):getComponent("CTrapPenHuoTa")
         assert.is_true(tower.leftNozzle.transform.parent.gameObject.activeSelf)
