@@ -48,6 +48,9 @@ describe("the guide and the effects", function()
         assert.is_false(mask:IsRaycastLocationValid(Vector2.New(p.x, p.y)))
         p = effects.decoy.transform.position
         assert.is_true(mask:IsRaycastLocationValid(Vector2.New(p.x, p.y)))
+        -- The seam from the mask's edge to the hole is the mask's too.
+        p = effects.mask.transform.position
+        assert.is_true(mask:IsRaycastLocationValid(Vector2.New(p.x - 150, p.y + 20)))
         effects.target:getComponent("Button"):press()
         assert.are.equal(1, effects.throughHole)
     end)
