@@ -75,7 +75,9 @@ TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
     EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
     EXPECT_LT(at("CNetworkManager"), at("DoTweenHelper"));
     EXPECT_LT(at("DoTweenHelper"), at("EventSender"));
-    EXPECT_LT(at("EventSender"), at("CDelayCallBack"));
+    EXPECT_LT(at("EventSender"), at("CMonsterUnit"));
+    EXPECT_LT(at("CMonsterUnit"), at("CMonsterConfigData"));
+    EXPECT_LT(at("CMonsterConfigData"), at("CDelayCallBack"));
     EXPECT_LT(at("CDelayCallBack"), at("CSDKMangaer"));
     EXPECT_LT(at("CSDKMangaer"), at("BridgeToLua"));
     EXPECT_LT(at("BridgeToLua"), at("CUMengSDK"));

@@ -43,11 +43,28 @@ struct Operand {
     // False (and a warning naming the file and the node's line) when a list element is out of
     // range.
     bool read(TickContext& ctx, int line, Value& out) const;
+    // The same for an operand of a numeric kind, as a plain number. Literals and properties,
+    // what trees read the most, take the inline path.
+    bool readNumber(TickContext& ctx, int line, double& out) const {
+        if (source == Source::Literal) {
+            out = literal.number;
+            return true;
+        }
+        if (source == Source::Property) {
+            out = property->getNumber(ctx.agent, *property);
+            return true;
+        }
+        return readOtherNumber(ctx, line, out);
+    }
+
+private:
+    bool readOtherNumber(TickContext& ctx, int line, double& out) const;
 };
 
 // Calls `method` with `arguments` (read and converted to the parameters' kinds); false when an
-// argument cannot be read.
+// argument cannot be read. callNumber is the same for methods with a callNumber.
 bool callMethod(TickContext& ctx, int line, const MethodInfo& method, const std::vector<Operand>& arguments, Value& out);
+bool callNumber(TickContext& ctx, int line, const MethodInfo& method, const std::vector<Operand>& arguments, double& out);
 
 // ---- control nodes ----
 
@@ -165,26 +182,30 @@ enum class Comparison { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual 
 
 class ConditionNode final : public Node {
 public:
-    ConditionNode(Operand left, Comparison comparison, Operand right)
-        : left_(std::move(left)), comparison_(comparison), right_(std::move(right)) {}
+    ConditionNode(Operand left, Comparison comparison, Operand right);
     Status tick(TickContext& ctx) const override;
 
 private:
     Operand left_;
-    Comparison comparison_;
     Operand right_;
+    bool numeric_;
+    // Bit (1 + order) is set when the comparison holds for that order of the two sides: -1
+    // less, 0 equal, 1 greater, 2 unordered (NaN).
+    unsigned holdsFor_ = 0;
 };
 
 // Writes a value into a property or a list element; success (failure when the element is out
 // of range).
 class AssignNode final : public Node {
 public:
-    AssignNode(Operand target, Operand value) : target_(std::move(target)), value_(std::move(value)) {}
+    AssignNode(Operand target, Operand value)
+        : target_(std::move(target)), value_(std::move(value)), numeric_(isNumeric(target_.kind)) {}
     Status tick(TickContext& ctx) const override;
 
 private:
     Operand target_;
     Operand value_;
+    bool numeric_;
 };
 
 }  // namespace engine::bt
