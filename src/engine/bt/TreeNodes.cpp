@@ -4,7 +4,6 @@
 #include "engine/base/Random.h"
 
 #include <array>
-#include <new>
 
 namespace engine::bt {
 namespace {
@@ -83,19 +82,7 @@ bool callMethod(TickContext& ctx, int line, const MethodInfo& method, const std:
         out = method.call(ctx.agent, method, nullptr);
         return true;
     }
-    // As many values as there are arguments, made in place (a Value holds a string).
-    struct Arguments {
-        explicit Arguments(size_t n) : count(n) {
-            for (size_t i = 0; i < n; ++i) new (&storage[i]) Value();
-        }
-        ~Arguments() {
-            for (size_t i = 0; i < count; ++i) values()[i].~Value();
-        }
-        Value* values() { return std::launder(reinterpret_cast<Value*>(storage)); }
-        size_t count;
-        alignas(Value) unsigned char storage[kMaxArguments][sizeof(Value)];
-    } holder(arguments.size());
-    Value* values = holder.values();
+    std::array<Value, kMaxArguments> values;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Operand& a = arguments[i];
         const ValueKind kind = method.parameterKinds[i];
@@ -108,7 +95,7 @@ bool callMethod(TickContext& ctx, int line, const MethodInfo& method, const std:
             return false;
         }
     }
-    out = method.call(ctx.agent, method, values);
+    out = method.call(ctx.agent, method, values.data());
     return true;
 }
 

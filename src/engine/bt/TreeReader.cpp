@@ -53,7 +53,6 @@ public:
         for (pugi::xml_attribute a : element.attributes()) all_.emplace(a.name(), a.value());
         take("name");  // the display name editors give a node
     }
-    bool has(std::string_view name) const { return all_.count(std::string(name)) != 0; }
     std::optional<std::string> take(std::string_view name) {
         auto it = all_.find(std::string(name));
         if (it == all_.end()) return std::nullopt;
