@@ -275,7 +275,7 @@ Status ActionNode::tick(TickContext& ctx) const {
 }
 
 ConditionNode::ConditionNode(Operand left, Comparison comparison, Operand right)
-    : left_(std::move(left)), right_(std::move(right)), numeric_(isNumeric(left_.kind)) {
+    : left_(std::move(left)), right_(std::move(right)) {
     constexpr unsigned less = 1, equal = 2, greater = 4, unordered = 8;
     switch (comparison) {
         case Comparison::Equal: holdsFor_ = equal; break;
@@ -287,18 +287,16 @@ ConditionNode::ConditionNode(Operand left, Comparison comparison, Operand right)
     }
 }
 
-Status ConditionNode::tick(TickContext& ctx) const {
-    int order;  // -1, 0, 1; 2 for unordered (NaN)
-    if (numeric_) {
-        double a = 0, b = 0;
-        if (!left_.readNumber(ctx, line, a) || !right_.readNumber(ctx, line, b)) return Status::Failure;
-        order = a < b ? -1 : a == b ? 0 : a > b ? 1 : 2;
-    } else {
-        Value a, b;
-        if (!left_.read(ctx, line, a) || !right_.read(ctx, line, b)) return Status::Failure;
-        order = a.text < b.text ? -1 : (a.text == b.text ? 0 : 1);
-    }
-    return (holdsFor_ >> (order + 1)) & 1 ? Status::Success : Status::Failure;
+Status NumberConditionNode::tick(TickContext& ctx) const {
+    double a = 0, b = 0;
+    if (!left_.readNumber(ctx, line, a) || !right_.readNumber(ctx, line, b)) return Status::Failure;
+    return result(a < b ? -1 : a == b ? 0 : a > b ? 1 : 2);
+}
+
+Status TextConditionNode::tick(TickContext& ctx) const {
+    Value a, b;
+    if (!left_.read(ctx, line, a) || !right_.read(ctx, line, b)) return Status::Failure;
+    return result(a.text < b.text ? -1 : (a.text == b.text ? 0 : 1));
 }
 
 Status AssignNode::tick(TickContext& ctx) const {

@@ -180,18 +180,33 @@ private:
 
 enum class Comparison { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
-class ConditionNode final : public Node {
+// Compares two operands: numbers (and bools) as numbers, or texts as texts.
+class ConditionNode : public Node {
 public:
     ConditionNode(Operand left, Comparison comparison, Operand right);
-    Status tick(TickContext& ctx) const override;
 
-private:
+protected:
+    Status result(int order) const { return (holdsFor_ >> (order + 1)) & 1 ? Status::Success : Status::Failure; }
     Operand left_;
     Operand right_;
-    bool numeric_;
+
+private:
     // Bit (1 + order) is set when the comparison holds for that order of the two sides: -1
     // less, 0 equal, 1 greater, 2 unordered (NaN).
     unsigned holdsFor_ = 0;
+};
+
+// Kept apart from the text comparison, so the numbers' path, which trees take the most, stays lean.
+class NumberConditionNode final : public ConditionNode {
+public:
+    using ConditionNode::ConditionNode;
+    Status tick(TickContext& ctx) const override;
+};
+
+class TextConditionNode final : public ConditionNode {
+public:
+    using ConditionNode::ConditionNode;
+    Status tick(TickContext& ctx) const override;
 };
 
 // Writes a value into a property or a list element; success (failure when the element is out

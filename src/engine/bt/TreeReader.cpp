@@ -276,7 +276,9 @@ private:
             if (isNumeric(left.kind) != isNumeric(right.kind))
                 throw ReadFailure{line, "cannot compare " + std::string(valueKindName(left.kind)) + " with " +
                                             std::string(valueKindName(right.kind))};
-            return make<ConditionNode>(line, std::move(left), comparison(trim(op), line), std::move(right));
+            if (isNumeric(left.kind))
+                return make<NumberConditionNode>(line, std::move(left), comparison(trim(op), line), std::move(right));
+            return make<TextConditionNode>(line, std::move(left), comparison(trim(op), line), std::move(right));
         }
         if (type == "Assign") {
             std::string targetText = attributes.require("target");
