@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/bt/TreeReader.h"
 
 #include <array>
 
@@ -22,10 +23,6 @@ void reset(NodeState& state) { state = NodeState{}; }
 
 void Node::halt(TickContext& ctx) const {
     reset(state(ctx));
-    haltChildren(ctx);
-}
-
-void Node::haltChildren(TickContext& ctx) const {
     for (const Node* child : children) child->halt(ctx);
 }
 
@@ -169,7 +166,7 @@ Status ParallelNode::finish(TickContext& ctx, Status status) const {
 Status WeightedRandomNode::tick(TickContext& ctx) const {
     NodeState& st = state(ctx);
     if (st.index == 0) {
-        std::array<double, 64> weights{};  // the reader allows no more children
+        std::array<double, kMaxWeightedChildren> weights{};
         double total = 0;
         for (size_t i = 0; i < weights_.size(); ++i) {
             double w = 0;

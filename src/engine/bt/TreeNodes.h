@@ -1,7 +1,7 @@
 #pragma once
 // The node kinds of a tree. Every node resets its own state when it returns a status other than
-// running; halt() resets a running node and everything running below it, for parents that
-// abandon a child (a reactive node starting over, a parallel that has decided, a timeout).
+// running; halt() resets a running node and everything below it, for parents that abandon a
+// child (a reactive node starting over, a parallel that has decided, a timeout).
 // Invalid is passed up unchanged by every node: it ends the tick.
 #include "engine/bt/AgentType.h"
 #include "engine/bt/BehaviorTree.h"
@@ -17,7 +17,8 @@ class Node {
 public:
     virtual ~Node() = default;
     virtual Status tick(TickContext& ctx) const = 0;
-    virtual void halt(TickContext& ctx) const;
+    // Resets this node's state and its descendants'.
+    void halt(TickContext& ctx) const;
 
     int slot = 0;  // index of this node's NodeState
     int line = 0;  // in the tree file, for messages
@@ -25,7 +26,6 @@ public:
 
 protected:
     NodeState& state(TickContext& ctx) const { return ctx.states[static_cast<size_t>(slot)]; }
-    void haltChildren(TickContext& ctx) const;
 };
 
 // A value a node reads: a literal, a property, a list element ({list[2]}) or a method's result.
