@@ -152,14 +152,16 @@ private:
     Node* build(pugi::xml_node element, int depth) {
         const int line = lineOf(element);
         if (depth > kMaxTreeDepth) throw ReadFailure{line, "nodes nested more than " + std::to_string(kMaxTreeDepth) + " deep"};
-        std::string tag = element.name();
+        const std::string tag = element.name();
         std::string type = tag;
-        Attributes attributes(element, tag, line);
         // The editors' generic form: <Action ID="Attack1"/> for <Attack1/>.
-        if (tag == "Action" || tag == "Condition" || tag == "Control" || tag == "Decorator") {
-            type = attributes.take("ID").value_or("");
+        const bool generic = tag == "Action" || tag == "Condition" || tag == "Control" || tag == "Decorator";
+        if (generic) {
+            type = element.attribute("ID").value();
             if (type.empty()) throw ReadFailure{line, "<" + tag + "> needs the attribute 'ID'"};
         }
+        Attributes attributes(element, type, line);
+        if (generic) attributes.take("ID");
         std::vector<pugi::xml_node> childElements = elementChildren(element);
         auto children = [&](size_t min, size_t max) {
             size_t n = childElements.size();
