@@ -284,9 +284,18 @@ ConditionNode::ConditionNode(Operand left, Comparison comparison, Operand right)
     }
 }
 
+NumberConditionNode::Side::Side(const Operand& o) {
+    if (o.source == Operand::Source::Property) property = o.property;
+    else if (o.source == Operand::Source::Literal) literal = o.literal.number;
+    else other = &o;
+}
+
+NumberConditionNode::NumberConditionNode(Operand left, Comparison comparison, Operand right)
+    : ConditionNode(std::move(left), comparison, std::move(right)), leftSide_(left_), rightSide_(right_) {}
+
 Status NumberConditionNode::tick(TickContext& ctx) const {
     double a = 0, b = 0;
-    if (!left_.readNumber(ctx, line, a) || !right_.readNumber(ctx, line, b)) return Status::Failure;
+    if (!leftSide_.read(ctx, line, a) || !rightSide_.read(ctx, line, b)) return Status::Failure;
     return result(a < b ? -1 : a == b ? 0 : a > b ? 1 : 2);
 }
 

@@ -196,11 +196,33 @@ private:
     unsigned holdsFor_ = 0;
 };
 
-// Kept apart from the text comparison, so the numbers' path, which trees take the most, stays lean.
+// Kept apart from the text comparison, so the numbers' path, which trees take the most, stays
+// lean: each side is read straight from its property or literal, kept beside the node's other
+// fields, and only other operands go through Operand.
 class NumberConditionNode final : public ConditionNode {
 public:
-    using ConditionNode::ConditionNode;
+    NumberConditionNode(Operand left, Comparison comparison, Operand right);
     Status tick(TickContext& ctx) const override;
+
+private:
+    struct Side {
+        explicit Side(const Operand& o);
+        bool read(TickContext& ctx, int line, double& out) const {
+            if (property) {
+                out = property->getNumber(ctx.agent, *property);
+                return true;
+            }
+            if (!other) {
+                out = literal;
+                return true;
+            }
+            return other->readNumber(ctx, line, out);
+        }
+        const PropertyInfo* property = nullptr;  // a property
+        const Operand* other = nullptr;          // an element or a call
+        double literal = 0;                      // neither
+    };
+    Side leftSide_, rightSide_;
 };
 
 class TextConditionNode final : public ConditionNode {
