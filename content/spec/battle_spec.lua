@@ -23,6 +23,14 @@ local function framesUntil(done, limit, seconds)
     return true
 end
 
+-- Frames with the battle's update.
+local function run(frames)
+    for _ = 1, frames do
+        battle.update()
+        Test.frames(1)
+    end
+end
+
 local function said(line)
     for _, call in ipairs(printed.calls) do
         if call[1] == line then return true end
@@ -108,11 +116,19 @@ describe("the demo's battle", function()
             end
             assert.is_true(framesUntil(onItsGround, 450))
             for _ = 1, 120 do
-                battle.update()
-                Test.frames(1)
+                run(1)
                 assert.is_true(onItsGround())
             end
             assert.is_true(moved)
+
+            -- With no weight to choose by, a run fails once the patrol under way is over; the
+            -- tree is started again all the same, and idles as soon as idling weighs.
+            weigh(0, 0, 0)
+            assert.is_true(framesUntil(function() return monster.action == nil end, 300))
+            run(30)
+            assert.is_nil(monster.action)
+            weigh(1, 0, 0)
+            assert.is_true(framesUntil(function() return monster.said == "idles" end, 5))
         end)
 
         it("tracks the hero and attacks it in reach, with a cooldown between attacks", function()

@@ -1,7 +1,8 @@
 -- The demo battle's monster. Its exported tree (behaviac/exported/demo/monster.xml) decides what
 -- it does next; this table does it: it stands, walks around its home, runs after the hero and
 -- strikes it, one step a frame, answering running (3) until the action is over and success (1)
--- then. The tree ends after each action, and the monster starts it again on the next frame.
+-- then. The tree ends after each action (or fails, with no weight to choose by), and the monster
+-- starts it again.
 local Time = Engine.Time
 
 local RUNNING, SUCCESS = 3, 1
@@ -27,7 +28,7 @@ end
 function monster.new(object, target, strike)
     local self = setmetatable({ object = object, unit = object:getComponent("CMonsterUnit"), target = target,
                                 strike = strike, home = object.transform.localPosition, action = nil,
-                                said = nil, ended = false, config = configuration() }, monster)
+                                said = nil, asked = false, config = configuration() }, monster)
     self.unit:Init(self, self.config)
     return self
 end
@@ -42,6 +43,7 @@ end
 
 -- The action under way, made afresh when another one starts.
 function monster:begin(name, make)
+    self.asked = true
     if not self.action or self.action.name ~= name then
         self.action = make()
         self.action.name = name
@@ -54,7 +56,6 @@ end
 
 function monster:finish(answer)
     self.action = nil
-    self.ended = true
     return answer
 end
 
@@ -77,6 +78,7 @@ end
 function monster:targetPosition() return self.target.localPosition end
 
 function monster:checkDistance()
+    self.asked = true
     local a, b = self.object.transform.localPosition, self:targetPosition()
     return Vector3.Magnitude(Vector3.New(a.x - b.x, 0, a.z - b.z))
 end
@@ -140,10 +142,14 @@ function monster:attack1Behaviour(index) return self:attack(1) end
 function monster:attack2Behaviour(index) return self:attack(2) end
 function monster:attack3Behaviour(index) return self:attack(3) end
 
--- Every frame: a tree that ended with the last action starts again from the top.
+-- Every frame. A tick of this tree always asks the script something (it begins with the
+-- distance, and what runs on is one of the script's actions), so a frame in which nothing was
+-- asked follows the tree's end: it starts again from the top. A tree that could not be loaded
+-- is not read again.
 function monster:update()
-    if self.ended then
-        self.ended = false
+    if self.asked then
+        self.asked = false
+    elseif self.unit.hasTree then
         self.unit:Init(self, self.config)
     end
 end
