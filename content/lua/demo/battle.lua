@@ -166,11 +166,12 @@ local function build(bundle)
     shape(bullet.object.transform, P.Cube, Vector3.New(0.35, 0.35, 0.35), material("Standard", Color.New(1, 0.75, 0.2, 1)))
 
     local monster = find("Monster")
-    shape(monster, P.Cube, Vector3.New(0.9, 0.9, 0.9), material("Standard", Color.New(0.55, 0.2, 0.6, 1)))
+    local skin = material("Standard", Color.New(0.55, 0.2, 0.6, 1))
+    shape(monster, P.Cube, Vector3.New(0.9, 0.9, 0.9), skin)
     shape(monster, P.Cube, Vector3.New(0.5, 0.2, 0.3), material("Standard", Color.New(0.95, 0.85, 0.2, 1)),
         Vector3.New(0, 0.15, 0.45))
     battle.monster = Monster.new(monster.gameObject, hero.object.transform,
-        find("Monster/strike").gameObject:getComponent("ParticleSystem"))
+        find("Monster/strike").gameObject:getComponent("ParticleSystem"), skin)
 
     for i = 0, 2 do
         shape(find("Clouds/cloud" .. i), P.Sphere, Vector3.New(1.8, 0.55, 1.1),

@@ -24,10 +24,11 @@ local function configuration()
 end
 
 -- object: the monster's scene object (with its CMonsterUnit); target: the hero's transform;
--- strike: the particles shown on an attack.
-function monster.new(object, target, strike)
+-- strike: the particles shown on an attack; skin: the material of its body, which glows as it
+-- strikes.
+function monster.new(object, target, strike, skin)
     local self = setmetatable({ object = object, unit = object:getComponent("CMonsterUnit"), target = target,
-                                strike = strike, home = object.transform.localPosition, action = nil,
+                                strike = strike, skin = skin, colour = skin.color, home = object.transform.localPosition, action = nil,
                                 said = nil, asked = false, config = configuration() }, monster)
     self.unit:Init(self, self.config)
     return self
@@ -112,8 +113,9 @@ function monster:trackBehaviour()
     return self:finish(SUCCESS)
 end
 
--- The three attacks share their look: sparks at the monster's front while it lunges toward the
--- hero and springs back, taller for the second, wider for the third.
+-- The three attacks share their look: sparks at the monster's front and a glow while it lunges
+-- toward the hero and springs back, taller for the second, wider for the third.
+local GLOW = Color.New(1, 0.3, 0.15, 1)
 local lunges = { { 0.5, Vector3.New(1, 1, 1.4) }, { 0.7, Vector3.New(1, 1.6, 1) }, { 0.6, Vector3.New(1.5, 1, 1.5) } }
 
 function monster:attack(number)
@@ -131,10 +133,12 @@ function monster:attack(number)
     local length = Vector3.Magnitude(toward)
     if length > 0 then t.localPosition = action.from + toward * (0.6 * swing / length) end
     t.localScale = Vector3.Lerp(Vector3.One(), lunge[2], swing)
+    self.skin.color = Color.Lerp(self.colour, GLOW, swing)
     if phase < 1 then return RUNNING end
     self.strike:stop()
     t.localPosition = action.from
     t.localScale = Vector3.One()
+    self.skin.color = self.colour
     return self:finish(SUCCESS)
 end
 
