@@ -262,6 +262,11 @@ bool InputField::caretVisible() const {
 
 void InputField::activateInputField() {
     if (focused_ || !isActiveAndEnabled() || !isInteractable()) return;
+    // Typed input goes to the selected object: becoming it starts the edit (through onSelect).
+    if (EventSystem* events = EventSystem::current(); events && events->currentSelectedGameObject() != gameObject()) {
+        events->setSelectedGameObject(gameObject());
+        if (focused_) return;
+    }
     focused_ = true;
     originalText_ = text_;
     caret_ = anchor_ = chars_.size();
@@ -472,6 +477,8 @@ void InputField::onUpdateSelected(BaseEventData& e) {
 void InputField::onPointerDown(PointerEventData& e) {
     if (!isInteractable()) return;
     Selectable::onPointerDown(e);
+    // Still selected after Return ended the edit, the field is not selected anew: start here.
+    activateInputField();
     if (!focused_) return;
     const size_t at = characterAt(e.position);
     const double now = gameObject()->scene().time().unscaledTime();

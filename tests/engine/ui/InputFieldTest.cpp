@@ -28,10 +28,10 @@ constexpr unsigned kShift = engine::ShiftModifier, kControl = engine::ControlMod
 // A field of 300 x 100 at the screen's centre (400, 300), its label over all of it, upper left,
 // in a monospaced font of 20 pixels.
 struct Field {
+    std::vector<std::string> changes, ends;  // outlive the screen, whose end may end an edit
     Screen s;
     InputField* field = nullptr;
     engine::Text* label = nullptr;
-    std::vector<std::string> changes, ends;
 
     explicit Field(InputField::LineType lineType = InputField::LineType::SingleLine) {
         GameObject* go = s.add("Field", {0, 0}, {300, 100});
@@ -117,7 +117,8 @@ TEST(InputField, EditsAtTheCaretAndReplacesTheSelection) {
 TEST(InputField, EscapePutsBackTheTextEditingStartedWithAndEnds) {
     Field f;
     f.field->setText("keep");
-    f.focus();
+    f.field->activateInputField();  // from code: it becomes the selected object, which typing reaches
+    f.s.frame();
     f.input({K{Key::Backspace}, "x"});
     EXPECT_EQ(f.field->text(), "keex");
     f.input({K{Key::Escape}, "ignored"});
@@ -266,6 +267,14 @@ TEST(InputField, PressDragAndDoublePressPlaceAndSelect) {
     f.s.engine.runFrame(1.0f);
     f.s.click({540, 300});
     EXPECT_EQ(f.field->caretPosition(), 9);
+
+    // Ended by Return, the field is still the selected object: a press starts editing again.
+    f.input({K{Key::Return}});
+    ASSERT_FALSE(f.field->isFocused());
+    f.s.engine.runFrame(1.0f);
+    f.s.click(f.pointAt(2));
+    EXPECT_TRUE(f.field->isFocused());
+    EXPECT_EQ(f.field->caretPosition(), 2);
 }
 
 TEST(InputField, TheCaretBlinksOnUnscaledTimeAndRestartsLitOnEveryEdit) {
