@@ -94,7 +94,6 @@ void InputField::commit(std::u32string chars, bool notify) {
     if (chars == chars_) return;
     chars_ = std::move(chars);
     text_ = encodeText(chars_);
-    ++textVersion_;
     updateLabel();
     caretChanged();
     if (notify) onValueChanged.invoke(text_);
@@ -158,8 +157,7 @@ void InputField::setContentType(ContentType t) {
     }
     contentType_ = t;
     set(text_, true);
-    ++textVersion_;  // a password shows otherwise
-    updateLabel();
+    updateLabel();  // a password shows otherwise
 }
 
 void InputField::setLineType(LineType t) {
@@ -203,17 +201,62 @@ std::u32string InputField::shownChars() const {
     return chars_;
 }
 
+std::string InputField::labelText() const {
+    return encodeText(std::u32string_view(shownChars()).substr(drawStart_, drawEnd_ - drawStart_));
+}
+
+void InputField::fitWindow() {
+    const size_t n = chars_.size();
+    drawStart_ = std::min(drawStart_, n);
+    drawEnd_ = n;
+    Text* label = textComponent.get();
+    RectTransform* rt = label ? label->rectTransform() : nullptr;
+    if (rt) fittedWidth_ = rt->rect().width;
+    if (multiLine() || !rt || !label->font()) {
+        drawStart_ = 0;
+        return;
+    }
+    TextGenerationSettings s = label->generationSettings({0, 0});
+    s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    if (!measure_.populate(encodeText(shownChars()), s)) {
+        drawStart_ = 0;
+        return;
+    }
+    auto x = [this](size_t i) { return measure_.caretPlace(static_cast<int>(i)).x; };
+    const float width = fittedWidth_ * s.scaleFactor;
+    if (x(n) - x(0) <= width) {
+        drawStart_ = 0;
+        return;
+    }
+    // Editing, the caret stays in view and the stretch moves no further than that takes; it
+    // reaches as far right as the text allows. Otherwise the text shows from its start.
+    const size_t caret = focused_ ? caret_ : 0;
+    if (!focused_ || caret < drawStart_) drawStart_ = caret;
+    size_t end = drawStart_;
+    while (end < n && x(end + 1) - x(drawStart_) <= width) ++end;
+    const bool scrolledRight = caret > end;
+    if (scrolledRight) end = caret;
+    if (scrolledRight || end == n)
+        while (drawStart_ > 0 && x(end) - x(drawStart_ - 1) <= width) --drawStart_;
+    while (drawStart_ < end && x(end) - x(drawStart_) > width) ++drawStart_;
+    drawEnd_ = end;
+}
+
 void InputField::updateLabel() {
+    fitWindow();
     if (Text* label = textComponent.get()) {
         // What was typed is shown as it stands, never read as markup.
         label->setSupportRichText(false);
-        label->setText(encodeText(shownChars()));
+        label->setText(labelText());
     }
     if (Graphic* p = placeholder.get()) p->setEnabled(chars_.empty());
 }
 
 void InputField::caretChanged() {
     if (gameObject()) blinkStart_ = gameObject()->scene().time().unscaledTime();
+    // One line wider than its label follows the caret.
+    if (!multiLine()) updateLabel();
     if (InputFieldCaret* c = caret()) c->setVerticesDirty();
 }
 
@@ -278,8 +321,16 @@ void InputField::deactivateInputField() {
     if (!focused_) return;
     focused_ = false;
     anchor_ = caret_;
+    updateLabel();
     if (InputFieldCaret* c = caret()) c->setVerticesDirty();
     onEndEdit.invoke(text_);
+}
+
+void InputField::lateUpdate() {
+    // A label that was resized shows another stretch of one line.
+    if (multiLine()) return;
+    if (Text* label = textComponent.get())
+        if (RectTransform* rt = label->rectTransform(); rt && rt->rect().width != fittedWidth_) updateLabel();
 }
 
 void InputField::onDisable() {
@@ -303,9 +354,10 @@ const TextGenerator* InputField::layout() {
     if (!rt || !label->font()) return nullptr;
     const Rect r = rt->rect();
     const TextGenerationSettings s = label->generationSettings({r.width, r.height});
-    if (laidOutVersion_ != textVersion_ || !sameLayout(s, laidOutSettings_)) {
-        if (!layout_.populate(encodeText(shownChars()), s)) return nullptr;
-        laidOutVersion_ = textVersion_;
+    std::string shown = labelText();
+    if (shown != laidOutText_ || !sameLayout(s, laidOutSettings_)) {
+        if (!layout_.populate(shown, s)) return nullptr;
+        laidOutText_ = std::move(shown);
         laidOutSettings_ = s;
     }
     return &layout_;
@@ -315,7 +367,8 @@ size_t InputField::nearestOnLine(const TextGenerator& g, int line, float x) cons
     const auto& lines = g.lines();
     const size_t begin = static_cast<size_t>(lines[static_cast<size_t>(line)].startCharIdx);
     const bool last = line + 1 >= g.lineCount();
-    const size_t next = last ? chars_.size() : static_cast<size_t>(lines[static_cast<size_t>(line) + 1].startCharIdx);
+    const size_t next = last ? static_cast<size_t>(g.characterCount())
+                             : static_cast<size_t>(lines[static_cast<size_t>(line) + 1].startCharIdx);
     // The end of a line that wraps is the start of the next one: the caret stops before its
     // last character there; before a line break it stops at the break.
     const size_t end = last ? next : std::max(begin, next - 1);
@@ -336,6 +389,12 @@ size_t InputField::characterAt(Vector2 screenPoint) {
     Vector2 local;
     if (!g || g->lineCount() == 0 || !screenPointToLocalPointInRectangle(*textComponent->rectTransform(), screenPoint, local))
         return chars_.size();
+    // Past either end of one line that does not fit, the text scrolls a character at a time.
+    if (!multiLine()) {
+        const Rect r = textComponent->rectTransform()->rect();
+        if (local.x < r.xMin() && drawStart_ > 0) return drawStart_ - 1;
+        if (local.x > r.xMax() && drawEnd_ < chars_.size()) return drawEnd_ + 1;
+    }
     const float ppu = textComponent->pixelsPerUnit();
     const float x = local.x * ppu, y = local.y * ppu;
     int line = g->lineCount() - 1;
@@ -344,7 +403,7 @@ size_t InputField::characterAt(Vector2 screenPoint) {
             line = l;
             break;
         }
-    return nearestOnLine(*g, line, x);
+    return drawStart_ + nearestOnLine(*g, line, x);
 }
 
 size_t InputField::lineStart(size_t at) {
@@ -503,14 +562,10 @@ void InputField::onInitializePotentialDrag(PointerEventData& e) {
     e.useDragThreshold = false;
 }
 
-void InputField::onBeginDrag(PointerEventData& e) { onDrag(e); }
-
 void InputField::onDrag(PointerEventData& e) {
     if (!focused_) return;
     moveCaret(characterAt(e.position), true);
 }
-
-void InputField::onEndDrag(PointerEventData& e) { onDrag(e); }
 
 void InputField::populateCaret(VertexHelper& vh) {
     const bool lit = caretVisible();
@@ -535,13 +590,16 @@ void InputField::populateCaret(VertexHelper& vh) {
     auto shown = [&](int line) {
         return line == 0 || g->lines()[static_cast<size_t>(line)].startCharIdx < g->characterCountVisible();
     };
+    // Places in what the label shows.
+    auto place = [&](size_t at) {
+        return g->caretPlace(static_cast<int>(std::clamp(at, drawStart_, drawEnd_) - drawStart_));
+    };
     if (caret_ == anchor_) {
-        const TextGenerator::CaretPlace p = g->caretPlace(static_cast<int>(caret_));
+        const TextGenerator::CaretPlace p = place(caret_);
         if (shown(p.line)) quad(p.x, p.x + static_cast<float>(std::max(caretWidth, 1)), p.line, caretColor);
         return;
     }
-    const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
-    const TextGenerator::CaretPlace a = g->caretPlace(static_cast<int>(from)), b = g->caretPlace(static_cast<int>(to));
+    const TextGenerator::CaretPlace a = place(std::min(caret_, anchor_)), b = place(std::max(caret_, anchor_));
     for (int line = a.line; line <= b.line; ++line) {
         if (!shown(line)) break;
         float x0 = line == a.line ? a.x : g->caretPlace(g->lines()[static_cast<size_t>(line)].startCharIdx).x;

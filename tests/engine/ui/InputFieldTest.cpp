@@ -277,6 +277,49 @@ TEST(InputField, PressDragAndDoublePressPlaceAndSelect) {
     EXPECT_EQ(f.field->caretPosition(), 2);
 }
 
+TEST(InputField, OneLineWiderThanTheLabelShowsTheStretchAroundTheCaret) {
+    Field f;
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40 columns
+    f.field->setText(text);
+    f.s.frame();
+    const auto& g = f.label->cachedTextGenerator();
+    const float column = g.caretPlace(1).x - g.caretPlace(0).x;
+    const size_t fit = static_cast<size_t>(300 / column);  // columns the label holds
+    ASSERT_LT(fit, 40u);
+    EXPECT_EQ(f.label->text(), text.substr(0, fit));  // not editing: from the start
+
+    f.focus();  // the caret at the end: the last columns
+    EXPECT_EQ(f.label->text(), text.substr(40 - fit));
+    f.input({K{Key::Home}});
+    EXPECT_EQ(f.label->text(), text.substr(0, fit));
+    for (size_t i = 0; i <= fit; ++i) f.s.ui.input().keyPressed(Key::Right);
+    f.s.frame();
+    EXPECT_EQ(f.label->text(), text.substr(1, fit));  // one column further, no more
+    f.input({K{Key::End}, K{Key::Backspace}, K{Key::Backspace}});
+    EXPECT_EQ(f.label->text(), text.substr(38 - fit, fit));  // still as far right as it goes
+
+    // Presses count in the shown stretch; a drag past the left end scrolls on.
+    f.s.engine.runFrame(1.0f);
+    f.s.click(f.pointAt(3));
+    EXPECT_EQ(f.field->caretPosition(), static_cast<int>(38 - fit + 3));
+    f.s.engine.runFrame(1.0f);
+    f.s.ui.input().pointerPressed(f.pointAt(1));
+    f.s.frame();
+    for (int i = 0; i < 5; ++i) {
+        f.s.ui.input().pointerMoved({200, 300});  // left of the field
+        f.s.frame();
+    }
+    f.s.ui.input().pointerReleased({200, 300});
+    f.s.frame();
+    EXPECT_EQ(f.field->caretPosition(), static_cast<int>(38 - fit - 5));
+    EXPECT_EQ(f.field->selectionAnchorPosition(), static_cast<int>(38 - fit + 1));
+    EXPECT_EQ(f.label->text(), text.substr(38 - fit - 5, fit));
+    // The caret is drawn where it stands in the stretch.
+    f.input({K{Key::Left}});
+    ASSERT_EQ(f.field->caret()->mesh().vertices().size(), 4u);
+    EXPECT_FLOAT_EQ(f.field->caret()->mesh().vertices()[0].position.x, g.caretPlace(0).x);
+}
+
 TEST(InputField, TheCaretBlinksOnUnscaledTimeAndRestartsLitOnEveryEdit) {
     Field f;
     f.field->caretBlinkRate = 1;  // lit for half a second of every second
