@@ -228,7 +228,7 @@ TEST(Animator, BindsOnceTheObjectIsInPlace) {
     auto clip = std::make_shared<AnimationClip>("wave");
     clip->addCurve("Arm", AnimatedProperty::PositionY, AnimationCurve::constant(2));
     auto controller = std::make_shared<AnimatorController>("rig");
-    controller->layers.emplace_back().states.push_back(AnimatorState{"Wave", stringToHash("Wave"), "", clip, 1, {}});
+    controller->layers.emplace_back().states.push_back(AnimatorState{"Wave", stringToHash("Wave"), "", clip, 1, {}, {}});
     root->addComponent<Animator>()->setController(controller);
     GameObject* arm = GameObject::create(engine.scene(), "Arm");
     arm->transform()->setParent(root->transform(), false);
