@@ -929,6 +929,7 @@ function Engine.Animator:setLayerWeight(layerIndex, weight) end
 Engine.AnimatorClipInfo = {}
 
 ---@class Engine.AnimatorStateInfo
+---@field name string read-only
 ---@field nameHash integer read-only
 ---@field normalizedTime number read-only
 ---@field length number read-only
@@ -947,6 +948,7 @@ Engine.AnimatorUpdateMode.AnimatePhysics = 2
 ---@class Engine.Application
 ---@field version string read-only
 ---@field identifier string read-only
+---@field arguments string[] read-only
 ---@field platform string read-only
 ---@field isEditor boolean read-only
 ---@field persistentDataPath string read-only
@@ -1285,7 +1287,11 @@ function Engine.GameObject.CreatePrimitive(type) end
 
 ---@class Engine.GltfModel : Engine.Object
 ---@field meshNames string[] read-only
+---@field clipNames string[] read-only
 Engine.GltfModel = {}
+---@param name string
+---@return Engine.AnimationClip?
+function Engine.GltfModel:getClip(name) end
 ---@param parent Engine.Transform?
 ---@return Engine.GameObject?
 function Engine.GltfModel:instantiate(parent) end
@@ -1607,12 +1613,24 @@ function Engine.Material:setTextureOffset(name, offset) end
 ---@field uv2 Vector2[]
 ---@field colors Color[]
 ---@field triangles integer[]
+---@field blendShapeCount integer read-only
 ---@field subMeshCount integer
 ---@field bounds Engine.Bounds
 Engine.Mesh = {}
 ---@param name string?
 ---@return Engine.Mesh
 function Engine.Mesh.New(name) end
+---@param shapeIndex integer
+---@return string
+function Engine.Mesh:getBlendShapeName(shapeIndex) end
+---@param blendShapeName string
+---@return integer
+function Engine.Mesh:getBlendShapeIndex(blendShapeName) end
+---@param shapeName string
+---@param deltaVertices Vector3[]
+---@param deltaNormals Vector3[]?
+function Engine.Mesh:addBlendShape(shapeName, deltaVertices, deltaNormals) end
+function Engine.Mesh:clearBlendShapes() end
 ---@param triangles integer[]
 ---@param subMesh integer?
 function Engine.Mesh:setTriangles(triangles, subMesh) end
@@ -1993,6 +2011,7 @@ Engine.RigidbodyConstraints.FreezeAll = 126
 ---@field dpi number read-only
 ---@field orientation integer
 ---@field safeArea Rect read-only
+---@field fullScreen boolean
 ---@field sleepTimeout integer
 Engine.Screen = {}
 
@@ -2016,6 +2035,12 @@ function Engine.Shader.Find(name) end
 ---@field rootBone Engine.Transform?
 ---@field localBounds Engine.Bounds?
 Engine.SkinnedMeshRenderer = {}
+---@param index integer
+---@return number
+function Engine.SkinnedMeshRenderer:getBlendShapeWeight(index) end
+---@param index integer
+---@param value number
+function Engine.SkinnedMeshRenderer:setBlendShapeWeight(index, value) end
 ---@param mesh Engine.Mesh?
 function Engine.SkinnedMeshRenderer:bakeMesh(mesh) end
 
@@ -2305,6 +2330,30 @@ Engine.UI.CanvasGroup = {}
 ---@return Tween.Tweener?
 function Engine.UI.CanvasGroup:tweenAlpha(endValue, duration) end
 
+---@class Engine.UI.CanvasUpdate
+Engine.UI.CanvasUpdate = {}
+Engine.UI.CanvasUpdate.Prelayout = 0
+Engine.UI.CanvasUpdate.Layout = 1
+Engine.UI.CanvasUpdate.PostLayout = 2
+Engine.UI.CanvasUpdate.PreRender = 3
+Engine.UI.CanvasUpdate.LatePreRender = 4
+Engine.UI.CanvasUpdate.MaxUpdateValue = 5
+
+---@class Engine.UI.CanvasUpdateRegistry
+Engine.UI.CanvasUpdateRegistry = {}
+---@param transform Engine.Transform
+---@param rebuild (fun(integer))?
+---@return boolean
+function Engine.UI.CanvasUpdateRegistry.registerForLayoutRebuild(transform, rebuild) end
+---@param transform Engine.Transform
+---@param rebuild (fun(integer))?
+---@return boolean
+function Engine.UI.CanvasUpdateRegistry.registerForGraphicRebuild(transform, rebuild) end
+---@return boolean
+function Engine.UI.CanvasUpdateRegistry.isRebuildingLayout() end
+---@return boolean
+function Engine.UI.CanvasUpdateRegistry.isRebuildingGraphics() end
+
 ---@class Engine.UI.ContentSizeFitter : Engine.Component
 ---@field horizontalFit integer
 ---@field verticalFit integer
@@ -2382,12 +2431,26 @@ function Engine.UI.Image:setNativeSize() end
 ---@field text string
 ---@field characterLimit integer
 ---@field contentType integer
+---@field lineType integer
+---@field multiLine boolean read-only
+---@field textComponent Engine.UI.Text?
+---@field placeholder Engine.UI.Graphic?
+---@field onValidateInput (fun(string, integer, integer): integer)?
+---@field caretPosition integer
+---@field selectionAnchorPosition integer
+---@field selectionFocusPosition integer
+---@field selectedText string read-only
+---@field caretBlinkRate number
+---@field caretWidth integer
+---@field caretColor Color
+---@field selectionColor Color
 ---@field isFocused boolean read-only
 ---@field onValueChanged Engine.UI.UIEventString read-only
 ---@field onEndEdit Engine.UI.UIEventString read-only
 Engine.UI.InputField = {}
 ---@param text string
 function Engine.UI.InputField:setTextWithoutNotify(text) end
+function Engine.UI.InputField:selectAll() end
 function Engine.UI.InputField:activateInputField() end
 function Engine.UI.InputField:deactivateInputField() end
 
@@ -2441,6 +2504,13 @@ Engine.UI.RectTransform = {}
 ---@param axis integer
 ---@param size number
 function Engine.UI.RectTransform:setSizeWithCurrentAnchors(axis, size) end
+function Engine.UI.RectTransform:reapplyDrivenProperties() end
+---@param listener (fun(Engine.UI.RectTransform?))?
+---@return integer
+function Engine.UI.RectTransform.addReapplyDrivenPropertiesListener(listener) end
+---@param id integer
+---@return boolean
+function Engine.UI.RectTransform.removeReapplyDrivenPropertiesListener(id) end
 ---@param endValue Vector2
 ---@param duration number
 ---@return Tween.Tweener?
@@ -3028,6 +3098,93 @@ function Tween.Tweener:setSnapping(snapping) end
 ---@param relative boolean?
 ---@return Tween.Tweener
 function Tween.Tweener:from(relative) end
+
+---@class UIImage : Engine.UI.Image
+UIImage = {}
+---@param screenPoint Vector2
+---@param eventCamera Engine.Camera?
+---@return boolean
+function UIImage:IsRaycastLocationValid(screenPoint, eventCamera) end
+---@param hollows Rect[]
+function UIImage:setHollws(hollows) end
+
+---@class UIList : Proxy
+---@field direction integer
+---@field align integer
+---@field padding padding {left, right, top, bottom}
+---@field spacing Vector2
+---@field poolSize integer
+---@field maxSize integer
+---@field refreshThreshold number
+---@field debugSize number
+---@field prefab Engine.GameObject?
+---@field view Engine.GameObject?
+---@field content Engine.GameObject?
+---@field RectContent Engine.UI.RectTransform? read-only
+UIList = {}
+---@return integer
+function UIList:refreshContentSize() end
+---@return integer
+function UIList:refreshPositions() end
+---@param force boolean
+function UIList:refreshView(force) end
+---@param args table?
+---@return UIList.Item?
+function UIList:addItem(args) end
+---@param item UIList.Item?
+function UIList:removeItem(item) end
+---@param index integer
+function UIList:removeAt(index) end
+---@param force boolean
+function UIList:refresh(force) end
+---@param item UIList.Item?
+function UIList:refreshItem(item) end
+function UIList:clear() end
+---@return UIList.Item[]?
+function UIList:getItemList() end
+---@return integer
+function UIList:getItemCount() end
+---@param index integer
+---@return UIList.Item?
+function UIList:getItem(index) end
+---@param callback function?
+function UIList:loopItems(callback) end
+---@param item UIList.Item?
+function UIList:moveTo(item) end
+---@param item UIList.Item?
+---@param luaFunc function?
+---@param time number
+function UIList:slideTo(item, luaFunc, time) end
+---@param pos Vector2
+---@param luaFunc function?
+---@param time number
+function UIList:slidToPos(pos, luaFunc, time) end
+---@param luaFunc function?
+function UIList:slideToEnd(luaFunc) end
+
+---@class UIList.Align
+UIList.Align = {}
+UIList.Align.Normal = 0
+UIList.Align.Center = 1
+UIList.Align.Invert = 2
+
+---@class UIList.Direction
+UIList.Direction = {}
+UIList.Direction.Vertical = 0
+UIList.Direction.Horizontal = 1
+
+---@class UIList.Item
+---@field id integer
+---@field index integer
+---@field visible boolean
+---@field dirty boolean
+---@field x number
+---@field y number
+---@field go Engine.GameObject?
+---@field args table?
+UIList.Item = {}
+---@return UIList.Item
+function UIList.Item.New() end
 
 ---@class UIRichText : Engine.UI.Text
 ---@field chars UIRichText.CharInfoArray?
