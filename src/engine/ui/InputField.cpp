@@ -205,26 +205,40 @@ std::string InputField::labelText() const {
     return encodeText(std::u32string_view(shownChars()).substr(drawStart_, drawEnd_ - drawStart_));
 }
 
+TextGenerationSettings InputField::measureSettings(const Text& label, const Rect& r) const {
+    TextGenerationSettings s = label.generationSettings({r.width, r.height});
+    if (!multiLine()) s.horizontalOverflow = HorizontalWrapMode::Overflow;  // one line, however long
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    return s;
+}
+
 void InputField::fitWindow() {
     const size_t n = chars_.size();
     drawStart_ = std::min(drawStart_, n);
     drawEnd_ = n;
+    measured_ = false;
     Text* label = textComponent.get();
     RectTransform* rt = label ? label->rectTransform() : nullptr;
-    if (rt) fittedWidth_ = rt->rect().width;
-    if (multiLine() || !rt || !label->font()) {
+    if (!rt) {
         drawStart_ = 0;
         return;
     }
-    TextGenerationSettings s = label->generationSettings({0, 0});
-    s.horizontalOverflow = HorizontalWrapMode::Overflow;
-    s.verticalOverflow = VerticalWrapMode::Overflow;
-    if (!measure_.populate(encodeText(shownChars()), s)) {
+    const Rect r = rt->rect();
+    measuredSettings_ = measureSettings(*label, r);
+    if (!label->font() || !measure_.populate(encodeText(shownChars()), measuredSettings_)) {
         drawStart_ = 0;
         return;
     }
+    measured_ = true;
+    if (multiLine())
+        fitLines(r.height * measuredSettings_.scaleFactor);
+    else
+        fitColumns(r.width * measuredSettings_.scaleFactor);
+}
+
+void InputField::fitColumns(float width) {
+    const size_t n = chars_.size();
     auto x = [this](size_t i) { return measure_.caretPlace(static_cast<int>(i)).x; };
-    const float width = fittedWidth_ * s.scaleFactor;
     if (x(n) - x(0) <= width) {
         drawStart_ = 0;
         return;
@@ -243,6 +257,25 @@ void InputField::fitWindow() {
     drawEnd_ = end;
 }
 
+void InputField::fitLines(float height) {
+    // The same lines as above, but by whole lines: the label shows from a line's start down.
+    const auto& lines = measure_.lines();
+    const int count = measure_.lineCount();
+    auto fits = [&](int a, int b) {
+        const TextLine& last = lines[static_cast<size_t>(b)];
+        return lines[static_cast<size_t>(a)].topY - (last.topY - static_cast<float>(last.height)) <= height + 0.01f;
+    };
+    if (count == 0 || fits(0, count - 1)) {
+        drawStart_ = 0;
+        return;
+    }
+    const int caretLine = focused_ ? measure_.caretPlace(static_cast<int>(caret_)).line : 0;
+    int first = focused_ ? std::min(measure_.caretPlace(static_cast<int>(drawStart_)).line, caretLine) : 0;
+    while (first < caretLine && !fits(first, caretLine)) ++first;
+    while (first > 0 && fits(first - 1, count - 1)) --first;
+    drawStart_ = static_cast<size_t>(lines[static_cast<size_t>(first)].startCharIdx);
+}
+
 void InputField::updateLabel() {
     fitWindow();
     if (Text* label = textComponent.get()) {
@@ -255,8 +288,8 @@ void InputField::updateLabel() {
 
 void InputField::caretChanged() {
     if (gameObject()) blinkStart_ = gameObject()->scene().time().unscaledTime();
-    // One line wider than its label follows the caret.
-    if (!multiLine()) updateLabel();
+    // Text that does not fit its label follows the caret.
+    updateLabel();
     if (InputFieldCaret* c = caret()) c->setVerticesDirty();
 }
 
@@ -327,10 +360,10 @@ void InputField::deactivateInputField() {
 }
 
 void InputField::lateUpdate() {
-    // A label that was resized shows another stretch of one line.
-    if (multiLine()) return;
+    // A label resized or restyled shows another stretch.
     if (Text* label = textComponent.get())
-        if (RectTransform* rt = label->rectTransform(); rt && rt->rect().width != fittedWidth_) updateLabel();
+        if (RectTransform* rt = label->rectTransform(); rt && !sameLayout(measureSettings(*label, rt->rect()), measuredSettings_))
+            updateLabel();
 }
 
 void InputField::onDisable() {
@@ -389,14 +422,20 @@ size_t InputField::characterAt(Vector2 screenPoint) {
     Vector2 local;
     if (!g || g->lineCount() == 0 || !screenPointToLocalPointInRectangle(*textComponent->rectTransform(), screenPoint, local))
         return chars_.size();
-    // Past either end of one line that does not fit, the text scrolls a character at a time.
-    if (!multiLine()) {
-        const Rect r = textComponent->rectTransform()->rect();
-        if (local.x < r.xMin() && drawStart_ > 0) return drawStart_ - 1;
-        if (local.x > r.xMax() && drawEnd_ < chars_.size()) return drawEnd_ + 1;
-    }
+    // Past the ends of text that does not fit, it scrolls a character (or a line) at a time.
+    const Rect r = textComponent->rectTransform()->rect();
     const float ppu = textComponent->pixelsPerUnit();
     const float x = local.x * ppu, y = local.y * ppu;
+    if (!multiLine()) {
+        if (local.x < r.xMin() && drawStart_ > 0) return drawStart_ - 1;
+        if (local.x > r.xMax() && drawEnd_ < chars_.size()) return drawEnd_ + 1;
+    } else if (const TextGenerator* all = allLines()) {
+        if (local.y > r.yMax() && drawStart_ > 0)
+            return nearestOnLine(*all, all->caretPlace(static_cast<int>(drawStart_)).line - 1, x);
+        const size_t hidden = drawStart_ + static_cast<size_t>(g->characterCountVisible());
+        if (local.y < r.yMin() && hidden < chars_.size())
+            return nearestOnLine(*all, all->caretPlace(static_cast<int>(hidden)).line, x);
+    }
     int line = g->lineCount() - 1;
     for (int l = 0; l < g->lineCount(); ++l)
         if (y > g->lines()[static_cast<size_t>(l)].topY - static_cast<float>(g->lines()[static_cast<size_t>(l)].height)) {
@@ -406,9 +445,11 @@ size_t InputField::characterAt(Vector2 screenPoint) {
     return drawStart_ + nearestOnLine(*g, line, x);
 }
 
+const TextGenerator* InputField::allLines() const { return multiLine() && measured_ ? &measure_ : nullptr; }
+
 size_t InputField::lineStart(size_t at) {
     if (!multiLine()) return 0;
-    if (const TextGenerator* g = layout()) {
+    if (const TextGenerator* g = allLines()) {
         const int line = g->caretPlace(static_cast<int>(at)).line;
         return static_cast<size_t>(g->lines()[static_cast<size_t>(line)].startCharIdx);
     }
@@ -418,7 +459,7 @@ size_t InputField::lineStart(size_t at) {
 
 size_t InputField::lineEnd(size_t at) {
     if (!multiLine()) return chars_.size();
-    if (const TextGenerator* g = layout()) {
+    if (const TextGenerator* g = allLines()) {
         const int line = g->caretPlace(static_cast<int>(at)).line;
         if (line + 1 >= g->lineCount()) return chars_.size();
         return static_cast<size_t>(g->lines()[static_cast<size_t>(line) + 1].startCharIdx) - 1;
@@ -460,7 +501,7 @@ void InputField::pressKey(Key key, unsigned modifiers) {
             break;
         case Key::Up:
         case Key::Down: {
-            const TextGenerator* g = multiLine() ? layout() : nullptr;
+            const TextGenerator* g = allLines();
             const bool up = key == Key::Up;
             size_t target = up ? 0 : chars_.size();
             if (g) {

@@ -17,8 +17,8 @@
 //   and puts back the text it started with; losing the selection ends it too.
 //
 // Positions are counted in characters (code points), so a caret never splits one. The label
-// shows the text (stars for passwords, markup never interpreted; one line wider than the label
-// scrolls to keep the caret in view, and a pointer dragged past its end scrolls it on), the
+// shows the text (stars for passwords, markup never interpreted; text that does not fit scrolls
+// to keep the caret in view, and a pointer dragged past its edges scrolls it on), the
 // placeholder shows while the text is empty, and a "Caret" object made beside the label draws
 // the blinking caret or the selection while editing.
 #include "engine/input/Key.h"
@@ -129,9 +129,17 @@ private:
     void pressKey(Key key, unsigned modifiers);
     // Moves the caret; with `extend` the anchor stays.
     void moveCaret(size_t to, bool extend);
-    // The stretch of the text the label shows: all of it, but one line wider than the label
-    // shows the part around the caret (from the start when not editing).
+    // The stretch of the text the label shows: all of it, but text that does not fit shows the
+    // part around the caret (from the start when not editing): the columns of one line, or the
+    // lines of several from a line's start.
     void fitWindow();
+    void fitColumns(float width);
+    void fitLines(float height);
+    // How the whole text is measured: as the label lays it out, without truncation.
+    TextGenerationSettings measureSettings(const Text& label, const Rect& r) const;
+    // The whole text laid out in lines as the label would (several lines only); null without
+    // a label or font.
+    const TextGenerator* allLines() const;
     std::string labelText() const;
     void updateLabel();
     void caretChanged();
@@ -162,8 +170,9 @@ private:
     double lastPress_ = -1;
     ObjectRef<InputFieldCaret> caretObject_;
     size_t drawStart_ = 0, drawEnd_ = 0;
-    float fittedWidth_ = -1;  // the label's width the stretch was fitted to
     TextGenerator layout_, measure_;
+    TextGenerationSettings measuredSettings_;
+    bool measured_ = false;
     std::string laidOutText_;
     TextGenerationSettings laidOutSettings_;
 };

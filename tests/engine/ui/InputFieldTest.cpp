@@ -320,6 +320,48 @@ TEST(InputField, OneLineWiderThanTheLabelShowsTheStretchAroundTheCaret) {
     EXPECT_FLOAT_EQ(f.field->caret()->mesh().vertices()[0].position.x, g.caretPlace(0).x);
 }
 
+TEST(InputField, LinesBeyondTheLabelShowFromTheLineAroundTheCaret) {
+    Field f(InputField::LineType::MultiLineNewline);
+    f.focus();
+    f.input({"1", K{Key::Return}, "2", K{Key::Return}, "3", K{Key::Return}, "4", K{Key::Return}, "5",
+             K{Key::Return}, "6", K{Key::Return}, "7", K{Key::Return}, "8"});
+    const int lineHeight = f.label->cachedTextGenerator().lines()[0].height;
+    const int fit = 100 / lineHeight;  // lines the label holds
+    ASSERT_LT(fit, 8);
+    auto from = [](int line) { return std::string("1\n2\n3\n4\n5\n6\n7\n8").substr(static_cast<size_t>(2 * line)); };
+    EXPECT_EQ(f.label->text(), from(8 - fit));  // the caret's line at the bottom
+    for (int i = 0; i < fit; ++i) f.s.ui.input().keyPressed(Key::Up);
+    f.s.frame();
+    EXPECT_EQ(f.field->caretPosition(), 2 * (7 - fit) + 1);
+    EXPECT_EQ(f.label->text(), from(7 - fit));  // one line up, no more
+    f.input({K{Key::Home, kControl}});
+    EXPECT_EQ(f.label->text(), from(0));
+    f.input({K{Key::End, kControl}});
+    EXPECT_EQ(f.label->text(), from(8 - fit));
+    // The caret is drawn on its line of the shown lines.
+    const auto& caretMesh = f.field->caret()->mesh().vertices();
+    ASSERT_EQ(caretMesh.size(), 4u);
+    EXPECT_FLOAT_EQ(caretMesh[1].position.y, f.label->cachedTextGenerator().lines()[static_cast<size_t>(fit - 1)].topY);
+
+    // A drag below the label scrolls down a line a frame.
+    f.input({K{Key::Home, kControl}});
+    f.s.engine.runFrame(1.0f);
+    f.s.ui.input().pointerPressed(f.pointAt(0));
+    f.s.frame();
+    for (int i = 0; i < 2; ++i) {
+        f.s.ui.input().pointerMoved({252, 200});  // below the field, at the lines' start
+        f.s.frame();
+    }
+    f.s.ui.input().pointerReleased({252, 200});
+    f.s.frame();
+    EXPECT_EQ(f.field->caretPosition(), 2 * (fit + 1));
+    EXPECT_EQ(f.field->selectionAnchorPosition(), 0);
+    EXPECT_EQ(f.label->text(), from(2));
+
+    f.field->deactivateInputField();
+    EXPECT_EQ(f.label->text(), from(0));  // not editing: from the start
+}
+
 TEST(InputField, TheCaretBlinksOnUnscaledTimeAndRestartsLitOnEveryEdit) {
     Field f;
     f.field->caretBlinkRate = 1;  // lit for half a second of every second
