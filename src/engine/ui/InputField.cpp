@@ -94,8 +94,7 @@ void InputField::commit(std::u32string chars, bool notify) {
     if (chars == chars_) return;
     chars_ = std::move(chars);
     text_ = encodeText(chars_);
-    updateLabel();
-    caretChanged();
+    caretChanged();  // shows the text too
     if (notify) onValueChanged.invoke(text_);
 }
 
@@ -258,7 +257,8 @@ void InputField::fitColumns(float width) {
 }
 
 void InputField::fitLines(float height) {
-    // The same lines as above, but by whole lines: the label shows from a line's start down.
+    // Whole lines, the label showing from a line's start down: the caret's line stays in view,
+    // the first line moving no further than that takes, and the last lines fill the label.
     const auto& lines = measure_.lines();
     const int count = measure_.lineCount();
     auto fits = [&](int a, int b) {
