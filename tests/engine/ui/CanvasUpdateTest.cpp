@@ -58,14 +58,17 @@ TEST(CanvasUpdates, PhasesRunInOrderParentsFirstAroundTheToolkitsLayout) {
             log.push_back("width " + std::to_string(static_cast<int>(Screen::rect(child)->rect().width)));
     };
     Screen::rect(child)->setSizeDelta({50, 50});
+    // A driver reapplying its properties may queue a layout rebuild of this frame.
     updates.onReapplyDrivenProperties.addListener([&](engine::RectTransform* rt) {
         log.push_back("reapply " + rt->gameObject()->name());
+        EXPECT_TRUE(updates.registerForLayoutRebuild(parentElement));
+        EXPECT_FALSE(updates.registerForLayoutRebuild(parentElement));  // queued once
     });
 
     EXPECT_TRUE(updates.registerForGraphicRebuild(graphic));
     EXPECT_TRUE(updates.registerForLayoutRebuild(childElement));
-    EXPECT_TRUE(updates.registerForLayoutRebuild(parentElement));
-    EXPECT_FALSE(updates.registerForLayoutRebuild(parentElement));  // queued once
+    EXPECT_TRUE(updates.registerForGraphicRebuild(*child->transform(), [](int) {}));
+    EXPECT_FALSE(updates.registerForGraphicRebuild(*child->transform(), [](int) {}));  // queued once
     updates.reapplyDrivenProperties(*Screen::rect(child));
     updates.reapplyDrivenProperties(*Screen::rect(child));
     s.frame();
