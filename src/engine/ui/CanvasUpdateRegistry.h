@@ -17,7 +17,7 @@
 // Rect transforms whose properties a driver sets (a layout a script computes, say) can ask the
 // drivers to set them again: reapplyDrivenProperties queues one, and the listeners of
 // onReapplyDrivenProperties hear each queued one at the start of the next rebuild, before the
-// layout phases.
+// layout phases (what they queue for layout is rebuilt in that rebuild).
 #include "engine/scene/Object.h"
 #include "engine/ui/UiEvent.h"
 
