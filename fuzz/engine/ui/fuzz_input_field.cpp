@@ -1,8 +1,8 @@
 // What players type and paste reaches an input field as any bytes, between any editing keys:
 // after every frame its text must be well-formed UTF-8 without control characters (line breaks
 // only where the line type takes them), within the character limit, shown by the label (stars
-// for a password), with the caret and the selection's anchor inside it, and the caret drawn as
-// whole quads of finite vertices.
+// for a password; a stretch of it when it does not fit), with the caret and the selection's
+// anchor inside it, and the caret drawn as whole quads of finite vertices.
 #include "engine/input/Clipboard.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Canvas.h"
@@ -57,7 +57,9 @@ void check(const Screen& s) {
     if (pos != text.size() || !engine::utf8::startsChar(text.empty() ? 'a' : text.front())) std::abort();
     if (f.characterLimit() > 0 && chars > static_cast<size_t>(f.characterLimit())) std::abort();
     const bool password = f.contentType() == engine::InputField::ContentType::Password;
-    if (s.label->text() != (password ? std::string(chars, '*') : text)) std::abort();
+    // The label shows the text, or the stretch of it that fits.
+    const std::string shown = password ? std::string(chars, '*') : text;
+    if (shown.find(s.label->text()) == std::string::npos) std::abort();
     if (f.caretPosition() < 0 || static_cast<size_t>(f.caretPosition()) > chars) std::abort();
     if (f.selectionAnchorPosition() < 0 || static_cast<size_t>(f.selectionAnchorPosition()) > chars) std::abort();
     if (const engine::InputFieldCaret* caret = f.caret()) {
