@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/Clipboard.h"
 #include "engine/render/OffscreenDrawer.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "engine/ui/CanvasBatcher.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -360,6 +361,40 @@ TEST(InputField, LinesBeyondTheLabelShowFromTheLineAroundTheCaret) {
 
     f.field->deactivateInputField();
     EXPECT_EQ(f.label->text(), from(0));  // not editing: from the start
+}
+
+TEST(InputField, ComesFromTemplatesAndACopyOfAnEditedFieldTakesTheCopiedCaret) {
+    Screen s;
+    auto parsed = engine::ObjectTemplate::parse(R"({
+      "name": "Field", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [200, 60]}},
+      "components": [{"type": "Image"},
+                     {"type": "InputField", "fields": {"lineType": 2, "caretBlinkRate": 0, "caretWidth": 3,
+                                                       "caretColor": [1, 0, 0, 1], "text": "a\nb",
+                                                       "textComponent": {"ref": "Text"}}}],
+      "children": [{"name": "Text", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [200, 60]}},
+                    "components": [{"type": "Text", "fields": {"font": "DejaVuSans.ttf"}}]}]})");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    GameObject* go = parsed.value->instantiate(s.engine.scene(), s.canvasObject->transform());
+    auto* field = go->getComponent<InputField>();
+    EXPECT_EQ(field->lineType(), InputField::LineType::MultiLineNewline);
+    EXPECT_EQ(field->caretWidth, 3);
+    EXPECT_EQ(field->caretColor, (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(field->text(), "a\nb");
+    field->select();
+    s.frame();
+    ASSERT_NE(field->caret(), nullptr);
+
+    GameObject* copy = s.engine.scene().instantiate(*go, s.canvasObject->transform());
+    auto* copied = copy->getComponent<InputField>();
+    copied->select();
+    s.frame();
+    int carets = 0;
+    for (engine::Transform* child : copy->transform()->children()) carets += child->gameObject()->name() == "Caret";
+    EXPECT_EQ(carets, 1);
+    ASSERT_NE(copied->caret(), nullptr);
+    EXPECT_EQ(copied->caret()->gameObject()->transform()->parent(), copy->transform());
+    EXPECT_EQ(copied->caret()->mesh().vertices().size(), 4u);
+    EXPECT_EQ(field->caret()->mesh().vertices().size(), 0u);  // the original no longer edits
 }
 
 TEST(InputField, TheCaretBlinksOnUnscaledTimeAndRestartsLitOnEveryEdit) {
