@@ -117,7 +117,8 @@ void CanvasUpdateRegistry::runLayoutPhases() {
     // Parents first; the sort is stable, so siblings keep the order they were queued in.
     auto depth = [](const CanvasElement* e) {
         int d = 0;
-        for (const Transform* t = e && !e->isElementDestroyed() ? e->elementTransform() : nullptr; t; t = t->parent()) ++d;
+        for (const Transform* t = e && !e->isElementDestroyed() ? e->elementTransform() : nullptr; t; t = t->parent())
+            ++d;
         return d;
     };
     std::erase(layoutQueue_, nullptr);

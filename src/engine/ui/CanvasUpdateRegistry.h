@@ -72,8 +72,8 @@ public:
     UiEvent<RectTransform*> onReapplyDrivenProperties;
 
     // The rebuild stage's steps, in this order.
-    void runLayoutPhases();    // driven properties, prelayout, layout
-    void finishLayout();       // postlayout, layout complete
+    void runLayoutPhases();  // driven properties, prelayout, layout
+    void finishLayout();     // postlayout, layout complete
     // prerender, latePreRender, graphic complete; true when any phase of this rebuild had an
     // element or a rect transform to reapply (what was collected may have changed since).
     bool runGraphicPhases();

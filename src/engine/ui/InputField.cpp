@@ -53,8 +53,8 @@ std::u32string normalizeBreaks(std::u32string_view in) {
 }
 
 bool sameLayout(const TextGenerationSettings& a, const TextGenerationSettings& b) {
-    return a.font == b.font && a.fontSize == b.fontSize && a.lineSpacing == b.lineSpacing &&
-           a.richText == b.richText && a.alignment == b.alignment && a.horizontalOverflow == b.horizontalOverflow &&
+    return a.font == b.font && a.fontSize == b.fontSize && a.lineSpacing == b.lineSpacing && a.richText == b.richText &&
+           a.alignment == b.alignment && a.horizontalOverflow == b.horizontalOverflow &&
            a.verticalOverflow == b.verticalOverflow && a.generationExtents == b.generationExtents &&
            a.pivot == b.pivot && a.fontStyle == b.fontStyle && a.scaleFactor == b.scaleFactor;
 }
@@ -71,8 +71,8 @@ bool InputField::accepts(ContentType type, std::u32string_view text, size_t at, 
         case ContentType::Password: return true;
         case ContentType::IntegerNumber: return !beforeSign && (isDigit(c) || (c == '-' && at == 0));
         case ContentType::DecimalNumber:
-            return !beforeSign && (isDigit(c) || (c == '-' && at == 0) ||
-                                   (c == '.' && text.find(U'.') == std::u32string_view::npos));
+            return !beforeSign &&
+                   (isDigit(c) || (c == '-' && at == 0) || (c == '.' && text.find(U'.') == std::u32string_view::npos));
         case ContentType::Alphanumeric: return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     }
     return false;
@@ -161,8 +161,8 @@ void InputField::setContentType(ContentType t) {
 
 void InputField::setLineType(LineType t) {
     if (t < LineType::SingleLine || t > LineType::MultiLineNewline) {
-        log::error("InputField '{}': line type {} is none of 0..2; kept {}", gameObject()->name(),
-                   static_cast<int>(t), static_cast<int>(lineType_));
+        log::error("InputField '{}': line type {} is none of 0..2; kept {}", gameObject()->name(), static_cast<int>(t),
+                   static_cast<int>(lineType_));
         return;
     }
     lineType_ = t;
@@ -362,7 +362,8 @@ void InputField::deactivateInputField() {
 void InputField::lateUpdate() {
     // A label resized or restyled shows another stretch.
     if (Text* label = textComponent.get())
-        if (RectTransform* rt = label->rectTransform(); rt && !sameLayout(measureSettings(*label, rt->rect()), measuredSettings_))
+        if (RectTransform* rt = label->rectTransform();
+            rt && !sameLayout(measureSettings(*label, rt->rect()), measuredSettings_))
             updateLabel();
 }
 
@@ -420,7 +421,8 @@ size_t InputField::nearestOnLine(const TextGenerator& g, int line, float x) cons
 size_t InputField::characterAt(Vector2 screenPoint) {
     const TextGenerator* g = layout();
     Vector2 local;
-    if (!g || g->lineCount() == 0 || !screenPointToLocalPointInRectangle(*textComponent->rectTransform(), screenPoint, local))
+    if (!g || g->lineCount() == 0 ||
+        !screenPointToLocalPointInRectangle(*textComponent->rectTransform(), screenPoint, local))
         return chars_.size();
     // Past the ends of text that does not fit, it scrolls a character (or a line) at a time.
     const Rect r = textComponent->rectTransform()->rect();
@@ -438,7 +440,8 @@ size_t InputField::characterAt(Vector2 screenPoint) {
     }
     int line = g->lineCount() - 1;
     for (int l = 0; l < g->lineCount(); ++l)
-        if (y > g->lines()[static_cast<size_t>(l)].topY - static_cast<float>(g->lines()[static_cast<size_t>(l)].height)) {
+        if (y >
+            g->lines()[static_cast<size_t>(l)].topY - static_cast<float>(g->lines()[static_cast<size_t>(l)].height)) {
             line = l;
             break;
         }
@@ -492,12 +495,16 @@ void InputField::pressKey(Key key, unsigned modifiers) {
     const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
     switch (key) {
         case Key::Left:
-            if (selection && !shift) moveCaret(from, false);
-            else moveCaret(control ? wordStart(caret_) : caret_ - (caret_ > 0), shift);
+            if (selection && !shift)
+                moveCaret(from, false);
+            else
+                moveCaret(control ? wordStart(caret_) : caret_ - (caret_ > 0), shift);
             break;
         case Key::Right:
-            if (selection && !shift) moveCaret(to, false);
-            else moveCaret(control ? wordEnd(caret_) : caret_ + (caret_ < chars_.size()), shift);
+            if (selection && !shift)
+                moveCaret(to, false);
+            else
+                moveCaret(control ? wordEnd(caret_) : caret_ + (caret_ < chars_.size()), shift);
             break;
         case Key::Up:
         case Key::Down: {
@@ -647,7 +654,8 @@ void InputField::populateCaret(VertexHelper& vh) {
         float x1 = b.x;
         if (line != b.line) {
             // To the end of the line's last character.
-            const TextGenerator::CaretPlace end = g->caretPlace(g->lines()[static_cast<size_t>(line) + 1].startCharIdx - 1);
+            const TextGenerator::CaretPlace end =
+                g->caretPlace(g->lines()[static_cast<size_t>(line) + 1].startCharIdx - 1);
             x1 = end.x + end.advance;
         }
         if (x1 > x0) quad(x0, x1, line, selectionColor);

@@ -36,9 +36,7 @@ public:
     void pointerLeft() { present_ = false; }
     void scrolled(Vector2 delta) { scrollDelta_ += delta; }
     void typed(std::string_view utf8) { text_.append(utf8); }
-    void keyPressed(Key key, unsigned modifiers = NoModifiers) {
-        keys_.push_back({key, modifiers, text_.size()});
-    }
+    void keyPressed(Key key, unsigned modifiers = NoModifiers) { keys_.push_back({key, modifiers, text_.size()}); }
 
     bool pointerPresent() const { return present_; }
     bool pointerHeld() const { return held_; }

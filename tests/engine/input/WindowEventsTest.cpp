@@ -1,6 +1,6 @@
-#include "engine/input/WindowEvents.h"
 #include "engine/base/Log.h"
 #include "engine/input/Clipboard.h"
+#include "engine/input/WindowEvents.h"
 #include "engine/render/SdlLibrary.h"
 
 #include <SDL.h>
@@ -108,9 +108,9 @@ TEST_F(WindowEventsTest, ShortcutsBecomeEditingCommandsWithTheirModifiers) {
     e.key.keysym.mod = KMOD_LSHIFT | KMOD_LCTRL;
     push(e);
     EXPECT_TRUE(events->pump(sink));
-    EXPECT_EQ(keys, (std::vector<std::pair<Key, unsigned>>{
-                        {Key::SelectAll, engine::ControlModifier},
-                        {Key::Left, engine::ShiftModifier | engine::ControlModifier}}));
+    EXPECT_EQ(keys,
+              (std::vector<std::pair<Key, unsigned>>{{Key::SelectAll, engine::ControlModifier},
+                                                     {Key::Left, engine::ShiftModifier | engine::ControlModifier}}));
 }
 
 TEST_F(WindowEventsTest, TheClipboardKeepsWhatTheSystemRefuses) {

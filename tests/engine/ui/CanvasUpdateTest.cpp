@@ -26,7 +26,8 @@ const char* phaseName(CanvasUpdate p) {
 
 // Writes "name:phase" for every call into a shared log; `onRebuild` may act in a phase.
 struct Element : CanvasElement {
-    Element(std::string name, GameObject* go, std::vector<std::string>& log) : name(std::move(name)), go(go), log(&log) {}
+    Element(std::string name, GameObject* go, std::vector<std::string>& log)
+        : name(std::move(name)), go(go), log(&log) {}
     void rebuild(CanvasUpdate phase) override {
         log->push_back(name + ":" + phaseName(phase));
         if (onRebuild) onRebuild(phase);
@@ -72,9 +73,9 @@ TEST(CanvasUpdates, PhasesRunInOrderParentsFirstAroundTheToolkitsLayout) {
     updates.reapplyDrivenProperties(*Screen::rect(child));
     updates.reapplyDrivenProperties(*Screen::rect(child));
     s.frame();
-    EXPECT_THAT(log, ElementsAre("reapply Child", "parent:pre", "child:pre", "parent:layout", "child:layout", "width 50",
-                                 "parent:post", "child:post", "width 200", "parent:layout done", "child:layout done",
-                                 "graphic:render", "graphic:late", "graphic:graphic done"));
+    EXPECT_THAT(log, ElementsAre("reapply Child", "parent:pre", "child:pre", "parent:layout", "child:layout",
+                                 "width 50", "parent:post", "child:post", "width 200", "parent:layout done",
+                                 "child:layout done", "graphic:render", "graphic:late", "graphic:graphic done"));
 
     // Each queuing is one rebuild.
     log.clear();
@@ -109,7 +110,8 @@ TEST(CanvasUpdates, QueuesRefuseTheirOwnPassAndSkipWhatIsGone) {
     // A script's element goes with its transform; a rebuild that throws does not stop the others.
     log.clear();
     GameObject* gone = s.add("Gone", {0, 0}, {10, 10});
-    updates.registerForLayoutRebuild(*gone->transform(), [&](int phase) { log.push_back("gone " + std::to_string(phase)); });
+    updates.registerForLayoutRebuild(*gone->transform(),
+                                     [&](int phase) { log.push_back("gone " + std::to_string(phase)); });
     EXPECT_FALSE(updates.registerForLayoutRebuild(*gone->transform(), [](int) {}));
     updates.registerForGraphicRebuild(*a->transform(), [](int) { throw std::runtime_error("broken"); });
     updates.registerForGraphicRebuild(*b->transform(), [&](int phase) { log.push_back("b " + std::to_string(phase)); });

@@ -119,7 +119,7 @@ TEST(Dropdown, TheOpenedListScrollsTheChosenOptionIntoView) {
 
     // An item clicked in the scrolled list is chosen; Escape closes without choosing.
     d.s.click(engine::screenRectOf(*engine::asRectTransform(d.dropdown->transform()->find(
-                                        "Dropdown List/Viewport/Content/Item 8: Option 8")))
+                                       "Dropdown List/Viewport/Content/Item 8: Option 8")))
                   .center());
     EXPECT_FALSE(d.dropdown->isExpanded());
     EXPECT_EQ(d.dropdown->value(), 8);

@@ -90,14 +90,23 @@ TEST(InputField, EditsAtTheCaretAndReplacesTheSelection) {
     } cases[] = {
         {"insert in the middle", {"héllo", K{Key::Left}, K{Key::Left}, "X"}, "hélXlo", 4, 4},
         {"typing and keys keep their order", {"ab", K{Key::Backspace}, "c"}, "ac", 2, 2},
-        {"shift extends, typing replaces", {"hello world", K{Key::Left, kShift}, K{Key::Left, kShift}, "LD"},
-         "hello worLD", 11, 11},
+        {"shift extends, typing replaces",
+         {"hello world", K{Key::Left, kShift}, K{Key::Left, kShift}, "LD"},
+         "hello worLD",
+         11,
+         11},
         {"shift+home then backspace", {"one two", K{Key::Home, kShift}, K{Key::Backspace}}, "", 0, 0},
-        {"left collapses a selection to its start", {"abcd", K{Key::Left, kShift}, K{Key::Left, kShift}, K{Key::Left}},
-         "abcd", 2, 2},
+        {"left collapses a selection to its start",
+         {"abcd", K{Key::Left, kShift}, K{Key::Left, kShift}, K{Key::Left}},
+         "abcd",
+         2,
+         2},
         {"delete before the caret's right", {"abcd", K{Key::Home}, K{Key::Right}, K{Key::Delete}}, "acd", 1, 1},
-        {"control moves and deletes by words", {"one two three", K{Key::Left, kControl}, K{Key::Backspace, kControl}},
-         "one three", 4, 4},
+        {"control moves and deletes by words",
+         {"one two three", K{Key::Left, kControl}, K{Key::Backspace, kControl}},
+         "one three",
+         4,
+         4},
         {"control+delete removes the next word", {"one two", K{Key::Home}, K{Key::Delete, kControl}}, "two", 0, 0},
         {"a caret steps over a whole character", {"a😀b", K{Key::Left}, K{Key::Left}, K{Key::Backspace}}, "😀b", 0, 0},
         {"backspace removes the whole code point", {"añ😀", K{Key::Backspace}, K{Key::Backspace}}, "a", 1, 1},
@@ -221,14 +230,13 @@ TEST(InputField, TheCaretMovesBetweenLinesToTheNearestPlace) {
         Key key;
         int caret;
     } steps[] = {
-        {Key::Up, 4},    // after "c"
-        {Key::Up, 1},    // after "a"
-        {Key::Up, 0},    // the first line: to the start
-        {Key::Down, 3},  // the start of "cdef"
-        {Key::End, 7},   // before its line break
-        {Key::Down, 9},  // after "g", the nearest to the end of "cdef"
-        {Key::Home, 8},
-        {Key::Down, 9},  // the last line: to the end
+        {Key::Up, 4},                    // after "c"
+        {Key::Up, 1},                    // after "a"
+        {Key::Up, 0},                    // the first line: to the start
+        {Key::Down, 3},                  // the start of "cdef"
+        {Key::End, 7},                   // before its line break
+        {Key::Down, 9},                  // after "g", the nearest to the end of "cdef"
+        {Key::Home, 8}, {Key::Down, 9},  // the last line: to the end
     };
     for (const Step& step : steps) {
         f.input({K{step.key}});
@@ -324,8 +332,8 @@ TEST(InputField, OneLineWiderThanTheLabelShowsTheStretchAroundTheCaret) {
 TEST(InputField, LinesBeyondTheLabelShowFromTheLineAroundTheCaret) {
     Field f(InputField::LineType::MultiLineNewline);
     f.focus();
-    f.input({"1", K{Key::Return}, "2", K{Key::Return}, "3", K{Key::Return}, "4", K{Key::Return}, "5",
-             K{Key::Return}, "6", K{Key::Return}, "7", K{Key::Return}, "8"});
+    f.input({"1", K{Key::Return}, "2", K{Key::Return}, "3", K{Key::Return}, "4", K{Key::Return}, "5", K{Key::Return},
+             "6", K{Key::Return}, "7", K{Key::Return}, "8"});
     const int lineHeight = f.label->cachedTextGenerator().lines()[0].height;
     const int fit = 100 / lineHeight;  // lines the label holds
     ASSERT_LT(fit, 8);
