@@ -1,13 +1,13 @@
 #pragma once
 // Geometry that renderers draw: vertex streams (positions, and optionally normals, texture
-// coordinates, a second set for lightmaps, colours, bone weights) and one index list per
-// sub-mesh, each drawn with the renderer's material of the same index. Meshes are made in code
+// coordinates, a second set for lightmaps, colours, bone weights), blend shapes, and one index
+// list per sub-mesh, each drawn with the renderer's material of the same index. Meshes are made in code
 // (scripts, the primitive shapes, the particle and trail builders) or read from model files;
 // renderers keep their own copies on the device and watch version() to know when to re-upload.
 //
 // The setters check what they are given: an index list whose indices point past the vertices,
 // or whose length does not fit its topology, is refused with an error text and changes nothing;
-// a stream of another length than the positions is refused the same way.
+// a stream (or a blend shape) of another length than the positions is refused the same way.
 #include "engine/base/Math.h"
 #include "engine/scene/Object.h"
 

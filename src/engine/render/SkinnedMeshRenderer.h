@@ -93,7 +93,7 @@ private:
     // Looks up bones set by path, once the root bone is there.
     void resolveBonePaths();
     // The positions and normals the bones start from: the shared mesh's own, or with its blend
-    // shapes added into blended_ when any weight is set.
+    // shapes added into blendedPositions_ and blendedNormals_ when any weight is set.
     void blendShapesInto(const Mesh& mesh, const std::vector<Vector3>*& positions, const std::vector<Vector3>*& normals);
 
     std::shared_ptr<Mesh> sharedMesh_;

@@ -261,6 +261,8 @@ TEST(Animator, RefusesMalformedControllersWithTheReason) {
          "layers[0].defaultState names no state (\"B\")"},
         {R"({"layers": [{"blending": "multiply", "states": [{"name": "A"}]}]})",
          "layers[0].blending is \"multiply\", not one of override, additive"},
+        {R"({"layers": [{"states": [{"name": "A", "wrapMode": "bounce"}]}]})",
+         "layers[0].states[0].wrapMode is not once, loop, pingPong or clampForever"},
     };
     for (auto& [text, reason] : cases) {
         SCOPED_TRACE(text);

@@ -18,6 +18,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "support/AllocationCounter.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -173,6 +174,14 @@ TEST(GltfBlendShapes, TheRendererAddsTheWeightedShapesBeforeTheBones) {
     EXPECT_FALSE(placed.face->setBlendShapeWeight(2, 1));
     EXPECT_FALSE(placed.face->setBlendShapeWeight(-1, 1));
     EXPECT_FLOAT_EQ(placed.face->blendShapeWeight(2), 0);
+    // Changing weights re-blends in place: nothing is allocated once the mesh has been built.
+    allocationcounter::start();
+    for (int frame = 1; frame <= 10; ++frame) {
+        placed.face->setBlendShapeWeight(0, 0.1f * float(frame));
+        placed.face->skinnedMesh();
+    }
+    EXPECT_EQ(allocationcounter::stop(), 0u);
+    expectNear(placed.faceVertex(0), {0, 1, 0});
     placed.face->setBlendShapeWeights({});
     expectNear(placed.faceVertex(0), {0, 0, 0});
     expectNear(placed.faceVertex(1), {1, 0, 0});
@@ -295,6 +304,12 @@ TEST(GltfAnimations, RefusesBrokenAnimationsWithTheReason) {
     std::string error;
     EXPECT_FALSE(load(animatedModel().gltf(), &error));
     EXPECT_NE(error.find("beyond the limit of"), std::string::npos) << error;
+    // The pieces of a long linear turn count too: the 160-degree turn takes seven more keys.
+    limits = saved;
+    limits.maxAnimationKeys = 40;
+    GltfLoader::setLimits(limits);
+    EXPECT_FALSE(load(animatedModel().gltf(), &error));
+    EXPECT_NE(error.find("channel 1 (sampler 1): key values beyond the limit of 40"), std::string::npos) << error;
     limits = saved;
     limits.maxBlendShapeVertices = 5;
     GltfLoader::setLimits(limits);

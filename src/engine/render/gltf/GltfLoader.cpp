@@ -707,18 +707,23 @@ private:
     }
 
     // Linear rotation keys as component keys: each key turned to the same side as the one before
-    // (the shorter way), and long segments cut into pieces along the arc.
-    static void arcKeys(std::vector<float>& times, std::vector<Track>& tracks) {
+    // (the shorter way), and long segments cut into pieces along the arc. The pieces' keys count
+    // against the limit of key values.
+    void arcKeys(std::vector<float>& times, std::vector<Track>& tracks, const std::string& at) {
         constexpr float kMaxPieceRadians = 20.0f * 3.14159265f / 180.0f;
         std::vector<float> t;
         std::vector<Quaternion> q;
         for (size_t k = 0; k < times.size(); ++k) {
-            Quaternion key{tracks[0].value[k], tracks[1].value[k], tracks[2].value[k], tracks[3].value[k]};
+            Quaternion key =
+                Quaternion{tracks[0].value[k], tracks[1].value[k], tracks[2].value[k], tracks[3].value[k]}.normalized();
             if (!q.empty()) {
                 Quaternion last = q.back();
                 if (Quaternion::dot(last, key) < 0) key = {-key.x, -key.y, -key.z, -key.w};
                 float angle = 2 * std::acos(std::clamp(Quaternion::dot(last, key), -1.0f, 1.0f));
-                int pieces = std::min(64, int(std::ceil(angle / kMaxPieceRadians)));
+                int pieces = std::max(1, int(std::ceil(angle / kMaxPieceRadians)));
+                if (size_t(pieces - 1) * 4 > limits_.maxAnimationKeys - keyTotal_)
+                    refuse(at + ": key values beyond the limit of " + std::to_string(limits_.maxAnimationKeys));
+                keyTotal_ += size_t(pieces - 1) * 4;
                 float start = t.back();
                 for (int p = 1; p < pieces; ++p) {
                     float u = float(p) / float(pieces);
@@ -813,7 +818,7 @@ private:
                         into[k] = v;
                     }
             }
-            if (path == "rotation" && mode == Interpolation::Linear) arcKeys(times, tracks);
+            if (path == "rotation" && mode == Interpolation::Linear) arcKeys(times, tracks, at);
 
             std::string target = nodePath(channel.target_node);
             static constexpr AnimatedProperty kTranslation[] = {AnimatedProperty::PositionX, AnimatedProperty::PositionY,
