@@ -65,6 +65,15 @@ void Dropdown::onDisable() {
     hide();
 }
 
+void Dropdown::onDeselect(BaseEventData& e) {
+    Selectable::onDeselect(e);
+    // The selection moves on at a press: one inside the list (on an item, or its scroll view)
+    // leaves it open for the item's click.
+    GameObject* list = list_.get();
+    GameObject* pressed = e.eventSystem().pointer().pointerPressRaycast.gameObject.get();
+    if (list && !(pressed && pressed->transform()->isChildOf(list->transform()))) hide();
+}
+
 void Dropdown::onPointerClick(PointerEventData&) {
     if (!isActiveAndEnabled() || !isInteractable()) return;
     if (isExpanded())
