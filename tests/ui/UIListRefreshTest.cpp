@@ -1,8 +1,9 @@
 // The list's refreshes against a walk over every item, as the list's behaviour is defined: after
 // random edits, scrolls and setting changes every item's x, y, visible, dirty and index, and which
 // items have objects, must be what the walk gives. And a long list scrolled far creates no object
-// after its pool is made.
+// after its pool is made, and allocates nothing.
 #include "UIListTree.h"
+#include "support/AllocationCounter.h"
 #include "engine/scene/Engine.h"
 #include "ui/UIList.h"
 #include "ui/UiWidgetTypes.h"
@@ -224,6 +225,21 @@ TEST_F(UIListRefreshTest, ALongListScrolledFarCreatesNoObjectAfterItsPool) {
     EXPECT_TRUE(list.getItem(1999 * 8)->go);
     EXPECT_FALSE(list.getItem(0)->go);
     EXPECT_EQ(tree.content->transform()->childCount(), 1 + list.poolSize);
+
+    // Up and down again refreshing directly, once to warm up (every pooled object has been
+    // switched on and started, the scene's lists are at their size) and once counting.
+    size_t allocations = 0;
+    for (int pass = 0; pass < 2; ++pass, engine_.runFrame(1.0f / 45))
+        for (int step = 0; step < 4000; ++step) {
+            const int row = step < 2000 ? 1999 - step : step - 2000;
+            tree.scrollTo({0, static_cast<float>(row) * 60});
+            allocationcounter::start();
+            list.refresh(false);
+            const size_t made = allocationcounter::stop();
+            if (pass == 1) allocations += made;
+        }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(list.getItem(1999 * 8)->go);
 }
 
 }  // namespace
