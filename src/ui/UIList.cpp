@@ -75,7 +75,7 @@ void UIList::initialize() {
         else qx += 2;
         // A template of no size would fit without end: such a pool makes nothing up front.
         const auto whole = [](float q) { return std::isfinite(q) ? static_cast<double>(std::trunc(q)) : 0.0; };
-        poolSize = static_cast<int32_t>(std::clamp(whole(qx) * whole(qy), -1.0, 1e6));
+        poolSize = static_cast<int32_t>(std::clamp(whole(qx) * whole(qy), -1e6, 1e6));
     }
     engine::ObjectRef<engine::GameObject> templ = prefab;
     engine::ObjectRef<engine::RectTransform> parent = rtContent;
@@ -286,8 +286,10 @@ void UIList::candidateRange(const Layout& l, engine::Vector2 scroll, size_t& fir
     const double high = low + (vertical ? l.viewSize.y : l.viewSize.x);
     if (!(step > 0) || !std::isfinite(base + step + extent + low + high)) return;
     const double lines = std::ceil(static_cast<double>(count) / l.capacity);
-    const double from = std::clamp(std::floor((low - extent - base) / step) - 1, 0.0, lines);
-    const double to = std::clamp(std::ceil((high - base) / step) + 2, 0.0, lines);
+    // Lines after floor(...) and before ceil(...) overlap; one more each way covers the rounding
+    // of the float arithmetic that places the items.
+    const double from = std::clamp(std::floor((low - extent - base) / step), 0.0, lines);
+    const double to = std::clamp(std::ceil((high - base) / step) + 1, 0.0, lines);
     first = std::min(count, static_cast<size_t>(from) * static_cast<size_t>(l.capacity));
     last = std::min(count, static_cast<size_t>(to) * static_cast<size_t>(l.capacity));
 }
