@@ -25,16 +25,16 @@ namespace quillmoor {
 
 class CGameUtil {
 public:
-    // The storage paths (see StoragePaths); AbOriginPath is DataPath under the name the scripts
-    // use for bundles.
+    // The storage paths (see StoragePaths); AbOriginPath, the folder the scripts read bundles
+    // from, is DataPath but under `quillmoor dev`.
     static std::string DataPath() { return StoragePaths::DataPath(); }
-    static std::string AbOriginPath() { return StoragePaths::DataPath(); }
+    static std::string AbOriginPath() { return StoragePaths::ContentPath(); }
     static std::string LuaPath() { return StoragePaths::LuaPath(); }
     static std::string AppContentPath() { return StoragePaths::AppContentPath(); }
     static std::string BehaviacExportedFilePath() { return StoragePaths::BehaviacExportedFilePath(); }
 
     static std::string GetFileText(const std::string& path);
-    static std::string GetLocalVersion() { return GetFileText(DataPath() + "version.txt"); }
+    static std::string GetLocalVersion() { return GetFileText(AbOriginPath() + "version.txt"); }
     static std::string Md5file(const std::string& file);
     static int64_t LenOfFile(const std::string& file);
     static std::string Md5(std::string_view source);

@@ -9,6 +9,11 @@ namespace {
 
 std::string appFolderName() { return engine::toLowerAscii(AppConst::AppName); }
 
+std::string& contentFolder() {
+    static std::string folder;  // with a trailing "/"; empty: DataPath
+    return folder;
+}
+
 }  // namespace
 
 std::string StoragePaths::DataPath() {
@@ -21,7 +26,15 @@ std::string StoragePaths::DataPath() {
     return app.persistentDataPath() + "/" + appFolderName() + "/";
 }
 
+std::string StoragePaths::ContentPath() { return contentFolder().empty() ? DataPath() : contentFolder(); }
+
+void StoragePaths::setContentFolder(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    contentFolder() = std::move(folder);
+}
+
 std::string StoragePaths::LuaPath() {
+    if (!contentFolder().empty()) return contentFolder() + "lua";
     return engine::Application::instance().persistentDataPath() + "/" + appFolderName() + "/lua";
 }
 

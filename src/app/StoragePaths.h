@@ -10,8 +10,14 @@ namespace quillmoor {
 struct StoragePaths {
     // The content folder in the writable data directory; ends with "/".
     static std::string DataPath();
-    // The script directory; no trailing "/".
+    // The folder the content is read from (CGameUtil.AbOriginPath): DataPath, or the folder that
+    // setContentFolder gave; ends with "/".
+    static std::string ContentPath();
+    // The script directory, ContentPath's "lua"; no trailing "/".
     static std::string LuaPath();
+    // A development run reads the author's folder as it stands, while everything the game
+    // writes still goes to DataPath; empty: the content is DataPath's again.
+    static void setContentFolder(std::string folder);
     // The packaged content directory (a URL into the package on Android); ends with "/".
     static std::string AppContentPath();
     static std::string BehaviacExportedFilePath() { return DataPath() + "behaviac/exported"; }

@@ -13,6 +13,8 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/text/Font.h"
 #include "host/BootScene.h"
+#include "host/DevSession.h"
+#include "host/FolderPaths.h"
 #include "host/RunOptions.h"
 #include "host/ScreenDisplay.h"
 #include "hotupdate/CHotUpdate.h"
@@ -20,12 +22,12 @@
 #include "hotupdate/ManifestSignature.h"
 #include "platform/HostActivity.h"
 #include "platform/SystemLanguage.h"
+#include "scripthost/CLuaManager.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,21 +38,6 @@
 
 namespace quillmoor {
 namespace {
-
-// Absolute, without a trailing "/", as the application facts expect.
-std::string folderPath(const std::string& path) {
-    std::error_code error;
-    auto absolute = std::filesystem::absolute(path, error);
-    std::string text = (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
-std::string programFolder() {
-    std::error_code error;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? folderPath(".") : exe.parent_path().string();
-}
 
 // The Java VM when a class path is given, else the desktop host; null after a logged failure.
 engine::HostBridge* startHost(const RunOptions& options, std::unique_ptr<engine::DesktopHost>& desktop) {
@@ -74,7 +61,17 @@ engine::HostBridge* startHost(const RunOptions& options, std::unique_ptr<engine:
 }  // namespace
 
 int runShell(const RunOptions& options) {
+    const bool hotUpdate = options.hotUpdate && !options.dev;
+    if (hotUpdate && !engine::files::isFile(options.contentDir + "/files.txt")) {
+        // Without its manifest the extraction would copy nothing and the frames would run empty.
+        std::fprintf(stderr,
+                     "quillmoor run: %s has no files.txt, so it is no packed content folder. Pack it for a release "
+                     "with `quillmoor pack %s --version a.b.c.d`, or run it as it stands with `quillmoor dev %s`.\n",
+                     options.contentDir.c_str(), options.contentDir.c_str(), options.contentDir.c_str());
+        return 1;
+    }
     auto& app = engine::Application::instance();
+    app.setArguments(options.scriptArguments);
     app.setVersion(options.appVersion.empty() ? std::string(QM_VERSION) : options.appVersion);
     app.setIdentifier(options.appId);
     app.setPlatform(engine::Platform::Desktop);
@@ -82,7 +79,11 @@ int runShell(const RunOptions& options) {
     app.setDataPath(programFolder());
     app.setStreamingAssetsPath(folderPath(options.contentDir));
     AppConst::setHotUpdateUrl(options.updateUrl);
-    engine::Font::setContentFolders({StoragePaths::DataPath(), StoragePaths::AppContentPath()});
+    if (options.dev) StoragePaths::setContentFolder(folderPath(options.contentDir));
+    engine::Font::setContentFolders({StoragePaths::ContentPath(), StoragePaths::DataPath(), StoragePaths::AppContentPath()});
+    std::vector<std::string> luaPaths;
+    for (const auto& folder : options.luaPaths) luaPaths.push_back(folderPath(folder));
+    CLuaManager::Inst().AddSearchFolders(std::move(luaPaths));
     if (options.language >= 0) overrideSystemLanguage(static_cast<SystemLanguage>(options.language));
     HotUpdateSettings updateSettings;
     updateSettings.parallelDownloads = options.parallelDownloads;
@@ -123,9 +124,16 @@ int runShell(const RunOptions& options) {
     engine::Preferences preferences(app.persistentDataPath() + "/" + AppConst::AppName + "-preferences.json");
     preferences.setAutoSave(true);
     app.setPreferences(&preferences);
+    engine::Preferences shellPreferences(app.persistentDataPath() + "/" + AppConst::AppName + "-shell-preferences.json");
+    shellPreferences.setAutoSave(true);
+    app.setShellPreferences(&shellPreferences);
 
-    engine::log::info("quillmoor {}: data in {}, packaged content in {}{}", QM_VERSION, app.persistentDataPath(),
-                      app.streamingAssetsPath(), options.headless ? ", headless" : "");
+    if (options.dev)
+        engine::log::info("quillmoor {}: running {} as it stands, data in {}{}", QM_VERSION, StoragePaths::ContentPath(),
+                          app.persistentDataPath(), options.headless ? ", headless" : "");
+    else
+        engine::log::info("quillmoor {}: data in {}, packaged content in {}{}", QM_VERSION, app.persistentDataPath(),
+                          app.streamingAssetsPath(), options.headless ? ", headless" : "");
 
     int status = 0;
     {
@@ -144,7 +152,10 @@ int runShell(const RunOptions& options) {
             if (options.exitOnScriptError)
                 engine::ScriptErrors::setListener([&engine] { engine.requestQuit(kScriptErrorStatus); });
             host->setMessageTarget(&engine.scene());
-            BootScene boot = buildBootScene(engine.scene(), options.hotUpdate);
+            BootScene boot = buildBootScene(engine.scene(), hotUpdate);
+            std::unique_ptr<DevSession> session;
+            if (options.dev || options.console || !options.profile.empty())
+                session = std::make_unique<DevSession>(engine, tweens, options);
             if (boot.hotUpdate) {
                 // The boot screen runs at the game's rate too (the engine has none until CMain sets it).
                 engine.time().setTargetFrameRate(AppConst::GameFrameRate);
@@ -159,12 +170,15 @@ int runShell(const RunOptions& options) {
             if (!engine.quitRequested() && !CMain::Inst())
                 engine::log::info("the run ended after {} frames, before the scripts started", frames);
             status = engine.exitStatus();
+            if (session && !session->finish() && status == 0) status = 1;
+            session.reset();
             if (!display.writeScreenshot() && status == 0) status = 1;
             host->setMessageTarget(nullptr);  // answers arriving from now on have nowhere to go
         }
     }
     engine::HostBridge::install(nullptr);
     app.setPreferences(nullptr);
+    app.setShellPreferences(nullptr);
     return status;
 }
 

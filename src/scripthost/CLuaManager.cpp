@@ -35,7 +35,7 @@ CLuaManager& CLuaManager::Inst() {
 
 void CLuaManager::resetForTests() { instanceSlot().reset(); }
 
-void CLuaManager::InitStart(const engine::BindingRegistry& bindings, std::string luaPath) {
+void CLuaManager::OpenState(const engine::BindingRegistry& bindings, std::string luaPath) {
     lua = std::make_unique<engine::LuaState>();
     lua->preloadModule("cjson", luaopen_cjson);
     luaPath_ = std::move(luaPath);
@@ -51,7 +51,10 @@ void CLuaManager::InitStart(const engine::BindingRegistry& bindings, std::string
             scene.dontDestroyOnLoad(looper);
         }
     }
+}
 
+void CLuaManager::InitStart(const engine::BindingRegistry& bindings, std::string luaPath) {
+    OpenState(bindings, std::move(luaPath));
     lua->doFile("framework/luaMain.lua");
 
     luaMainTable = lua->globalTable("luaMain");
@@ -74,7 +77,21 @@ void CLuaManager::InitStart(const engine::BindingRegistry& bindings, std::string
     }
 }
 
-void CLuaManager::InitLuaPath() { lua->addSearchPath(luaPath_); }
+void CLuaManager::InitLuaPath() {
+    for (const auto& folder : searchFolders_) lua->addSearchPath(folder);
+    lua->addSearchPath(luaPath_);
+}
+
+void CLuaManager::AddSearchFolders(std::vector<std::string> folders) {
+    searchFolders_.insert(searchFolders_.end(), std::make_move_iterator(folders.begin()),
+                          std::make_move_iterator(folders.end()));
+}
+
+void CLuaManager::Close() {
+    luaAudioMgr = {};
+    luaMainTable = {};
+    lua.reset();
+}
 
 void CLuaManager::Update() { engine::callMethod(luaMainTable, "update"); }
 void CLuaManager::OnConnectServer(int netState) { engine::callMethod(luaMainTable, "onConnectServer", netState); }

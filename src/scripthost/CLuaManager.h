@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class BindingRegistry;
@@ -24,8 +25,18 @@ public:
     // directory) on the search path, runs "framework/luaMain.lua" and starts the main table.
     // Raises the entry file's error (engine::LuaError or another std::exception) to the caller.
     void InitStart(const engine::BindingRegistry& bindings, std::string luaPath);
-    // Adds the script directory given to InitStart to the state's search path.
+    // The state alone, as InitStart builds it, without running the entry file: for tests of the
+    // scripts, which require what they test.
+    void OpenState(const engine::BindingRegistry& bindings, std::string luaPath);
+    // Adds the folders given to AddSearchFolders, then the script directory given to InitStart,
+    // to the state's search path (the script directory is searched first).
     void InitLuaPath();
+    // Folders of development tools, searched after the script directory from the next start on.
+    void AddSearchFolders(std::vector<std::string> folders);
+    // Closes the state and forgets the main and audio tables, so that InitStart can start the
+    // scripts afresh. Whatever else holds references into the state (components, tweens,
+    // routines) must have let them go first: the caller tears those down.
+    void Close();
 
     void Update();
     void OnConnectServer(int netState);
@@ -53,6 +64,7 @@ private:
 
     std::unique_ptr<engine::LuaState> lua;
     std::string luaPath_;
+    std::vector<std::string> searchFolders_;
     engine::LuaTable luaMainTable;
     engine::LuaTable luaAudioMgr;
 };

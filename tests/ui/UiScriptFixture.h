@@ -16,6 +16,7 @@
 #include "ui/EventSenderLua.h"
 #include "ui/ProxyLua.h"
 #include "ui/UIListLua.h"
+#include "ui/UIImageLua.h"
 #include "ui/UIRichTextLua.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ private:
             r.add("UIRichText", registerUIRichText);
             r.add("ClickEffect", registerClickEffect);
             r.add("CUIBase", registerCUIBase);
+            r.add("UIImage", registerUIImage);
             r.add("EventSender", registerEventSender);
             r.add("Proxy", registerProxy);
             r.add("UIList", registerUIList);

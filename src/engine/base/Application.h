@@ -3,6 +3,7 @@
 // process-wide instance. The program fills it in at start; everything else reads it. Main thread
 // only: nothing here is synchronised.
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +30,9 @@ public:
     void setVersion(std::string version) { version_ = std::move(version); }
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+    // What the program was given for the scripts (the words after "--" on its command line).
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    void setArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
 
     Platform platform() const { return platform_; }
     void setPlatform(Platform platform) { platform_ = platform; }
@@ -57,15 +61,22 @@ public:
     bool isFocused() const { return isFocused_; }
     void setFocused(bool focused) { isFocused_ = focused; }
 
-    // The process's preference store, owned by the program; null when none was set up.
+    // The process's preference store, owned by the program; null when none was set up. Scripts
+    // read and write it (and may delete all of it).
     Preferences* preferences() const { return preferences_; }
     void setPreferences(Preferences* preferences) { preferences_ = preferences; }
+    // Where the shell keeps its own bookkeeping (which content version was extracted), out of the
+    // scripts' reach: a script's deleteAll must not make the next start extract the packaged
+    // content over a downloaded update. The scripts' store when no separate one was set up.
+    Preferences* shellPreferences() const { return shellPreferences_ ? shellPreferences_ : preferences_; }
+    void setShellPreferences(Preferences* preferences) { shellPreferences_ = preferences; }
 
 private:
     Application() = default;
 
     std::string version_ = "0.0.0";
     std::string identifier_;
+    std::vector<std::string> arguments_;
     Platform platform_ = Platform::Desktop;
     std::string persistentDataPath_;
     std::string dataPath_;
@@ -76,6 +87,7 @@ private:
     bool isFocused_ = true;
     bool isHeadless_ = true;
     Preferences* preferences_ = nullptr;
+    Preferences* shellPreferences_ = nullptr;
 };
 
 }  // namespace engine

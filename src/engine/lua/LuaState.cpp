@@ -4,6 +4,7 @@
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaProfiler.h"
 #include "engine/lua/LuaRef.h"
+#include "engine/lua/ScriptErrors.h"
 #include "engine/lua/SupportScripts.h"
 
 #include <lua.hpp>
@@ -106,14 +107,24 @@ int logArguments(lua_State* L) {
     return 0;
 }
 
+// An error the support library caught itself (a timer's, a routine's, a finalizer's): logged, and
+// noticed as every script error is.
+int logScriptError(lua_State* L) {
+    logArguments<LogLevel::Error>(L);
+    ScriptErrors::noticed();
+    return 0;
+}
+
 int openLogModule(lua_State* L) {
-    lua_createtable(L, 0, 3);
+    lua_createtable(L, 0, 4);
     lua_pushcfunction(L, logInfo);
     lua_setfield(L, -2, "info");
     lua_pushcfunction(L, logWarn);
     lua_setfield(L, -2, "warn");
     lua_pushcfunction(L, logError);
     lua_setfield(L, -2, "error");
+    lua_pushcfunction(L, logScriptError);
+    lua_setfield(L, -2, "scriptError");
     return 1;
 }
 }  // namespace
@@ -145,6 +156,10 @@ LuaState::LuaState()
 
     classes_ = std::make_unique<detail::ClassRegistry>(*this);
     lua_getglobal(L_, "package");
+    lua_pushliteral(L_, "");
+    lua_setfield(L_, -2, "path");
+    lua_pushliteral(L_, "");
+    lua_setfield(L_, -2, "cpath");
     lua_getfield(L_, -1, "preload");
     lua_pushcfunction(L_, detail::openLogModule);
     lua_setfield(L_, -2, "bridge.log");
@@ -228,6 +243,42 @@ void LuaState::addSearchPath(const std::string& dir) {
     lua_pushlstring(L_, path.data(), path.size());
     lua_setfield(L_, -2, "path");
     lua_pop(L_, 1);
+}
+
+std::string LuaState::moduleNameOf(const std::string& file) const {
+    constexpr std::string_view extension = ".lua", init = "/init";
+    std::string best;
+    size_t bestLength = 0;
+    for (std::string dir : searchDirs_) {
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        if (dir.size() <= bestLength || file.size() <= dir.size() + 1 + extension.size()) continue;
+        if (file.compare(0, dir.size(), dir) != 0 || file[dir.size()] != '/') continue;
+        if (file.compare(file.size() - extension.size(), extension.size(), extension) != 0) continue;
+        std::string stem = file.substr(dir.size() + 1, file.size() - dir.size() - 1 - extension.size());
+        if (stem.size() > init.size() && stem.compare(stem.size() - init.size(), init.size(), init) == 0)
+            stem.resize(stem.size() - init.size());
+        if (stem.find('.') != std::string::npos) continue;  // no module name reaches such a file
+        std::replace(stem.begin(), stem.end(), '/', '.');
+        best = std::move(stem);
+        bestLength = dir.size();
+    }
+    return best;
+}
+
+bool LuaState::reloadModule(const std::string& name) {
+    checkThread();
+    const int top = lua_gettop(L_);
+    lua_getfield(L_, LUA_REGISTRYINDEX, "_LOADED");
+    lua_getfield(L_, -1, name.c_str());
+    const bool loaded = !lua_isnil(L_, -1);
+    lua_settop(L_, top);
+    if (!loaded) return false;
+    lua_getglobal(L_, "require");
+    lua_pushliteral(L_, "bridge.reload");
+    protectedCall(L_, 1, 1);
+    lua_pushlstring(L_, name.data(), name.size());
+    protectedCall(L_, 1, 0);
+    return true;
 }
 
 void LuaState::preloadModule(const std::string& name, lua_CFunction open) {

@@ -26,7 +26,8 @@ inline constexpr int kNoRef = -2;
 // Pushes the arguments 1..top through tostring joined by tabs.
 void joinWithTostring(lua_State* L);
 // lua_CFunctions writing their tostring'd, tab-joined arguments to the log; also the module
-// "bridge.log" ({info, warn, error}) that the support library uses.
+// "bridge.log" ({info, warn, error, scriptError}) that the support library uses (scriptError
+// also counts as a script error, see ScriptErrors).
 int logInfo(lua_State* L);
 int logWarn(lua_State* L);
 int logError(lua_State* L);
@@ -61,7 +62,16 @@ public:
     static LuaState* from(lua_State* L);
 
     // Prepends "dir/?.lua;dir/?/init.lua" to package.path; a directory already added is ignored.
+    // A new state's package.path and package.cpath are empty: scripts find only what is added here
+    // and the modules preloaded, never files that happen to lie on the machine.
     void addSearchPath(const std::string& dir);
+    // The module that `file` is required as when it lies below a folder given to addSearchPath
+    // ("DIR/a/b.lua" is "a.b", "DIR/a/init.lua" is "a"); empty for any other file.
+    std::string moduleNameOf(const std::string& file) const;
+    // Runs the loaded module `name` again through require's searchers and replaces its entry in
+    // package.loaded; false (and nothing run) when it is not loaded. LuaError when the file does
+    // not compile (the message names file and line) or fails as it runs: the old entry stays.
+    bool reloadModule(const std::string& name);
     // Makes require(name) return the module that `open` leaves on the stack, with no file.
     void preloadModule(const std::string& name, lua_CFunction open);
     // The file that `name` ("framework/luaMain.lua" or "framework.luaMain") names on package.path;

@@ -42,6 +42,14 @@ public:
         return raw;
     }
 
+    // The same with a transform made by the component registry: what addComponent of a
+    // transform type does, as templates do.
+    Transform* useTransform(std::shared_ptr<Transform> replacement) {
+        Transform* raw = replacement.get();
+        if (raw) replaceTransform(std::move(replacement));
+        return raw;
+    }
+
     Scene& scene() const { return *scene_; }
     Transform* transform() const { return transform_; }
 

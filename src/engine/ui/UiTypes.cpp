@@ -29,12 +29,6 @@ auto setter(void (B::*s)(V)) {
 }
 
 template <class C>
-void graphicFields(ComponentTypeBuilder<C>& b) {
-    b.field("color", getter<C>(&Graphic::color), setter<C>(&Graphic::setColor))
-        .field("raycastTarget", getter<C>(&Graphic::raycastTarget), setter<C>(&Graphic::setRaycastTarget));
-}
-
-template <class C>
 void selectableFields(ComponentTypeBuilder<C>& b) {
     b.field("interactable", getter<C>(&Selectable::interactable), setter<C>(&Selectable::setInteractable))
         .field("transition", static_cast<Selectable::Transition C::*>(&Selectable::transition))
@@ -101,8 +95,7 @@ void registerUiTypes() {
     r.add<RectMask2D>("RectMask2D");
 
     auto image = r.add<Image>("Image");
-    graphicFields(image);
-    image.field("sprite", &Image::spriteName, &Image::setSpriteName);
+    imageFields(image);
     auto raw = r.add<RawImage>("RawImage");
     graphicFields(raw);
     raw.field("uvRect", &RawImage::uvRect, &RawImage::setUvRect);
@@ -154,8 +147,15 @@ void registerUiTypes() {
     input.field("text", &InputField::text, &InputField::setTextWithoutNotify)
         .field("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit)
         .field("contentType", &InputField::contentType, &InputField::setContentType)
+        .field("lineType", &InputField::lineType, &InputField::setLineType)
+        .field("caretBlinkRate", &InputField::caretBlinkRate)
+        .field("caretWidth", &InputField::caretWidth)
+        .field("caretColor", &InputField::caretColor)
+        .field("selectionColor", &InputField::selectionColor)
         .ref("textComponent", &InputField::textComponent)
         .ref("placeholder", &InputField::placeholder);
+    // Its field is left out: a copy's caret waits for the copied input field to take it.
+    r.add<InputFieldCaret>("InputFieldCaret");
     auto dropdown = r.add<Dropdown>("Dropdown");
     selectableFields(dropdown);
     dropdown.field("value", &Dropdown::value, &Dropdown::setValueWithoutNotify)

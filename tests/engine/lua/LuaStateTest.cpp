@@ -88,8 +88,38 @@ TEST_F(LuaFiles, DoFileResolvesSlashAndDotNamesAgainstTheSearchPath) {
     EXPECT_EQ(eval<int>(state_, "ran"), 2);
     EXPECT_EQ(eval<int>(state_, "require('framework.util').answer"), 42);
     std::string path = eval<std::string>(state_, "package.path");
-    EXPECT_EQ(path.find(root_ + "/?.lua;" + root_ + "/?/init.lua;"), 0u);
-    EXPECT_EQ(path.find(root_, 1), path.find(root_ + "/?/init.lua"));  // prepended once
+    // Only the folder added, once: nothing of the machine's own Lua folders or the working directory.
+    EXPECT_EQ(path, root_ + "/?.lua;" + root_ + "/?/init.lua");
+    EXPECT_EQ(eval<std::string>(state_, "package.cpath"), "");
+}
+
+TEST_F(LuaFiles, AReloadedModuleRunsAgainAndReplacesItsLoadedEntry) {
+    testsupport::writeFile(root_ + "/game/rules.lua", "runs = (runs or 0) + 1 return {damage = 1}");
+    state_.addSearchPath(root_);
+    state_.doString("rules = require('game.rules')");
+    EXPECT_EQ(state_.moduleNameOf(root_ + "/game/rules.lua"), "game.rules");
+    EXPECT_EQ(state_.moduleNameOf(root_ + "/game/init.lua"), "game");
+    EXPECT_EQ(state_.moduleNameOf(root_ + "/game/rules.txt"), "");
+    EXPECT_EQ(state_.moduleNameOf(dir_.path().parent_path().string() + "/elsewhere.lua"), "");
+
+    testsupport::writeFile(root_ + "/game/rules.lua", "runs = (runs or 0) + 1 return {damage = 2}");
+    EXPECT_TRUE(state_.reloadModule("game.rules"));
+    EXPECT_EQ(eval<int>(state_, "runs"), 2);
+    EXPECT_EQ(eval<int>(state_, "require('game.rules').damage"), 2);
+    EXPECT_EQ(eval<int>(state_, "rules.damage"), 1);  // what a script kept is its own to replace
+    EXPECT_FALSE(state_.reloadModule("game.never_loaded"));
+
+    // A file that no longer compiles, or fails as it runs, leaves the loaded module as it was.
+    for (const char* broken : {"return {damage = = 3}", "error('not today')"}) {
+        testsupport::writeFile(root_ + "/game/rules.lua", broken);
+        try {
+            state_.reloadModule("game.rules");
+            FAIL() << broken;
+        } catch (const LuaError& e) {
+            EXPECT_NE(e.message().find("rules.lua:1:"), std::string::npos) << e.message();
+        }
+        EXPECT_EQ(eval<int>(state_, "require('game.rules').damage"), 2) << broken;
+    }
 }
 
 TEST_F(LuaFiles, MissingFileListsEveryPlaceTried) {

@@ -27,6 +27,7 @@ void registerApplication(LuaState& lua) {
     ClassBinder<Application>(lua, "Application", "Engine")
         .staticProperty("version", [] { return app().version(); })
         .staticProperty("identifier", [] { return app().identifier(); })
+        .staticProperty("arguments", [] { return app().arguments(); })
         .staticProperty("platform", [] { return std::string(platformName(app().platform())); })
         .staticProperty("isEditor", [] { return app().isEditor(); })
         .staticProperty("persistentDataPath", [] { return app().persistentDataPath(); })

@@ -75,13 +75,22 @@ void registerSceneTypes(LuaState& lua) {
         .fastShortcut("setActive", [](GameObject& g, bool value) { return g.activeSelf() == value; })
         .property("layer", &GameObject::layer, &GameObject::setLayer)
         .property("tag", [](GameObject& g) { return g.tag(); }, [](GameObject& g, std::string tag) { g.setTag(std::move(tag)); })
-        .function("getComponent", [](GameObject& g, std::string_view typeName) { return g.getComponent(typeName); }, {"typeName"})
-        // Any component type registered for templates, by its registered name.
-        .function("addComponent", [](GameObject& g, std::string_view typeName) {
-            const ComponentType* type = ComponentRegistry::instance().find(typeName);
-            if (type == nullptr || type->isTransform())
+        // A name no component type has is a mistake in the script, not an absent component.
+        .function("getComponent", [](GameObject& g, std::string_view typeName) {
+            Component* found = g.getComponent(typeName);
+            if (found == nullptr && ComponentRegistry::instance().find(typeName) == nullptr)
                 throw std::runtime_error("no component type '" + std::string(typeName) + "'");
-            return g.attach(type->create());
+            return found;
+        }, {"typeName"})
+        // Any component type registered for templates, by its registered name. A transform type
+        // (the UI's rect transform) takes the place of the object's transform, as in templates;
+        // an object whose transform is of that type already keeps it.
+        .function("addComponent", [](GameObject& g, std::string_view typeName) -> Component* {
+            const ComponentType* type = ComponentRegistry::instance().find(typeName);
+            if (type == nullptr) throw std::runtime_error("no component type '" + std::string(typeName) + "'");
+            if (!type->isTransform()) return g.attach(type->create());
+            if (type->isInstance(*g.transform())) return g.transform();
+            return g.useTransform(std::static_pointer_cast<Transform>(type->create()));
         }, {"typeName"})
         .function("sendMessage", [](GameObject& g, std::string_view method, std::optional<std::string> argument) {
             return g.sendMessage(method, argument.value_or(std::string()));

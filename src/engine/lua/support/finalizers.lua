@@ -20,7 +20,7 @@ local function protect(finalizer)
     if wrapper then return wrapper end
     wrapper = function(object)
         local ok, err = xpcall(finalizer, traceback, object)
-        if not ok then log.error("error in a finalizer: " .. tostring(err)) end
+        if not ok then log.scriptError("error in a finalizer: " .. tostring(err)) end
     end
     wrappers[finalizer], isWrapper[wrapper] = wrapper, true
     return wrapper

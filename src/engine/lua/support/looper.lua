@@ -12,7 +12,7 @@ local gameTime = 0    -- scaled seconds
 local realTime = 0    -- unscaled seconds
 
 local function report(what, message)
-    log.error(what .. ": " .. tostring(message))
+    log.scriptError(what .. ": " .. tostring(message))
 end
 
 -- Looper -----------------------------------------------------------------------------------

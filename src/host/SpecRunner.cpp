@@ -1,0 +1,310 @@
+#include "host/SpecRunner.h"
+
+#include "app/ShellAssembly.h"
+#include "app/StoragePaths.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/base/Application.h"
+#include "engine/base/Files.h"
+#include "engine/base/Log.h"
+#include "engine/base/Preferences.h"
+#include "engine/java/DesktopHost.h"
+#include "engine/lua/LuaState.h"
+#include "engine/lua/ScriptErrors.h"
+#include "engine/scene/Engine.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/text/Font.h"
+#include "host/FolderPaths.h"
+#include "host/RunOptions.h"
+#include "host/ScreenDisplay.h"
+#include "host/ScriptRestart.h"
+#include "scripthost/CLuaManager.h"
+
+#include <lua.hpp>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#ifndef QM_VERSION
+#error "QM_VERSION must give the program's version text"
+#endif
+
+namespace quillmoor {
+
+// The runner's Lua source (SpecRunnerScript.lua, embedded by the build).
+extern const char* const kSpecRunnerScript;
+
+namespace {
+
+struct FrameDriver {
+    engine::Engine* engine;
+    float delta;
+    bool running = false;
+};
+
+// Test.frames(n): n whole frames of the scene, each advancing game time by the fixed delta.
+int runFrames(lua_State* L, FrameDriver& driver, lua_Integer frames) {
+    if (frames < 0) return luaL_error(L, "Test.frames: a frame count cannot be negative");
+    if (driver.running) return luaL_error(L, "Test.frames: the frames cannot be advanced from inside a frame");
+    driver.running = true;
+    try {
+        for (lua_Integer i = 0; i < frames; ++i) driver.engine->runFrame(driver.delta);
+    } catch (const std::exception& e) {
+        driver.running = false;
+        return luaL_error(L, "Test.frames: %s", e.what());
+    }
+    driver.running = false;
+    return 0;
+}
+
+int testFrames(lua_State* L) {
+    auto& driver = *static_cast<FrameDriver*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return runFrames(L, driver, luaL_checkinteger(L, 1));
+}
+
+// Test.seconds(s): as many frames as it takes for game time to advance by s seconds.
+int testSeconds(lua_State* L) {
+    auto& driver = *static_cast<FrameDriver*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const double seconds = luaL_checknumber(L, 1);
+    if (!(seconds >= 0)) return luaL_error(L, "Test.seconds: the time cannot be negative");
+    return runFrames(L, driver, static_cast<lua_Integer>(std::ceil(seconds / driver.delta - 1e-6)));
+}
+
+int scriptErrorCount(lua_State* L) {
+    lua_pushinteger(L, *static_cast<int*>(lua_touserdata(L, lua_upvalueindex(1))));
+    return 1;
+}
+
+void installTestModule(lua_State* L, FrameDriver& driver) {
+    lua_createtable(L, 0, 3);
+    lua_pushlightuserdata(L, &driver);
+    lua_pushcclosure(L, testFrames, 1);
+    lua_setfield(L, -2, "frames");
+    lua_pushlightuserdata(L, &driver);
+    lua_pushcclosure(L, testSeconds, 1);
+    lua_setfield(L, -2, "seconds");
+    lua_pushnumber(L, driver.delta);
+    lua_setfield(L, -2, "fixedDelta");
+    lua_setglobal(L, "Test");
+}
+
+std::string stringField(lua_State* L, const char* name) {
+    lua_getfield(L, -1, name);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    std::string value = text ? std::string(text, length) : std::string();
+    lua_pop(L, 1);
+    return value;
+}
+
+SpecResult fileFailure(const std::string& shown, std::string message) {
+    std::printf("FAIL    %s: (file)\n        %s\n", shown.c_str(), message.c_str());
+    std::fflush(stdout);
+    SpecResult result;
+    result.file = shown;
+    result.name = "(file)";
+    result.status = SpecResult::Status::Failed;
+    result.message = std::move(message);
+    return result;
+}
+
+// One spec file in a shell of its own: the engine, a fresh state, the runner; then everything the
+// file made is torn down as a restart tears it down.
+std::vector<SpecResult> runSpecFile(const std::string& path, const std::string& shown, const TestOptions& options,
+                                    engine::HostBridge& host) {
+    std::vector<SpecResult> results;
+    engine::Engine engine;
+    engine.time().setFixedFrameDelta(options.fixedDelta);
+    ScreenDisplay display(engine, true, std::string());
+    engine::tween::TweenManager tweens(engine);
+    engine::AudioSystem audio(engine, engine::AudioSystem::Output::Null);
+    host.setMessageTarget(&engine.scene());
+    ScriptRestart teardown(engine, tweens);
+    int scriptErrors = 0;
+    engine::ScriptErrors::setListener([&scriptErrors] { ++scriptErrors; });
+    FrameDriver driver{&engine, options.fixedDelta};
+    try {
+        openScriptHost();
+        lua_State* L = CLuaManager::Inst().GetLuaState()->raw();
+        const int top = lua_gettop(L);
+        installTestModule(L, driver);
+        if (luaL_loadbuffer(L, kSpecRunnerScript, std::strlen(kSpecRunnerScript), "=spec runner") != 0)
+            throw std::logic_error(std::string("the spec runner does not compile: ") + lua_tostring(L, -1));
+        lua_pushstring(L, path.c_str());
+        lua_pushstring(L, shown.c_str());
+        lua_pushlightuserdata(L, &scriptErrors);
+        lua_pushcclosure(L, scriptErrorCount, 1);
+        engine::LuaState::protectedCall(L, 3, 1);
+        const int count = static_cast<int>(lua_objlen(L, -1));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(L, -1, i);
+            SpecResult result;
+            result.file = shown;
+            result.name = stringField(L, "name");
+            const std::string status = stringField(L, "status");
+            result.status = status == "passed"    ? SpecResult::Status::Passed
+                            : status == "pending" ? SpecResult::Status::Pending
+                                                  : SpecResult::Status::Failed;
+            result.message = stringField(L, "message");
+            result.trace = stringField(L, "trace");
+            lua_getfield(L, -1, "seconds");
+            result.seconds = lua_tonumber(L, -1);
+            lua_pop(L, 2);
+            results.push_back(std::move(result));
+        }
+        lua_settop(L, top);
+    } catch (const std::exception& e) {
+        results.push_back(fileFailure(shown, e.what()));
+    }
+    if (CLuaManager::Inst().GetLuaState()) teardown.tearDown();
+    engine::ScriptErrors::setListener(nullptr);
+    host.setMessageTarget(nullptr);
+    return results;
+}
+
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                // Control characters other than tab and line ends are not allowed in XML 1.0.
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') out += '?';
+                else out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string junitReport(const std::vector<SpecResult>& results) {
+    struct Suite {
+        std::vector<const SpecResult*> cases;
+        int failures = 0, skipped = 0;
+        double seconds = 0;
+    };
+    std::vector<std::string> order;
+    std::map<std::string, Suite> suites;
+    int failures = 0, skipped = 0;
+    double seconds = 0;
+    for (const auto& result : results) {
+        if (!suites.count(result.file)) order.push_back(result.file);
+        Suite& suite = suites[result.file];
+        suite.cases.push_back(&result);
+        suite.seconds += result.seconds;
+        seconds += result.seconds;
+        if (result.status == SpecResult::Status::Failed) {
+            ++suite.failures;
+            ++failures;
+        } else if (result.status == SpecResult::Status::Pending) {
+            ++suite.skipped;
+            ++skipped;
+        }
+    }
+    std::string xml = fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<testsuites tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\">\n",
+                                  results.size(), failures, skipped, seconds);
+    for (const auto& file : order) {
+        const Suite& suite = suites[file];
+        xml += fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\">\n",
+                           xmlEscaped(file), suite.cases.size(), suite.failures, suite.skipped, suite.seconds);
+        for (const SpecResult* result : suite.cases) {
+            xml += fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.3f}\"", xmlEscaped(file),
+                               xmlEscaped(result->name), result->seconds);
+            if (result->status == SpecResult::Status::Passed) {
+                xml += "/>\n";
+            } else if (result->status == SpecResult::Status::Pending) {
+                xml += ">\n      <skipped/>\n    </testcase>\n";
+            } else {
+                const std::string firstLine = result->message.substr(0, result->message.find('\n'));
+                xml += fmt::format(">\n      <failure message=\"{}\">{}{}</failure>\n    </testcase>\n", xmlEscaped(firstLine),
+                                   xmlEscaped(result->message), xmlEscaped(result->trace));
+            }
+        }
+        xml += "  </testsuite>\n";
+    }
+    return xml + "</testsuites>\n";
+}
+
+int runTests(const TestOptions& options) {
+    const std::string dir = folderPath(options.dir);
+    std::vector<std::string> specs;
+    for (const auto& file : engine::files::listFilesRecursive(dir))
+        if (file.size() > 9 && file.compare(file.size() - 9, 9, "_spec.lua") == 0) specs.push_back(file);
+    if (specs.empty()) {
+        std::fprintf(stderr, "quillmoor test: no *_spec.lua file below %s\n", dir.c_str());
+        return 1;
+    }
+
+    std::string dataDir = options.dataDir.empty() ? std::string() : folderPath(options.dataDir);
+    const bool temporaryData = dataDir.empty();
+    if (temporaryData) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "quillmoor test: cannot make a temporary data directory %s\n", pattern.c_str());
+            return 1;
+        }
+        dataDir = pattern;
+    }
+
+    auto& app = engine::Application::instance();
+    app.setVersion(QM_VERSION);
+    app.setIdentifier("com.quillmoor.game");
+    app.setPlatform(engine::Platform::Desktop);
+    app.setDataPath(programFolder());
+    app.setStreamingAssetsPath(dir);
+    StoragePaths::setContentFolder(dir);
+    std::vector<std::string> luaPaths;
+    for (const auto& folder : options.luaPaths) luaPaths.push_back(folderPath(folder));
+    CLuaManager::Inst().AddSearchFolders(std::move(luaPaths));
+    engine::DesktopHost host;
+    engine::HostBridge::install(&host);
+
+    std::vector<SpecResult> results;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        // Each file writes into a data directory of its own: one file's preferences or
+        // downloads never reach the next.
+        const std::string fileData = dataDir + "/" + std::to_string(i + 1);
+        engine::files::createDirectories(fileData);
+        app.setPersistentDataPath(fileData);
+        engine::Font::setContentFolders({StoragePaths::ContentPath(), StoragePaths::DataPath()});
+        engine::Preferences preferences(fileData + "/quillmoor-preferences.json");
+        app.setPreferences(&preferences);
+        auto fileResults = runSpecFile(dir + "/" + specs[i], specs[i], options, host);
+        app.setPreferences(nullptr);
+        results.insert(results.end(), std::make_move_iterator(fileResults.begin()),
+                       std::make_move_iterator(fileResults.end()));
+    }
+    engine::HostBridge::install(nullptr);
+    if (temporaryData) engine::files::removeAll(dataDir);
+
+    int passed = 0, failed = 0, pending = 0;
+    for (const auto& result : results) {
+        if (result.status == SpecResult::Status::Passed) ++passed;
+        else if (result.status == SpecResult::Status::Failed) ++failed;
+        else ++pending;
+    }
+    std::printf("%zu tests in %zu files: %d passed, %d failed, %d pending\n", results.size(), specs.size(), passed,
+                failed, pending);
+    std::fflush(stdout);
+    if (!options.junitFile.empty()) {
+        try {
+            engine::files::writeAtomic(options.junitFile, junitReport(results));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "quillmoor test: cannot write %s: %s\n", options.junitFile.c_str(), e.what());
+            return 1;
+        }
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace quillmoor
