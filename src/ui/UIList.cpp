@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -109,12 +110,19 @@ void UIList::initialize() {
 
 void UIList::onDestroy() {
     slide_.kill();
+    // A handler's error in the last hides still lets the pool and the handlers go.
+    std::exception_ptr error;
     if (initialized) {
-        clear();
+        try {
+            clear();
+        } catch (...) {
+            error = std::current_exception();
+        }
         if (engine::ScrollRect* scroll = sr.get()) scroll->onValueChanged.removeListener(scrollListener_);
     }
     if (pool) pool->destroy();
     Proxy::onDestroy();
+    if (error) std::rethrow_exception(error);  // logged by the hook
 }
 
 void UIList::listChangedFrom(size_t position) {
@@ -297,6 +305,7 @@ void UIList::candidateRange(const Layout& l, engine::Vector2 scroll, size_t& fir
 int32_t UIList::refreshPositions() {
     initialize();
     if (capacity < 1) return 0;
+    ++refreshes_;
     const Layout layout = currentLayout();
     const engine::Vector2 scroll = contentScroll();
     const size_t count = items_.size();
@@ -353,7 +362,7 @@ int32_t UIList::refreshPositions() {
 void UIList::refreshView(bool force) {
     if (!dirties && !force) return;
     if (capacity < 1) return;
-    const uint64_t mutations = mutations_;
+    const uint64_t mutations = mutations_, refreshes = ++refreshes_;
     size_t resumeAt = 0;
     if (listsCurrent_ && editsAtLayout_ == itemEdits_) {
         // Only dirty items change, and with force the visible ones are refreshed too.
@@ -363,17 +372,16 @@ void UIList::refreshView(bool force) {
                            std::back_inserter(walk_));
         else
             walk_.assign(dirtyAt_.begin(), dirtyAt_.end());
-        // walk_ may be reused by a refresh that a callback starts: walk a position at a time.
         for (size_t k = 0; k < walk_.size(); ++k) {
             const size_t i = walk_[k];
             viewStep(i, force);
-            if (mutations_ != mutations) {
-                // A callback changed the list: go on as a walk over every item would.
+            if (mutations_ != mutations || refreshes_ != refreshes) {
+                // A callback changed the list or refreshed it: go on as a walk over every item would.
                 resumeAt = i + 1;
                 break;
             }
         }
-        if (mutations_ == mutations) return;
+        if (mutations_ == mutations && refreshes_ == refreshes) return;
     }
     for (size_t i = resumeAt; i < items_.size(); ++i) viewStep(i, force);
 }

@@ -164,6 +164,7 @@ private:
     // Whether visibleAt_ and dirtyAt_ still describe the list (no edit since the position refresh).
     bool listsCurrent_ = false;
     uint64_t mutations_ = 0;  // every add and remove
+    uint64_t refreshes_ = 0;  // every position and view refresh (a callback may start one)
     // Scratch lists kept for their capacity.
     std::vector<size_t> nextVisible_, nextDirty_, candidates_, walk_;
     int scrollListener_ = -1;

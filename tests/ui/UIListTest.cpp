@@ -184,6 +184,43 @@ TEST_F(UIListScriptTest, RemovingTheVisibleFirstItemHidesItAndShowsTheOthersAgai
     EXPECT_EQ(list.getItemCount(), 2);
 }
 
+// A handler that edits or refreshes the list: the walk goes on over the list as it now is.
+TEST_F(UIListScriptTest, AHandlerChangingTheListMidRefreshLeavesTheWalkOnTheChangedList) {
+    UIList& list = makeList([](UIList& l) { l.spacing = {10, 10}; });  // two a row
+    lua().doString(R"(
+for i = 1, 4 do list:addItem() end
+local show = handlers.onItemShow
+list:setProxy(handlers, 'onItemShow', function(self, item, ...)
+  show(self, item, ...)
+  if item.id == 1 and not removed then removed = true list:removeAt(0) end
+end)
+list:refresh(false)
+)");
+    // Item 0 goes while item 1 shows; the walk's next position now holds item 3 (item 2 moved
+    // below it).
+    EXPECT_EQ(calls(), "show 0;show 1;hide 0;show 3");
+    EXPECT_EQ(list.getItemCount(), 3);
+}
+
+TEST_F(UIListScriptTest, AHandlerRefreshingTheListMidRefreshLeavesTheRestOfTheWalkToBeDone) {
+    makeList([](UIList& l) { l.spacing = {10, 10}; });  // two a row, four rows in view
+    lua().doString(R"(
+for i = 1, 8 do list:addItem() end
+list:refresh(false)
+joined()
+local hide = handlers.onItemHide
+list:setProxy(handlers, 'onItemHide', function(self, item, ...)
+  hide(self, item, ...)
+  if item.id == 0 and not nested then nested = true list:refreshView(false) end
+end)
+list.content.transform.anchoredPosition = Vector2.New(0, 60)
+list:refresh(true)
+)");
+    // The refresh inside the first hide hides the row that left (item 0 too: it still has its
+    // object then); the forced walk then refreshes every item in view.
+    EXPECT_EQ(calls(), "hide 0;hide 0;hide 1;refresh 2;refresh 3;refresh 4;refresh 5;refresh 6;refresh 7");
+}
+
 TEST_F(UIListScriptTest, MaxSizeEvictsTheFirstItemAndIdentitiesRunOnUntilAClear) {
     UIList& list = makeList([](UIList& l) { l.maxSize = 3; });
     lua().doString("for i = 1, 3 do list:addItem() end list:refresh(false) joined()");
