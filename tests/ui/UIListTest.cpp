@@ -4,6 +4,8 @@
 #include "UiScriptFixture.h"
 #include "engine/lua/LuaError.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "ui/UIList.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,31 @@ TEST_F(UIListScriptTest, TheScrollViewDrivesRefreshesAndItsAxisFollowsTheDirecti
     EXPECT_FALSE(list.getItem(0)->visible);
     EXPECT_TRUE(list.getItem(24)->visible);
     EXPECT_EQ(calls().substr(0, 6), "hide 0");
+}
+
+// A drag on the view scrolls the content, and the list follows in each frame.
+TEST_F(UIListScriptTest, DraggingTheViewScrollsTheListsContent) {
+    UIList& list = makeList();
+    tree_->root->addComponent<engine::Canvas>();
+    tree_->view->addComponent<engine::Image>();  // what the pointer hits
+    lua().doString("for i = 1, 300 do list:addItem() end list:refresh(false) joined()");
+    frames(1);
+    // Up the screen (its y grows upwards); the drag starts with the first move.
+    ui().input().pointerPressed({150, 200});
+    frames(1);
+    for (float y = 210; y <= 310; y += 10) {
+        ui().input().pointerMoved({150, y});
+        frames(1);
+    }
+    ui().input().pointerReleased({150, 310});
+    frames(1);
+    EXPECT_FLOAT_EQ(engine::rectTransformOf(tree_->content)->anchoredPosition().y, 100);
+    // Two rows went up out of view and two came in below, a row at a time as the drag went on.
+    EXPECT_FALSE(list.getItem(5)->visible);
+    EXPECT_TRUE(list.getItem(6)->visible);
+    EXPECT_TRUE(list.getItem(29)->visible);
+    EXPECT_FALSE(list.getItem(30)->visible);
+    EXPECT_EQ(calls(), "show 24;show 25;show 26;hide 0;hide 1;hide 2;show 27;show 28;show 29;hide 3;hide 4;hide 5");
 }
 
 TEST_F(UIListScriptTest, CallbacksPassTheTableTheItemAndItsArgsAndMissingOnesAreSkipped) {
