@@ -2,7 +2,7 @@
 -- views (an avatar and rich text each), of which only those in view exist, and tabs that switch
 -- between the list's page and the effects page. open(bundle, onBack) shows it; its Back button
 -- closes it and calls onBack.
-local heroList = { root = nil, list = nil, avatars = {}, shown = 0, showing = {}, onBack = nil }
+local heroList = { root = nil, list = nil, avatars = {}, shown = 0, counted = -1, showing = {}, onBack = nil }
 
 local heroCount = 10000
 local names = { "Ash", "Bryn", "Cael", "Dara", "Eno", "Fen", "Gale", "Hale", "Iva", "Jory", "Kell", "Lune" }
@@ -13,6 +13,8 @@ local function find(path)
 end
 
 local function setCount()
+    if heroList.counted == heroList.shown then return end
+    heroList.counted = heroList.shown
     find("Count"):getComponent("UIRichText").text =
         string.format("<color=#ffcc40>%d</color> views for %d heroes", heroList.shown, heroCount)
 end
