@@ -10,12 +10,12 @@
 //
 // "objects" is scene objects created after warm-up, "allocs" heap allocations per refresh after
 // warm-up. The item view is a template of three objects (the item and two children).
-#include "support/AllocationCounter.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "support/AllocationCounter.h"
 #include "ui/UIList.h"
 #include "ui/UiWidgetTypes.h"
 
@@ -32,7 +32,8 @@ constexpr engine::Vector2 kView{800, 600};
 constexpr engine::Vector2 kItem{100, 60};
 constexpr int kPerRow = 8;
 
-engine::GameObject* rectObject(engine::Scene& scene, const char* name, engine::Transform* parent, engine::Vector2 size) {
+engine::GameObject* rectObject(engine::Scene& scene, const char* name, engine::Transform* parent,
+                               engine::Vector2 size) {
     auto* go = engine::GameObject::create<engine::RectTransform>(scene, name);
     if (parent) go->transform()->setParent(parent, false);
     auto* rt = engine::rectTransformOf(go);
@@ -126,7 +127,8 @@ void BM_Scroll_VisibleRangeBaseline(benchmark::State& state) {
     auto refresh = [&] {
         const float y = engine::rectTransformOf(screen.content)->anchoredPosition().y;
         const int from = std::clamp(static_cast<int>(std::floor(y / kItem.y)), 0, screen.rows) * kPerRow;
-        const int to = std::min(count, std::clamp(static_cast<int>(std::ceil((y + kView.y) / kItem.y)), 0, screen.rows) * kPerRow);
+        const int to =
+            std::min(count, std::clamp(static_cast<int>(std::ceil((y + kView.y) / kItem.y)), 0, screen.rows) * kPerRow);
         for (int i = first; i < last; ++i)
             if ((i < from || i >= to) && shown[static_cast<size_t>(i)]) {
                 shown[static_cast<size_t>(i)]->setActive(false);

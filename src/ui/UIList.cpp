@@ -72,8 +72,10 @@ void UIList::initialize() {
         const engine::Vector2 v = sizeOf(viewRt), p = sizeOf(prefabRt);
         float qx = (v.x - static_cast<float>(padding.left + padding.right) + spacing.x) / (p.x + spacing.x);
         float qy = (v.y - static_cast<float>(padding.top + padding.bottom) + spacing.y) / (p.y + spacing.y);
-        if (direction == Direction::Vertical) qy += 2;
-        else qx += 2;
+        if (direction == Direction::Vertical)
+            qy += 2;
+        else
+            qx += 2;
         // A template of no size would fit without end: such a pool makes nothing up front.
         const auto whole = [](float q) { return std::isfinite(q) ? static_cast<double>(std::trunc(q)) : 0.0; };
         poolSize = static_cast<int32_t>(std::clamp(whole(qx) * whole(qy), -1e6, 1e6));
@@ -194,11 +196,13 @@ int32_t UIList::refreshContentSize() {
     const float L = static_cast<float>(padding.left), R = static_cast<float>(padding.right);
     const float T = static_cast<float>(padding.top), B = static_cast<float>(padding.bottom);
     const float sx = spacing.x, sy = spacing.y;
-    float perLine = direction == Direction::Vertical ? (sx + v.x - (L + R)) / (p.x + sx)
-                                                     : (sy + v.y - (T + B)) / (p.y + sy);
+    float perLine =
+        direction == Direction::Vertical ? (sx + v.x - (L + R)) / (p.x + sx) : (sy + v.y - (T + B)) / (p.y + sy);
     capacity = std::isfinite(perLine) ? static_cast<int32_t>(std::clamp(std::trunc(perLine), -1.0f, 1e6f)) : 0;
     const size_t count = items_.size();
-    const float lines = capacity > 0 ? static_cast<float>((count + static_cast<size_t>(capacity) - 1) / static_cast<size_t>(capacity)) : 0;
+    const float lines =
+        capacity > 0 ? static_cast<float>((count + static_cast<size_t>(capacity) - 1) / static_cast<size_t>(capacity))
+                     : 0;
     engine::Vector2 size = direction == Direction::Vertical
                                ? engine::Vector2{v.x, std::max(v.y, lines * (p.y + sy) + T + B - sy)}
                                : engine::Vector2{std::max(v.x, lines * (p.x + sx) + L + R - sx), v.y};
@@ -244,8 +248,10 @@ bool UIList::placeItem(size_t i, const Layout& l, engine::Vector2 scroll) {
         case Align::Invert:
             x = static_cast<float>(pad.right) + (pw + sx) * xIndex;
             y = static_cast<float>(pad.bottom) + (ph + sy) * yIndex;
-            if (vertical) x = W - x - pw;
-            else y = H - y - ph;
+            if (vertical)
+                x = W - x - pw;
+            else
+                y = H - y - ph;
             break;
         case Align::Center: {
             const size_t count = items_.size();
@@ -420,9 +426,7 @@ void UIList::hide(const ItemPtr& item) {
     item->go.reset();
 }
 
-void UIList::invokeItem(const char* name, const ItemPtr& item) {
-    invokeProxyWithElements(name, item, item->args);
-}
+void UIList::invokeItem(const char* name, const ItemPtr& item) { invokeProxyWithElements(name, item, item->args); }
 
 void UIList::refreshItem(const ItemPtr& item) {
     const bool present = item && std::find(items_.begin(), items_.end(), item) != items_.end();

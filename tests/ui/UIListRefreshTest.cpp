@@ -3,8 +3,8 @@
 // items have objects, must be what the walk gives. And a long list scrolled far creates no object
 // after its pool is made, and allocates nothing.
 #include "UIListTree.h"
-#include "support/AllocationCounter.h"
 #include "engine/scene/Engine.h"
+#include "support/AllocationCounter.h"
 #include "ui/UIList.h"
 #include "ui/UiWidgetTypes.h"
 
@@ -51,8 +51,10 @@ public:
             } else if (list.align == UIList::Align::Invert) {
                 x = static_cast<float>(p.right) + (pw + sx) * xi;
                 y = static_cast<float>(p.bottom) + (ph + sy) * yi;
-                if (vertical) x = W - x - pw;
-                else y = H - y - ph;
+                if (vertical)
+                    x = W - x - pw;
+                else
+                    y = H - y - ph;
             } else {
                 const int count = static_cast<int>(items.size());
                 const float n = static_cast<float>(count - cap * b < cap ? count - cap * b : cap);
@@ -107,8 +109,8 @@ protected:
                 ADD_FAILURE() << step << ": item " << i << " is (" << item.x << ", " << item.y << ") visible "
                               << item.visible << " dirty " << item.dirty << " index " << item.index << " shown "
                               << static_cast<bool>(item.go) << "; a full pass gives (" << r.x << ", " << r.y
-                              << ") visible " << r.visible << " dirty " << r.dirty << " index " << r.index
-                              << " shown " << r.shown;
+                              << ") visible " << r.visible << " dirty " << r.dirty << " index " << r.index << " shown "
+                              << r.shown;
                 return;
             }
         }
@@ -132,8 +134,7 @@ TEST_F(UIListRefreshTest, EveryItemEndsAsAFullPassLeavesItOverRandomEditsAndScro
             auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
             auto refreshFull = [&](bool force, bool positions, bool view) {
                 const engine::Vector2 scroll = engine::rectTransformOf(tree.content)->anchoredPosition();
-                if (positions)
-                    full.positions(list, size(tree.view), size(tree.item), size(tree.content), scroll);
+                if (positions) full.positions(list, size(tree.view), size(tree.item), size(tree.content), scroll);
                 if (view) full.view(list, force);
             };
             for (int step = 0; step < 400; ++step) {
@@ -161,8 +162,10 @@ TEST_F(UIListRefreshTest, EveryItemEndsAsAFullPassLeavesItOverRandomEditsAndScro
                     refreshFull(true, true, true);
                 } else if (what < 40) {
                     name = "setting";
-                    if (pick(2)) list.spacing.x = static_cast<float>(pick(12));
-                    else list.padding.left = pick(9) - 2;
+                    if (pick(2))
+                        list.spacing.x = static_cast<float>(pick(12));
+                    else
+                        list.padding.left = pick(9) - 2;
                 } else if (what < 45) {
                     name = "positions";
                     list.refreshContentSize();
@@ -177,8 +180,9 @@ TEST_F(UIListRefreshTest, EveryItemEndsAsAFullPassLeavesItOverRandomEditsAndScro
                     name = "scroll";
                     // Anywhere, past the ends too, by small and large steps and by whole lines.
                     engine::Vector2 p = engine::rectTransformOf(tree.content)->anchoredPosition();
-                    const float along = pick(4) == 0 ? static_cast<float>(pick(3000) - 300)
-                                                     : (direction == 0 ? p.y : -p.x) + static_cast<float>(pick(90) - 30);
+                    const float along = pick(4) == 0
+                                            ? static_cast<float>(pick(3000) - 300)
+                                            : (direction == 0 ? p.y : -p.x) + static_cast<float>(pick(90) - 30);
                     tree.scrollTo(direction == 0 ? engine::Vector2{0, along} : engine::Vector2{-along, 0});
                     const bool force = pick(8) == 0;
                     list.refresh(force);
