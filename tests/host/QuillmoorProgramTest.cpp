@@ -438,9 +438,12 @@ TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
                                               engine::BundleLimits{}, error);
     ASSERT_TRUE(heroes) << error;
     for (const auto& file : std::filesystem::directory_iterator(content + "list")) {
+        const std::string name = file.path().filename().string();
         auto entry = std::find_if(heroes->entries().begin(), heroes->entries().end(),
+                                  [&](const auto& e) { return e.name == name; });
         ASSERT_NE(entry, heroes->entries().end()) << name;
         EXPECT_EQ(heroes->read(*entry, error), testsupport::readFile(file.path().string())) << name;
+    }
     EXPECT_EQ(heroes->entries().size(), 5u);  // the template and four avatars
 }
 
