@@ -1,0 +1,148 @@
+// Clips driving what other subsystems own: a renderer's material properties (into each
+// renderer's own copy, never the shared asset) and the elements of colour and vector fields, such
+// as a graphic's alpha.
+#include "engine/anim/AnimationBinding.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/base/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTypes.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+struct Scene {
+    Engine engine;
+    Scene() {
+        registerRenderTypes();
+        registerUiTypes();
+    }
+    GameObject* add(const char* name) { return GameObject::create(engine.scene(), name); }
+};
+
+// Samples `clip` on `root` at playing time `t` and writes the pose.
+void pose(GameObject& root, const AnimationClip& clip, float t) {
+    AnimationBinding binding;
+    binding.bind(root, {&clip});
+    Pose p = binding.makePose();
+    binding.sample(0, clip.wrapTime(t), p);
+    binding.apply(p);
+}
+
+std::shared_ptr<AnimationClip> clipFromJson(const char* json) {
+    std::string error;
+    auto clip = AnimationClip::fromJson(json, "glow", error);
+    EXPECT_TRUE(clip) << error;
+    return clip;
+}
+
+TEST(AnimatedTargets, MaterialPropertiesAnimateEachRenderersOwnCopy) {
+    Scene s;
+    auto shared = std::make_shared<Material>("Standard");
+    shared->setFloat("_Rimpower", 2);
+    shared->setColor("_Color", {1, 0.5f, 0.25f, 1});
+    shared->setVector("_Wind", {0, 0, 0, 0});
+    GameObject* first = s.add("First");
+    GameObject* second = s.add("Second");
+    for (GameObject* go : {first, second}) go->addComponent<MeshRenderer>()->setSharedMaterial(shared);
+
+    auto clip = clipFromJson(R"({"curves": [
+        {"component": "MeshRenderer", "field": "material._Rimpower", "keys": [[0, 2], [1, 6]]},
+        {"component": "MeshRenderer", "field": "material._Color.a", "keys": [[0, 1], [1, 0]]},
+        {"component": "MeshRenderer", "field": "material._Wind.y", "keys": [[0, 0], [1, 3]]}
+    ]})");
+    struct Case {
+        float time, rim, alpha, wind;
+    };
+    const Case cases[] = {{0, 2, 1, 0}, {0.5f, 4, 0.5f, 1.5f}, {1, 6, 0, 3}, {2, 6, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "t " << c.time);
+        pose(*first, *clip, c.time);
+        pose(*second, *clip, 1 - std::min(c.time, 1.0f));
+        std::shared_ptr<Material> mine = first->getComponent<MeshRenderer>()->material();
+        EXPECT_NE(mine, shared);
+        EXPECT_FLOAT_EQ(mine->getFloat("_Rimpower"), c.rim);
+        EXPECT_EQ(mine->getColor("_Color"), (Color{1, 0.5f, 0.25f, c.alpha}));
+        EXPECT_EQ(mine->getVector("_Wind"), (Vector4{0, c.wind, 0, 0}));
+        std::shared_ptr<Material> theirs = second->getComponent<MeshRenderer>()->material();
+        EXPECT_FLOAT_EQ(theirs->getFloat("_Rimpower"), 8 - c.rim);
+        EXPECT_FLOAT_EQ(theirs->getColor("_Color").a, 1 - c.alpha);
+    }
+    // The asset the two share is as it was loaded.
+    EXPECT_FLOAT_EQ(shared->getFloat("_Rimpower"), 2);
+    EXPECT_EQ(shared->getColor("_Color"), (Color{1, 0.5f, 0.25f, 1}));
+    EXPECT_EQ(shared->getVector("_Wind"), (Vector4{}));
+}
+
+TEST(AnimatedTargets, MaterialChannelsBesideBlendShapesAndWhatIsNoChannel) {
+    Scene s;
+    GameObject* face = s.add("Face");
+    auto* skin = face->addComponent<SkinnedMeshRenderer>();
+    auto mesh = std::make_shared<Mesh>();
+    mesh->setVertices({{0, 0, 0}});
+    ASSERT_TRUE(mesh->addBlendShape(BlendShape{"Smile", {{0, 1, 0}}, {}}));
+    skin->setSharedMesh(mesh);
+    auto material = std::make_shared<Material>();  // "_Color" unset: white
+    skin->setSharedMaterial(material);
+
+    auto clip = clipFromJson(R"({"curves": [
+        {"component": "SkinnedMeshRenderer", "field": "blendShape.Smile", "keys": [[0, 0, 1, 1], [1, 1, 1, 1]]},
+        {"component": "SkinnedMeshRenderer", "field": "material._Color.g", "keys": [[0, 1, -1, -1], [1, 0, -1, -1]]},
+        {"component": "SkinnedMeshRenderer", "field": "material._Missing", "keys": [[0, 1]]},
+        {"component": "SkinnedMeshRenderer", "field": "material._Color.q", "keys": [[0, 1]]},
+        {"component": "SkinnedMeshRenderer", "field": "material._Color", "keys": [[0, 1]]}
+    ]})");
+    LogCapture log;
+    pose(*face, *clip, 0.25f);
+    EXPECT_FLOAT_EQ(skin->blendShapeWeight(0), 0.25f);
+    EXPECT_EQ(skin->material()->getColor("_Color"), (Color{1, 0.75f, 1, 1}));
+    EXPECT_FALSE(material->hasProperty("_Color"));
+    for (const char* missing : {"material._Missing at", "material._Color.q at", "material._Color at"}) {
+        SCOPED_TRACE(missing);
+        EXPECT_TRUE(log.containsSubstring(std::string("no float field SkinnedMeshRenderer.") + missing));
+    }
+}
+
+TEST(AnimatedTargets, AGraphicsAlphaAndOtherColourAndVectorElements) {
+    Scene s;
+    GameObject* panel = s.add("Panel");
+    GameObject* label = s.add("Label");
+    label->transform()->setParent(panel->transform(), false);
+    Image* image = panel->addComponent<Image>();
+    image->setColor({0.2f, 0.4f, 0.6f, 1});
+    Text* text = label->addComponent<Text>();
+    text->setColor({1, 1, 1, 0});
+
+    auto clip = clipFromJson(R"({"curves": [
+        {"component": "Image", "field": "color.a", "keys": [[0, 1, -0.5, -0.5], [2, 0, -0.5, -0.5]]},
+        {"component": "Image", "field": "color.r", "keys": [[0, 0, 0.5, 0.5], [2, 1, 0.5, 0.5]]},
+        {"path": "Label", "component": "Text", "field": "color.a", "keys": [[0, 0, 0, 0], [1, 1, 0, 0]]},
+        {"component": "Image", "field": "color.x", "keys": [[0, 1]]},
+        {"component": "Image", "field": "raycastTarget.a", "keys": [[0, 1]]}
+    ]})");
+    struct Case {
+        float time, imageAlpha, imageRed, textAlpha;
+    };
+    // The image's keys have the tangents of straight lines; the text's are flat, 0.5 half-way.
+    const Case cases[] = {{0, 1, 0, 0}, {0.5f, 0.75f, 0.25f, 0.5f}, {1, 0.5f, 0.5f, 1}, {2, 0, 1, 1}};
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "t " << c.time);
+        pose(*panel, *clip, c.time);
+        EXPECT_EQ(image->color(), (Color{c.imageRed, 0.4f, 0.6f, c.imageAlpha}));
+        EXPECT_EQ(text->color(), (Color{1, 1, 1, c.textAlpha}));
+    }
+    EXPECT_TRUE(log.containsSubstring("no float field Image.color.x"));
+    EXPECT_TRUE(log.containsSubstring("no float field Image.raycastTarget.a"));
+}
+
+}  // namespace
+}  // namespace engine
