@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypes.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,32 @@ TEST(AnimatedTargets, AGraphicsAlphaAndOtherColourAndVectorElements) {
     }
     EXPECT_TRUE(log.containsSubstring("no float field Image.color.x"));
     EXPECT_TRUE(log.containsSubstring("no float field Image.raycastTarget.a"));
+}
+
+TEST(AnimatedTargets, AFrameOfMaterialAndColourChannelsAllocatesNothing) {
+    Scene s;
+    GameObject* body = s.add("Body");
+    auto material = std::make_shared<Material>();
+    material->setFloat("_RimPowerAtTheEdges", 1);  // longer than a short string holds in place
+    body->addComponent<MeshRenderer>()->setSharedMaterial(material);
+    Image* image = body->addComponent<Image>();
+    auto clip = clipFromJson(R"({"curves": [
+        {"component": "MeshRenderer", "field": "material._RimPowerAtTheEdges", "keys": [[0, 1], [1, 5]]},
+        {"component": "MeshRenderer", "field": "material._Color.b", "keys": [[0, 1], [1, 0]]},
+        {"component": "Image", "field": "color.a", "keys": [[0, 1], [1, 0]]}
+    ]})");
+    AnimationBinding binding;
+    binding.bind(*body, {clip.get()});
+    Pose p = binding.makePose();
+    binding.sample(0, 0.1f, p);
+    binding.apply(p);  // the first write makes the renderer's own material
+    allocationcounter::start();
+    for (float t : {0.2f, 0.4f, 0.6f}) {
+        binding.sample(0, t, p);
+        binding.apply(p);
+    }
+    EXPECT_EQ(allocationcounter::stop(), 0u);
+    EXPECT_LT(image->color().a, 1);
 }
 
 }  // namespace
