@@ -1,6 +1,7 @@
 // Clips driving what other subsystems own: a renderer's material properties (into each
 // renderer's own copy, never the shared asset) and the elements of colour and vector fields, such
 // as a graphic's alpha.
+#include "engine/anim/Animation.h"
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/base/Log.h"
@@ -51,31 +52,53 @@ TEST(AnimatedTargets, MaterialPropertiesAnimateEachRenderersOwnCopy) {
     shared->setFloat("_Rimpower", 2);
     shared->setColor("_Color", {1, 0.5f, 0.25f, 1});
     shared->setVector("_Wind", {0, 0, 0, 0});
-    GameObject* first = s.add("First");
-    GameObject* second = s.add("Second");
-    for (GameObject* go : {first, second}) go->addComponent<MeshRenderer>()->setSharedMaterial(shared);
-
     auto clip = clipFromJson(R"({"curves": [
-        {"component": "MeshRenderer", "field": "material._Rimpower", "keys": [[0, 2], [1, 6]]},
-        {"component": "MeshRenderer", "field": "material._Color.a", "keys": [[0, 1], [1, 0]]},
-        {"component": "MeshRenderer", "field": "material._Wind.y", "keys": [[0, 0], [1, 3]]}
+        {"path": "Body", "component": "MeshRenderer", "field": "material._Rimpower", "keys": [[0, 2], [1, 6]]},
+        {"path": "Body", "component": "MeshRenderer", "field": "material._Color.a", "keys": [[0, 1], [1, 0]]},
+        {"path": "Body", "component": "MeshRenderer", "field": "material._Wind.y", "keys": [[0, 0], [1, 3]]}
     ]})");
-    struct Case {
-        float time, rim, alpha, wind;
+    // Two units whose bodies share the material asset play the clip, the second half a second later.
+    struct Unit {
+        MeshRenderer* body;
+        Animation* animation;
     };
-    const Case cases[] = {{0, 2, 1, 0}, {0.5f, 4, 0.5f, 1.5f}, {1, 6, 0, 3}, {2, 6, 0, 3}};
+    std::vector<Unit> units;
+    for (const char* name : {"First", "Second"}) {
+        GameObject* unit = s.add(name);
+        GameObject* body = s.add("Body");
+        body->transform()->setParent(unit->transform(), false);
+        auto* renderer = body->addComponent<MeshRenderer>();
+        renderer->setSharedMaterial(shared);
+        auto* animation = unit->addComponent<Animation>();
+        animation->addClip(clip);
+        units.push_back({renderer, animation});
+    }
+    units[0].animation->play("glow");
+    units[0].animation->advanceAnimation(0.5f);
+    units[1].animation->play("glow");
+    struct Values {
+        float rim, alpha, wind;
+    };
+    struct Case {
+        float time;  // the first unit's
+        Values first, second;
+    };
+    const Case cases[] = {{0.5f, {4, 0.5f, 1.5f}, {2, 1, 0}}, {1, {6, 0, 3}, {4, 0.5f, 1.5f}}};
+    float played = 0.5f;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "t " << c.time);
-        pose(*first, *clip, c.time);
-        pose(*second, *clip, 1 - std::min(c.time, 1.0f));
-        std::shared_ptr<Material> mine = first->getComponent<MeshRenderer>()->material();
-        EXPECT_NE(mine, shared);
-        EXPECT_FLOAT_EQ(mine->getFloat("_Rimpower"), c.rim);
-        EXPECT_EQ(mine->getColor("_Color"), (Color{1, 0.5f, 0.25f, c.alpha}));
-        EXPECT_EQ(mine->getVector("_Wind"), (Vector4{0, c.wind, 0, 0}));
-        std::shared_ptr<Material> theirs = second->getComponent<MeshRenderer>()->material();
-        EXPECT_FLOAT_EQ(theirs->getFloat("_Rimpower"), 8 - c.rim);
-        EXPECT_FLOAT_EQ(theirs->getColor("_Color").a, 1 - c.alpha);
+        units[0].animation->advanceAnimation(c.time - played);
+        units[1].animation->advanceAnimation(c.time - played);
+        played = c.time;
+        std::shared_ptr<Material> first = units[0].body->material(), second = units[1].body->material();
+        EXPECT_NE(first, shared);
+        EXPECT_NE(first, second);
+        EXPECT_FLOAT_EQ(first->getFloat("_Rimpower"), c.first.rim);
+        EXPECT_EQ(first->getColor("_Color"), (Color{1, 0.5f, 0.25f, c.first.alpha}));
+        EXPECT_EQ(first->getVector("_Wind"), (Vector4{0, c.first.wind, 0, 0}));
+        EXPECT_FLOAT_EQ(second->getFloat("_Rimpower"), c.second.rim);
+        EXPECT_EQ(second->getColor("_Color"), (Color{1, 0.5f, 0.25f, c.second.alpha}));
+        EXPECT_EQ(second->getVector("_Wind"), (Vector4{0, c.second.wind, 0, 0}));
     }
     // The asset the two share is as it was loaded.
     EXPECT_FLOAT_EQ(shared->getFloat("_Rimpower"), 2);
