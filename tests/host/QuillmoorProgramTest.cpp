@@ -376,6 +376,7 @@ TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
     EXPECT_NE(outcome.output.find("demo: the hero list is up: 10000 heroes"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: hero screen tab 0 (HeroesTab) selected"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the hero list slid to hero 10000"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: the guide and the effects are up"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("[error]"), std::string::npos) << outcome.output;
 }
 
@@ -438,9 +439,12 @@ TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
                                               engine::BundleLimits{}, error);
     ASSERT_TRUE(heroes) << error;
     for (const auto& file : std::filesystem::directory_iterator(content + "list")) {
+        const std::string name = file.path().filename().string();
         auto entry = std::find_if(heroes->entries().begin(), heroes->entries().end(),
+                                  [&](const auto& e) { return e.name == name; });
         ASSERT_NE(entry, heroes->entries().end()) << name;
         EXPECT_EQ(heroes->read(*entry, error), testsupport::readFile(file.path().string())) << name;
+    }
     EXPECT_EQ(heroes->entries().size(), 5u);  // the template and four avatars
 }
 

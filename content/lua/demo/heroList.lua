@@ -1,8 +1,12 @@
 -- The demo's second screen, from a bundle of its own: ten thousand heroes in a grid of item
 -- views (an avatar and rich text each), of which only those in view exist, and tabs that switch
--- between the list's page and the effects page. open(bundle, onBack) shows it; its Back button
+-- between the list's page and the effects page (the guide with its hole, a pulsing button and
+-- particle bursts of demo/guideEffects.lua). open(bundle, onBack) shows it; its Back button
 -- closes it and calls onBack.
-local heroList = { root = nil, list = nil, avatars = {}, shown = 0, counted = -1, showing = {}, onBack = nil }
+local GuideEffects = require "demo.guideEffects"
+
+local heroList = { root = nil, list = nil, avatars = {}, shown = 0, counted = -1, showing = {}, onBack = nil,
+    effectsRequest = nil, effects = nil }
 
 local heroCount = 10000
 local names = { "Ash", "Bryn", "Cael", "Dara", "Eno", "Fen", "Gale", "Hale", "Iva", "Jory", "Kell", "Lune" }
@@ -74,10 +78,26 @@ function heroList.open(bundle, onBack)
     list:refresh(true)
     setCount()
     print(string.format("demo: the hero list is up: %d heroes, %d views", list:getItemCount(), heroList.shown))
+    -- The effects page's guide, pulse and bursts come from a bundle of their own.
+    heroList.effectsRequest = Engine.AssetBundle.loadFromFileAsync(CGameUtil.AbOriginPath .. GuideEffects.bundlePath)
+end
+
+-- Builds the effects page once its bundle is there.
+local function buildEffectsWhenLoaded()
+    local request = heroList.effectsRequest
+    if not request or not request.isDone then return end
+    heroList.effectsRequest = nil
+    if not request.assetBundle then
+        print("demo: the effects bundle did not load: " .. tostring(request.error))
+        return
+    end
+    heroList.effects = GuideEffects.build(request.assetBundle, find("Pages/EffectsPage/effectsArea").transform)
+    print("demo: the guide and the effects are up")
 end
 
 -- Once a frame while the screen is up: the count of views follows the scrolling.
 function heroList.update()
+    buildEffectsWhenLoaded()
     if heroList.root and heroList.root.activeSelf then setCount() end
 end
 
