@@ -19,10 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -184,13 +181,14 @@ TEST_F(GuideExample, SpecsPass) {
     EXPECT_NE(outcome.output.find(" passed, 0 failed"), std::string::npos) << outcome.output;
 }
 
-// The game's server: it takes a client, sends each frame back as it came, then waits for the next
-// client; the second one it sends one frame back and then closes on.
+// The game's server: it takes a client, sends its first frame back as it came, then waits for the
+// next client; on the second one it closes after the echo. The thread ends by itself, when the
+// second client is served or a wait runs out.
 class EchoServer {
 public:
     EchoServer() {
         thread_ = std::thread([this] {
-            for (int client = 0; client < 2 && !stop_; ++client) {
+            for (int client = 0; client < 2; ++client) {
                 if (!server_.accept(20s)) return;
                 const std::vector<uint8_t> frame = readFrame();
                 if (frame.empty()) return;
@@ -200,31 +198,27 @@ public:
             }
         });
     }
-    ~EchoServer() {
-        stop_ = true;
-        server_.stopListening();
-        thread_.join();
-    }
-    int port() const { return server_.port(); }
+    ~EchoServer() { thread_.join(); }
+    int port() const { return port_; }
 
 private:
     std::vector<uint8_t> readFrame() {
         std::vector<uint8_t> frame = server_.receive(1, 20s);
         if (frame.empty()) return {};
-        size_t head = frame[0] >= 0x80 ? 1 : frame[0] >= 0x40 ? 2 : 4;
+        const size_t head = frame[0] >= 0x80 ? 1 : frame[0] >= 0x40 ? 2 : 4;
         if (head > 1) {
             const auto rest = server_.receive(head - 1, 20s);
             frame.insert(frame.end(), rest.begin(), rest.end());
         }
         size_t length = 0;
-        for (size_t i = 0; i < frame.size(); ++i) length = length << 8 | frame[i];
+        for (uint8_t byte : frame) length = length << 8 | byte;
         length -= head == 1 ? 0x80 : head == 2 ? 0x4000 : 0x20000000;
         const auto body = server_.receive(length, 20s);
         frame.insert(frame.end(), body.begin(), body.end());
         return frame;
     }
     nettest::LoopbackServer server_;
-    std::atomic<bool> stop_ = false;
+    const int port_ = server_.port();  // read here, before the thread uses the server
     std::thread thread_;
 };
 
