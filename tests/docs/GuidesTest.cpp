@@ -230,7 +230,7 @@ TEST_F(GuideExample, GameLogsInTalksToItsServerAndQuits) {
                             std::to_string(server.port());
     const CommandOutcome first = quillmoor(run);
     EXPECT_EQ(first.status, 0) << first.output;
-    for (const char* line : {"game: launch 1", "game: logged in as p-1", "game: the host's push token is ab|cd",
+    for (const char* line : {"game: launch 1, content 1.0.0.1", "game: logged in as p-1", "game: the host's push token is ab|cd",
                              "game: the login screen is up"})
         EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
     // The connection's story comes in the order it happened.
@@ -250,7 +250,7 @@ TEST_F(GuideExample, PreferenceOutlivesTheRun) {
     EXPECT_EQ(quillmoor(run).status, 0);
     const CommandOutcome second = quillmoor(run);
     EXPECT_EQ(second.status, 0) << second.output;
-    EXPECT_NE(second.output.find("game: launch 2"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("game: launch 2,"), std::string::npos) << second.output;
 }
 
 TEST_F(GuideExample, ReleaseLeavesOutWhatPackignoreNames) {
@@ -262,6 +262,28 @@ TEST_F(GuideExample, ReleaseLeavesOutWhatPackignoreNames) {
     for (const char* left : {"spec/", "ui/", "host-answers.json", ".packignore"})
         EXPECT_EQ(manifest.find(left), std::string::npos) << left << "\n" << manifest;
     EXPECT_EQ(testsupport::readFile(game_ / "version.txt"), "1.0.0.2");
+}
+
+// The publishing walk-through: the game packed as the application's packaged content, the next
+// version (one new file) packed beside it with update_control.txt naming it, and a start as a
+// phone's that downloads it.
+TEST_F(GuideExample, PackedUpdateReachesTheNextStart) {
+    const fs::path packaged = dir_ / "packaged", release = dir_ / "release";
+    fs::copy(game_, packaged, fs::copy_options::recursive);
+    fs::copy(game_, release, fs::copy_options::recursive);
+    testsupport::writeFile(release / "lua/game/news.lua", "return { \"the arena opens\" }\n");
+    ASSERT_EQ(quillmoor("pack " + quoted(packaged.string()) + " --version 1.0.0.1").status, 0);
+    ASSERT_EQ(quillmoor("pack " + quoted(release.string()) + " --version 1.0.0.2").status, 0);
+    const std::string base = "file://" + release.string();
+    testsupport::writeFile(release / "update_control.txt", "1.0.0.2\n1.0.0.2\n" + base + "\n" + base + "\n\n\n");
+    const CommandOutcome outcome =
+        quillmoor("run --content " + quoted(packaged.string()) + " --update-url " +
+                  quoted("file://" + (release / "update_control.txt").string()) + " --data " + quoted(data_.string()) +
+                  " --host-answers " + quoted((game_ / "host-answers.json").string()) +
+                  " --headless --no-pacing --frames 100000 --exit-on-script-error");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("game: launch 1, content 1.0.0.2"), std::string::npos) << outcome.output;
+    EXPECT_TRUE(fs::is_regular_file(data_ / "quillmoor/lua/game/news.lua"));
 }
 
 }  // namespace

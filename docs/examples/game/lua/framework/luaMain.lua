@@ -1,6 +1,6 @@
 -- The example game's entry. It counts the launch, shows the login screen, logs in through the
 -- host and, when it is given a server (`quillmoor dev game -- HOST PORT`), talks to it. Headless,
--- with a server, it quits once all of that is done.
+-- it quits once all of that is done.
 local settings = require "game.settings"
 local screen = require "game.screen"
 local login = require "game.login"
@@ -14,7 +14,7 @@ local finished = false
 
 function luaMain:start()
     local launches = settings.countLaunch()
-    print("game: launch " .. launches)
+    print("game: launch " .. launches .. ", content " .. CGameUtil.GetLocalVersion())
     screen.show(function(ok)
         if ok then screen.setStatus("Launch <b>" .. launches .. "</b>") end
     end)
@@ -25,8 +25,8 @@ function luaMain:start()
 end
 
 function luaMain:update()
-    if finished or not server.port then return end
-    if screen.root and login.uid and connection.ended then
+    if finished then return end
+    if screen.root and login.uid and (connection.ended or not server.port) then
         finished = true
         print("game: all done")
         if Engine.Application.isHeadless then Engine.Application.quit(0) end
