@@ -192,13 +192,21 @@ public:
                 if (!server_.accept(20s)) return;
                 const std::vector<uint8_t> frame = readFrame();
                 if (frame.empty()) return;
+                if (client == 0) firstFrame_ = frame;
                 server_.send(frame);
                 if (client == 1) server_.closeClient();
                 else server_.waitForClientClose(20s);
             }
         });
     }
-    ~EchoServer() { thread_.join(); }
+    // Waits for the thread first: then the frame is the thread's last word.
+    std::vector<uint8_t> firstFrame() {
+        thread_.join();
+        return firstFrame_;
+    }
+    ~EchoServer() {
+        if (thread_.joinable()) thread_.join();
+    }
     int port() const { return port_; }
 
 private:
@@ -219,6 +227,7 @@ private:
     }
     nettest::LoopbackServer server_;
     const int port_ = server_.port();  // read here, before the thread uses the server
+    std::vector<uint8_t> firstFrame_;
     std::thread thread_;
 };
 
@@ -233,6 +242,9 @@ TEST_F(GuideExample, GameLogsInTalksToItsServerAndQuits) {
     for (const char* line : {"game: launch 1, content 1.0.0.1", "game: logged in as p-1", "game: the host's push token is ab|cd",
                              "game: the login screen is up"})
         EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
+    // The hello of "guest" on the first start: its length (13), its id, the name, the launches.
+    EXPECT_EQ(server.firstFrame(), (std::vector<uint8_t>{0x8D, 0x00, 0x01, 0x00, 0x05, 'g', 'u', 'e', 's', 't', 0x00,
+                                                          0x00, 0x00, 0x01}));
     // The connection's story comes in the order it happened.
     size_t at = 0;
     for (const char* line : {"game: connected (101)", "game: the server said hello to guest", "game: reconnected (104)",
