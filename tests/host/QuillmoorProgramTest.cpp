@@ -416,6 +416,18 @@ TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
         ASSERT_NE(entry, battle->entries().end()) << name;
         EXPECT_EQ(battle->read(*entry, error), testsupport::readFile(content + source)) << name;
     }
+
+    // The effects' bundle holds every file of content/effects as written (tools/make-demo-effects.sh).
+    auto effects = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_effects.bundle"),
+                                               engine::BundleLimits{}, error);
+    ASSERT_TRUE(effects) << error;
+    for (const auto& file : std::filesystem::directory_iterator(content + "effects")) {
+        const std::string name = file.path().filename().string();
+        auto entry = std::find_if(effects->entries().begin(), effects->entries().end(),
+                                  [&](const auto& e) { return e.name == name; });
+        ASSERT_NE(entry, effects->entries().end()) << name;
+        EXPECT_EQ(effects->read(*entry, error), testsupport::readFile(file.path().string())) << name;
+    }
 }
 
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {

@@ -56,9 +56,11 @@ struct Observers {
     int nextId = 1;
 };
 
+// Never destroyed: owners destroyed at exit (a Lua state a static singleton closes) still remove
+// their observers, whatever the order of static destruction.
 Observers& observers() {
-    static Observers o;
-    return o;
+    static Observers* o = new Observers;
+    return *o;
 }
 
 }  // namespace

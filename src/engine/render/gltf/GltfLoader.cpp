@@ -641,7 +641,9 @@ private:
     // them, "target N" where it does not.
     static std::vector<std::string> targetNames(const tinygltf::Mesh& m, size_t targets, const std::string& what) {
         std::vector<std::string> names(targets);
-        const tinygltf::Value& given = m.extras.Get("targetNames");
+        // The reader asserts that a value it is asked a key of is an object: extras may be anything.
+        static const tinygltf::Value kNone;
+        const tinygltf::Value& given = m.extras.IsObject() ? m.extras.Get("targetNames") : kNone;
         if (given.IsArray() && given.ArrayLen() != targets)
             refuse(what + ": " + std::to_string(given.ArrayLen()) + " target names for " + std::to_string(targets) +
                    " morph targets");
