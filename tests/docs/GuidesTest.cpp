@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -150,8 +151,14 @@ TEST(Guides, TemplateSchemaListsEveryComponentTypeAndField) {
     const size_t from = guide.find(begin), to = guide.find(end);
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
-    EXPECT_EQ(guide.substr(from + begin.size(), to - from - begin.size()), componentTable())
-        << "the table between the markers of docs/guide-ui.md must be the registry's (the second value)";
+    const std::string table = componentTable();
+    if (guide.substr(from + begin.size(), to - from - begin.size()) != table) {
+        const char* tmp = std::getenv("QM_TEST_TMP_DIR");
+        const fs::path wanted = (tmp ? fs::path(tmp) : fs::temp_directory_path()) / "guide-ui-component-table.md";
+        testsupport::writeFile(wanted, table);
+        ADD_FAILURE() << "the table between the markers of docs/guide-ui.md is not the registry's; the registry's is in "
+                      << wanted.string();
+    }
 }
 
 // The example game as an author has it, with its bundle made from its template folder (a bundle
