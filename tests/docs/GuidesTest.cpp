@@ -1,10 +1,11 @@
-// The guides for script authors and their worked examples. A guide shows an example's file in a
+// The guides for script authors and their worked example. A guide shows an example's file in a
 // fenced block right after the line `<!-- example: examples/PATH -->`, and that block must be the
-// file's text exactly; every example file is shown somewhere. A block after
-// `<!-- excerpt: examples/PATH -->` must be a run of whole lines of that file. The template schema of the UI guide
-// is the component registry's own list. And the examples run: their specs under `quillmoor test`,
-// the whole game under `quillmoor dev` against a server on the loopback interface and a desktop
-// host that answers its login, and its release through `quillmoor pack`.
+// file's text exactly, every example file being shown somewhere; a block after
+// `<!-- excerpt: examples/PATH -->` must be a run of whole lines of that file. The UI guide's
+// template schema is the component registry's own list, and the README names every guide. And
+// the example runs: its specs under `quillmoor test`; the whole game under `quillmoor dev` against
+// a server on the loopback interface and a desktop host that answers its login; its release
+// through `quillmoor pack`, and as a content update that a start as a phone's downloads.
 #include "app/ShellAssembly.h"
 #include "engine/anim/AnimationTypes.h"
 #include "engine/audio/AudioAssets.h"
@@ -115,6 +116,12 @@ TEST(Guides, ShowEachExampleFileExactlyAsItIs) {
     }
 }
 
+TEST(Guides, AreEachNamedInTheReadme) {
+    const std::string readme = testsupport::readFile(fs::path(QM_SOURCE_DIR) / "README.md");
+    for (const fs::path& guide : guides())
+        EXPECT_NE(readme.find("docs/" + guide.filename().string()), std::string::npos) << guide.filename();
+}
+
 // The schema of templates as the UI guide shows it: one row a registered component type.
 std::string componentTable() {
     quillmoor::shellBindings();  // the shell's component types
@@ -186,6 +193,9 @@ TEST_F(GuideExample, SpecsPass) {
         quillmoor("test " + quoted(game_.string()) + " --junit " + quoted((dir_ / "junit.xml").string()));
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find(" passed, 0 failed"), std::string::npos) << outcome.output;
+    const std::string report = testsupport::readFile(dir_ / "junit.xml");
+    EXPECT_NE(report.find("<testcase"), std::string::npos) << report;
+    EXPECT_EQ(report.find("<failure"), std::string::npos) << report;
 }
 
 // The game's server: it takes a client, sends its first frame back as it came, then waits for the
