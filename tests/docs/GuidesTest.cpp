@@ -250,7 +250,8 @@ private:
 
 TEST_F(GuideExample, GameLogsInTalksToItsServerAndQuits) {
     EchoServer server;
-    const std::string run = "dev " + quoted(game_.string()) + " --headless --no-pacing --fixed-delta 0.02 --frames 3000" +
+    // Paced frames: the connection and the bundle take real time, and the game quits once done.
+    const std::string run = "dev " + quoted(game_.string()) + " --headless --fixed-delta 0.02 --frames 2250" +
                             " --exit-on-script-error --data " + quoted(data_.string()) + " --host-answers " +
                             quoted((game_ / "host-answers.json").string()) + " -- 127.0.0.1 " +
                             std::to_string(server.port());
@@ -309,7 +310,7 @@ TEST_F(GuideExample, PackedUpdateReachesTheNextStart) {
         quillmoor("run --content " + quoted(packaged.string()) + " --update-url " +
                   quoted("file://" + (release / "update_control.txt").string()) + " --data " + quoted(data_.string()) +
                   " --host-answers " + quoted((game_ / "host-answers.json").string()) +
-                  " --headless --no-pacing --frames 100000 --exit-on-script-error");
+                  " --headless --frames 2250 --exit-on-script-error");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("game: launch 1, content 1.0.0.2"), std::string::npos) << outcome.output;
     EXPECT_TRUE(fs::is_regular_file(data_ / "quillmoor/lua/game/news.lua"));

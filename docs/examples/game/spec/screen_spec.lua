@@ -1,13 +1,15 @@
 -- The login screen, built from the real bundle and driven frame by frame.
 local screen = require "game.screen"
 
--- Frames until `done()` holds: the bundle is read on a worker thread, so this takes real time.
+-- Frames until `done()` holds. The bundle is read on a worker thread, which takes real time
+-- however fast the frames go, so this gives up only after 30 seconds.
 local function framesUntil(done)
-    for _ = 1, 2000 do
-        if done() then return true end
+    local deadline = os.time() + 30
+    while not done() do
+        if os.time() >= deadline then return false end
         Test.frames(1)
     end
-    return done()
+    return true
 end
 
 local function find(path)
