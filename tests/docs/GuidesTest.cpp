@@ -163,8 +163,9 @@ TEST(Guides, TemplateSchemaListsEveryComponentTypeAndField) {
         const char* tmp = std::getenv("QM_TEST_TMP_DIR");
         const fs::path wanted = (tmp ? fs::path(tmp) : fs::temp_directory_path()) / "guide-ui-component-table.md";
         testsupport::writeFile(wanted, table);
-        ADD_FAILURE() << "the table between the markers of docs/guide-ui.md is not the registry's; the registry's is in "
-                      << wanted.string();
+        ADD_FAILURE()
+            << "the table between the markers of docs/guide-ui.md is not the registry's; the registry's is in "
+            << wanted.string();
     }
 }
 
@@ -211,8 +212,10 @@ public:
                 if (frame.empty()) return;
                 if (client == 0) firstFrame_ = frame;
                 server_.send(frame);
-                if (client == 1) server_.closeClient();
-                else server_.waitForClientClose(20s);
+                if (client == 1)
+                    server_.closeClient();
+                else
+                    server_.waitForClientClose(20s);
             }
         });
     }
@@ -257,17 +260,17 @@ TEST_F(GuideExample, GameLogsInTalksToItsServerAndQuits) {
                             std::to_string(server.port());
     const CommandOutcome first = quillmoor(run);
     EXPECT_EQ(first.status, 0) << first.output;
-    for (const char* line : {"game: launch 1, content 1.0.0.1", "game: logged in as p-1", "game: the host's push token is ab|cd",
-                             "game: the login screen is up"})
+    for (const char* line : {"game: launch 1, content 1.0.0.1", "game: logged in as p-1",
+                             "game: the host's push token is ab|cd", "game: the login screen is up"})
         EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
     // The hello of "guest" on the first start: its length (13), its id, the name, the launches.
-    EXPECT_EQ(server.firstFrame(), (std::vector<uint8_t>{0x8D, 0x00, 0x01, 0x00, 0x05, 'g', 'u', 'e', 's', 't', 0x00,
-                                                          0x00, 0x00, 0x01}));
+    EXPECT_EQ(server.firstFrame(),
+              (std::vector<uint8_t>{0x8D, 0x00, 0x01, 0x00, 0x05, 'g', 'u', 'e', 's', 't', 0x00, 0x00, 0x00, 0x01}));
     // The connection's story comes in the order it happened.
     size_t at = 0;
-    for (const char* line : {"game: connected (101)", "game: the server said hello to guest", "game: reconnected (104)",
-                             "game: the server said hello to guest", "game: the connection ended: 10101",
-                             "game: all done"}) {
+    for (const char* line :
+         {"game: connected (101)", "game: the server said hello to guest", "game: reconnected (104)",
+          "game: the server said hello to guest", "game: the connection ended: 10101", "game: all done"}) {
         at = first.output.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << first.output;
         ++at;
