@@ -29,6 +29,7 @@ TEST(GuideJavaHost, ExampleGameLogsInThroughTheVm) {
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("game: logged in as p-1"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("game: the host's push token is ab|cd"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("game: the advertising id is ga-0000"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("game: all done"), std::string::npos) << outcome.output;
 }
 

@@ -260,8 +260,9 @@ TEST_F(GuideExample, GameLogsInTalksToItsServerAndQuits) {
                             std::to_string(server.port());
     const CommandOutcome first = quillmoor(run);
     EXPECT_EQ(first.status, 0) << first.output;
-    for (const char* line : {"game: launch 1, content 1.0.0.1", "game: logged in as p-1",
-                             "game: the host's push token is ab|cd", "game: the login screen is up"})
+    for (const char* line :
+         {"game: launch 1, content 1.0.0.1", "game: logged in as p-1", "game: the host's push token is ab|cd",
+          "game: the advertising id is ga-0000", "game: the login screen is up"})
         EXPECT_NE(first.output.find(line), std::string::npos) << line << "\n" << first.output;
     // The hello of "guest" on the first start: its length (13), its id, the name, the launches.
     EXPECT_EQ(server.firstFrame(),

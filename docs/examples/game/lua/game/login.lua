@@ -29,6 +29,8 @@ function login.start()
     CSDKMangaer.Init(notices)
     CTarnwickSDK.InitSDK(answers)
     CTarnwickSDK.Login("{}")
+    -- A request whose answer the host returns at once.
+    print("game: the advertising id is " .. CGameUtil.GetGaId())
 end
 
 return login

@@ -19,9 +19,4 @@ public final class MainActivity {
     public static String getGaId(String unused) {
         return "ga-0000";
     }
-
-    /** What the activity's onLowMemory does. */
-    public static void onLowMemory() {
-        Shell.lowMemory();
-    }
 }
