@@ -56,9 +56,11 @@ struct Observers {
     int nextId = 1;
 };
 
+// Never destroyed: a Lua state closed at exit, after this list would have gone, still takes its
+// observers out of it.
 Observers& observers() {
-    static Observers o;
-    return o;
+    static auto* o = new Observers;
+    return *o;
 }
 
 }  // namespace

@@ -41,6 +41,12 @@ public:
         replaceTransform(std::move(replacement));
         return raw;
     }
+    // The same with a transform made elsewhere (the component registry's factories).
+    Transform* useTransform(std::shared_ptr<Transform> replacement) {
+        Transform* raw = replacement.get();
+        replaceTransform(std::move(replacement));
+        return raw;
+    }
 
     Scene& scene() const { return *scene_; }
     Transform* transform() const { return transform_; }

@@ -76,12 +76,21 @@ void registerSceneTypes(LuaState& lua) {
         .property("layer", &GameObject::layer, &GameObject::setLayer)
         .property("tag", [](GameObject& g) { return g.tag(); }, [](GameObject& g, std::string tag) { g.setTag(std::move(tag)); })
         .function("getComponent", [](GameObject& g, std::string_view typeName) { return g.getComponent(typeName); }, {"typeName"})
-        // Any component type registered for templates, by its registered name.
-        .function("addComponent", [](GameObject& g, std::string_view typeName) {
+        // Any component type registered for templates, by its registered name. A transform type
+        // derived from the object's own (a rect transform) turns its transform into one, as a
+        // template that names it does; the object's own type, or a base of it, is the transform
+        // it has.
+        .function("addComponent", [](GameObject& g, std::string_view typeName) -> Component* {
             const ComponentType* type = ComponentRegistry::instance().find(typeName);
-            if (type == nullptr || type->isTransform())
-                throw std::runtime_error("no component type '" + std::string(typeName) + "'");
-            return g.attach(type->create());
+            if (type == nullptr) throw std::runtime_error("no component type '" + std::string(typeName) + "'");
+            if (!type->isTransform()) return g.attach(type->create());
+            Transform* own = g.transform();
+            if (type->isInstance(*own)) return own;
+            auto replacement = std::static_pointer_cast<Transform>(type->create());
+            const ComponentType* ownType = ComponentRegistry::instance().find(own->typeName());
+            if (ownType == nullptr || !ownType->isInstance(*replacement))
+                throw std::runtime_error("a " + std::string(own->typeName()) + " cannot become a " + std::string(typeName));
+            return g.useTransform(std::move(replacement));
         }, {"typeName"})
         .function("sendMessage", [](GameObject& g, std::string_view method, std::optional<std::string> argument) {
             return g.sendMessage(method, argument.value_or(std::string()));
