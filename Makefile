@@ -9,8 +9,12 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 DATA       ?= $(CURDIR)/$(BUILD)/demo-data
-# CI (CI=true) treats warnings as errors.
-CMAKE_GEN  := -G Ninja $(if $(filter true,$(CI)),-DQM_WERROR=ON,)
+# CI (CI=true) treats warnings as errors. Compiles go through the compiler cache, keyed on paths
+# relative to the checkout, so a fresh clone reuses what an earlier one compiled.
+CMAKE_GEN  := -G Ninja $(if $(filter true,$(CI)),-DQM_WERROR=ON,) \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps build run test test-sanitize test-tsan fuzz-replay bench clean
 

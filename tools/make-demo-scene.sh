@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the demo's 3-D scene bundle, content/bundles/demo_scene.bundle, from content/scene/:
-# the template, shaders and materials as they stand, plus the lit model (make-gltf.py) and the
-# two textures drawn here. Entries are written in a fixed order with fixed times, so the same
+# the template, shaders, materials and the character's animator controller as they stand, plus
+# the lit model (make-gltf.py), the animated character (make-character.py) and the two textures
+# drawn here. Entries are written in a fixed order with fixed times, so the same
 # sources give the same bundle.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$here/tools/make-gltf.py" lit "$work/Crate.glb"
+python3 "$here/tools/make-character.py" "$work/Character.glb"
 python3 - "$here/content/scene" "$work" "$here/content/bundles/demo_scene.bundle" <<'PY'
 import importlib.util, math, os, sys, zipfile
 source, work, out = sys.argv[1:4]
@@ -35,6 +37,7 @@ files = {
     "Spark.png": png(32, 32, spark),
     "Terrain.png": png(128, 128, terrain),
     "Crate.glb": open(os.path.join(work, "Crate.glb"), "rb").read(),
+    "Character.glb": open(os.path.join(work, "Character.glb"), "rb").read(),
 }
 for name in sorted(os.listdir(source)):
     with open(os.path.join(source, name), "rb") as f:

@@ -73,7 +73,9 @@ std::map<std::string, std::string> writeContent(const fs::path& folder, int coun
         engine::files::writeAtomic((folder / path).string(), bytes);
         files[path] = bytes;
     }
-    quillmoor::packContentFolder(folder.string(), version);
+    quillmoor::PackOptions options;
+    options.checkScripts = false;  // random bytes under script names: the download is what is measured
+    quillmoor::packContentFolder(folder.string(), version, options);
     return files;
 }
 

@@ -15,4 +15,15 @@ public final class Shell {
      * @throws IllegalStateException when the shell has no scene to deliver to
      */
     public static native void sendMessage(String object, String message, String payload);
+
+    /**
+     * Tells the shell that the system runs low on memory: the scripts' low-memory callbacks run at
+     * the start of the next frame. A host activity calls it from onLowMemory (and from
+     * onTrimMemory at the levels it treats as low).
+     *
+     * @throws IllegalStateException when the shell has no scene to deliver to
+     */
+    public static void lowMemory() {
+        sendMessage("~Application", "lowMemory", "");
+    }
 }

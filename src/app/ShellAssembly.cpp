@@ -5,10 +5,23 @@
 #include "app/ColorsLua.h"
 #include "app/HandheldLua.h"
 #include "app/StoragePaths.h"
+#include "battle/CMonsterConfigDataLua.h"
+#include "battle/CMonsterUnitLua.h"
+#include "battle/BattleComponentTypes.h"
+#include "battle/CAfterimageLua.h"
+#include "battle/CBulletRotateLua.h"
+#include "battle/CTrapJiGuangTaLua.h"
+#include "battle/CTrapJuChiLua.h"
+#include "battle/CTrapMoFaTaLua.h"
+#include "battle/CTrapPenHuoTaLua.h"
+#include "battle/CUnitComponentLua.h"
 #include "engine/anim/bindings/AnimBindings.h"
+#include "engine/physics/bindings/PhysicsBindings.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/bindings/AudioBindings.h"
+#include "engine/bt/bindings/BtBindings.h"
 #include "engine/lua/BindingRegistry.h"
+#include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaState.h"
 #include "engine/lua/bindings/ApplicationCallbacks.h"
 #include "engine/lua/bindings/EngineBindings.h"
@@ -30,8 +43,10 @@
 #include "ui/CUIBaseLua.h"
 #include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
+#include "ui/UIImageLua.h"
 #include "ui/ProxyLua.h"
 #include "ui/UiWidgetTypes.h"
+#include "ui/UIListLua.h"
 #include "ui/UIRichTextLua.h"
 
 namespace quillmoor {
@@ -42,6 +57,8 @@ engine::BindingRegistry makeRegistry() {
     // script has used their classes.
     registerUiWidgetTypes();
     registerPlatformComponentTypes();
+    registerCMonsterUnitType();
+    registerBattleComponentTypes();
     engine::BindingRegistry registry;  // opens with the bridge's own classes
     // The shell's own classes, each bound at its first use (CDelayCallBack at once: binding it
     // makes its component type known to templates); Colors, a static helper like CGameUtil,
@@ -60,8 +77,19 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("ByteBuffer", {"ByteBuffer"}, registerByteBuffer);
     registry.addOnFirstUse("CNetworkManager", {"CNetworkManager"}, registerCNetworkManager);
     registry.addOnFirstUse("DoTweenHelper", {"DoTweenHelper"}, registerDoTweenHelper);
+    registry.addOnFirstUse("UIList", {"UIList"}, registerUIList);
+    registry.addOnFirstUse("UIImage", {"UIImage"}, registerUIImage);
     registry.addOnFirstUse("EventSender", {"EventSender"}, registerEventSender);
+    registry.addOnFirstUse("CMonsterUnit", {"CMonsterUnit"}, registerCMonsterUnit);
+    registry.addOnFirstUse("CMonsterConfigData", {"CMonsterConfigData"}, registerCMonsterConfigData);
+    registry.addOnFirstUse("CUnitComponent", {"CUnitComponent"}, registerCUnitComponent);
     registry.add("CDelayCallBack", registerCDelayCallBack);
+    registry.addOnFirstUse("CTrapJuChi", {"CTrapJuChi"}, registerCTrapJuChi);
+    registry.addOnFirstUse("CTrapPenHuoTa", {"CTrapPenHuoTa"}, registerCTrapPenHuoTa);
+    registry.addOnFirstUse("CTrapJiGuangTa", {"CTrapJiGuangTa"}, registerCTrapJiGuangTa);
+    registry.addOnFirstUse("CTrapMoFaTa", {"CTrapMoFaTa"}, registerCTrapMoFaTa);
+    registry.addOnFirstUse("CAfterimage", {"CAfterimage"}, registerCAfterimage);
+    registry.addOnFirstUse("CBulletRotate", {"CBulletRotate"}, registerCBulletRotate);
     registry.addOnFirstUse("CSDKMangaer", {"CSDKMangaer"}, registerCSDKMangaer);
     registry.addOnFirstUse("BridgeToLua", {"BridgeToLua"}, registerBridgeToLua);
     registry.addOnFirstUse("CUMengSDK", {"CUMengSDK"}, registerCUMengSDK);
@@ -74,6 +102,8 @@ engine::BindingRegistry makeRegistry() {
     engine::addRenderBindings(registry);
     engine::addAudioBindings(registry);
     engine::addAnimBindings(registry);
+    engine::addPhysicsBindings(registry);
+    engine::addBtBindings(registry);
     // The tween members of the engine's and the toolkit's types, with those types. They hand
     // scripts tweens, so the Tween module comes first, found by its name: found by the C++ types
     // of its classes, it would come only after every other step still waiting.
@@ -103,6 +133,23 @@ public:
 engine::BindingRegistry& shellBindings() {
     static engine::BindingRegistry registry = makeRegistry();
     return registry;
+}
+
+std::string shellApiReference(engine::ApiFormat format) {
+    // Bindings describe their members only while asked to: a game's run has no use for it.
+    const bool recording = engine::detail::ClassRegistry::recordReference;
+    engine::detail::ClassRegistry::recordReference = true;
+    std::string text;
+    try {
+        engine::LuaState lua;
+        shellBindings().registerAll(lua);
+        text = engine::writeApiReference(lua, format);
+    } catch (...) {
+        engine::detail::ClassRegistry::recordReference = recording;
+        throw;
+    }
+    engine::detail::ClassRegistry::recordReference = recording;
+    return text;
 }
 
 namespace {

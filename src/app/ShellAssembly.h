@@ -1,6 +1,10 @@
 #pragma once
 // The shell put together above its subsystems: the script bindings in the order that scripts
 // observe, and the start of the script host with the subsystems wired to it.
+#include "engine/lua/ApiReference.h"
+
+#include <string>
+
 namespace engine {
 class BindingRegistry;
 }
@@ -18,5 +22,9 @@ engine::BindingRegistry& shellBindings();
 void startScriptHost();
 // The same without running the entry file: the state for tests of the scripts.
 void openScriptHost();
+
+// The whole script surface of the shell, every class bound (those waiting for their first use
+// too), written in `format`.
+std::string shellApiReference(engine::ApiFormat format);
 
 }  // namespace quillmoor

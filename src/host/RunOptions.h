@@ -63,6 +63,7 @@ struct TestOptions {
 int runTests(const TestOptions& options);
 
 // `quillmoor pack`: writes the release files of a content folder; returns the exit status.
-int runPack(const std::string& dir, const std::string& version, const std::string& signingKeyFile);
+int runPack(const std::string& dir, const std::string& version, const std::string& signingKeyFile,
+            const std::vector<std::string>& excludes);
 
 }  // namespace quillmoor

@@ -6,10 +6,13 @@
 
 namespace quillmoor {
 
-int runPack(const std::string& dir, const std::string& version, const std::string& signingKeyFile) {
+int runPack(const std::string& dir, const std::string& version, const std::string& signingKeyFile,
+            const std::vector<std::string>& excludes) {
     try {
-        const std::string key = signingKeyFile.empty() ? std::string() : engine::files::readBytes(signingKeyFile);
-        PackResult result = packContentFolder(dir, version, key);
+        PackOptions options;
+        options.signingKeyPem = signingKeyFile.empty() ? std::string() : engine::files::readBytes(signingKeyFile);
+        options.excludes = excludes;
+        PackResult result = packContentFolder(dir, version, options);
         std::printf("packed %zu files (%llu bytes) in %s as version %s%s\n", result.files,
                     static_cast<unsigned long long>(result.bytes), dir.c_str(), version.c_str(),
                     result.signed_ ? ", manifest signed" : "");

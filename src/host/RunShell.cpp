@@ -124,6 +124,9 @@ int runShell(const RunOptions& options) {
     engine::Preferences preferences(app.persistentDataPath() + "/" + AppConst::AppName + "-preferences.json");
     preferences.setAutoSave(true);
     app.setPreferences(&preferences);
+    engine::Preferences shellPreferences(app.persistentDataPath() + "/" + AppConst::AppName + "-shell-preferences.json");
+    shellPreferences.setAutoSave(true);
+    app.setShellPreferences(&shellPreferences);
 
     if (options.dev)
         engine::log::info("quillmoor {}: running {} as it stands, data in {}{}", QM_VERSION, StoragePaths::ContentPath(),
@@ -175,6 +178,7 @@ int runShell(const RunOptions& options) {
     }
     engine::HostBridge::install(nullptr);
     app.setPreferences(nullptr);
+    app.setShellPreferences(nullptr);
     return status;
 }
 

@@ -180,6 +180,9 @@ int main(int argc, char** argv) {
     CLI::App* pack = app.add_subcommand("pack", "Write files.txt and version.txt of a content folder for a release");
     pack->add_option("DIR", packDir, "Content folder")->required()->check(CLI::ExistingDirectory);
     pack->add_option("--version", packVersion, "Content version a.b.c.d")->required();
+    std::vector<std::string> packExcludes;
+    pack->add_option("--exclude", packExcludes,
+                     "Leave out files matching this pattern (repeatable; also one a line in DIR/.packignore)");
     pack->add_option("--sign", packKey, "PEM file of an Ed25519 private key: also write files.txt.sig")
         ->check(CLI::ExistingFile);
 
@@ -196,7 +199,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (pack->parsed()) return quillmoor::runPack(packDir, packVersion, packKey);
+    if (pack->parsed()) return quillmoor::runPack(packDir, packVersion, packKey, packExcludes);
     if (test->parsed()) return quillmoor::runTests(tests);
 
     options.pacing = !shared.noPacing;

@@ -101,6 +101,20 @@ void moveInto(const std::string& from, const std::string& to) {
 }
 
 engine::Preferences* preferences() { return engine::Application::instance().preferences(); }
+engine::Preferences* shellPreferences() { return engine::Application::instance().shellPreferences(); }
+
+// The extraction marker as the shell's own key. Earlier versions kept it among the scripts'
+// preferences: found only there, it is moved over, so such an install does not extract again.
+std::string extractedMarker() {
+    engine::Preferences* shell = shellPreferences();
+    if (!shell) return {};
+    engine::Preferences* scripts = preferences();
+    if (scripts && scripts != shell && !shell->hasKey(kExtractedMarker) && scripts->hasKey(kExtractedMarker)) {
+        shell->setString(kExtractedMarker, scripts->getString(kExtractedMarker));
+        scripts->deleteKey(kExtractedMarker);
+    }
+    return shell->getString(kExtractedMarker);
+}
 
 }  // namespace
 
@@ -320,8 +334,8 @@ void CHotUpdate::OnRetryClick() {
 void CHotUpdate::CheckExtractResource() {
     const std::string data = StoragePaths::DataPath();
     const std::string& version = engine::Application::instance().version();
-    auto* prefs = preferences();
-    const std::string marker = prefs ? prefs->getString(kExtractedMarker) : std::string();
+    auto* prefs = shellPreferences();
+    const std::string marker = extractedMarker();
     if (engine::files::isDirectory(data) && engine::files::isDirectory(data + "lua/") &&
         engine::files::isFile(data + "files.txt") && marker == version) {
         CopyFinished();
@@ -480,7 +494,7 @@ engine::Routine CHotUpdate::ReportFileCopies(std::vector<engine::FileCopies::Cop
 void CHotUpdate::CopyFileFinished() {
     if (maxCopyNum > 0) ++curCopyNum;
     if (curCopyNum < maxCopyNum) return;
-    if (auto* prefs = preferences()) {
+    if (auto* prefs = shellPreferences()) {
         if (!copyFailed_)
             prefs->setString(kExtractedMarker, engine::Application::instance().version());
         else

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quillmoor {
 
@@ -19,9 +20,23 @@ struct PackResult {
     bool signed_ = false;
 };
 
-// PackError for a version that is not four integers, a file name that the update would refuse,
-// an unusable key, or a folder that cannot be read or written.
-PackResult packContentFolder(const std::string& dir, const std::string& version,
-                             const std::string& signingKeyPem = {});
+// Editor and system leftovers never go into a release: `.git/`, `*.swp`, `*~`, `.DS_Store`, and
+// the patterns of `excludes` and of the folder's `.packignore` (one a line; `#` starts a comment).
+// A pattern without a slash matches a file or folder name anywhere; one ending in a slash, folders
+// only; one with a slash inside, the path from the folder (shell wildcards, `*` stays inside a
+// folder name).
+//
+// PackError for a version that is not four integers, a file name that the update would refuse, a
+// Lua file that does not compile (file, line and message), an unusable key, or a folder that
+// cannot be read or written.
+struct PackOptions {
+    std::string signingKeyPem;  // empty: no signature
+    std::vector<std::string> excludes;
+    bool checkScripts = true;  // compile every Lua file first
+};
+PackResult packContentFolder(const std::string& dir, const std::string& version, const PackOptions& options = {});
+
+// Whether `relative` (a file's path below the folder, with '/') is left out by `patterns`.
+bool isExcludedFromPack(const std::string& relative, const std::vector<std::string>& patterns);
 
 }  // namespace quillmoor

@@ -16,19 +16,6 @@ void Proxy::setProxy(const std::string& name, std::function<void()> action) {
     proxys_.insert_or_assign(name, std::make_shared<const LuaProxy>(LuaProxy{{}, {}, std::move(action)}));
 }
 
-void Proxy::invokeProxyWithArray(std::string_view name, const engine::LuaRef& data, const engine::LuaTable& args) const {
-    std::shared_ptr<const LuaProxy> handler = entry(name);
-    if (!handler) return;
-    if (handler->action) handler->action();
-    lua_State* L = handler->function.state();
-    if (!L) return;
-    engine::detail::StackGuard guard(L);
-    const int traceback = pushCall(L, *handler);
-    data.push(L);
-    const int count = 2 + engine::detail::pushElements(L, args);
-    engine::LuaState::callWithHandler(L, count, 0, traceback);
-}
-
 void Proxy::onDestroy() {
     proxys_.clear();
     EventSender::onDestroy();

@@ -51,8 +51,24 @@ public:
         }
     }
     // The same with the arguments after data taken from the elements 1..#args of a script array
-    // (none when unset): what scripts call.
-    void invokeProxyWithArray(std::string_view name, const engine::LuaRef& data, const engine::LuaTable& args) const;
+    // (none when unset).
+    template <class Data>
+    void invokeProxyWithElements(std::string_view name, const Data& data, const engine::LuaTable& args) const {
+        std::shared_ptr<const LuaProxy> handler = entry(name);
+        if (!handler) return;
+        if (handler->action) handler->action();
+        lua_State* L = handler->function.state();
+        if (!L) return;
+        engine::detail::StackGuard guard(L);
+        const int traceback = pushCall(L, *handler);
+        engine::detail::pushArgument(L, data);
+        const int count = 2 + engine::detail::pushElements(L, args);
+        engine::LuaState::callWithHandler(L, count, 0, traceback);
+    }
+    // What scripts call: any value as data.
+    void invokeProxyWithArray(std::string_view name, const engine::LuaRef& data, const engine::LuaTable& args) const {
+        invokeProxyWithElements(name, data, args);
+    }
 
     bool hasProxy(std::string_view name) const { return proxys_.find(name) != proxys_.end(); }
 

@@ -1,14 +1,26 @@
 #include "ui/UiWidgetTypes.h"
 
 #include "engine/render/RenderTypes.h"
+#include "engine/base/Log.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiTypes.h"
+#include <functional>
+#include <utility>
 #include "ui/CUIBase.h"
 #include "ui/ClickEffect.h"
 #include "ui/EventSender.h"
 #include "ui/Proxy.h"
+#include "ui/UIList.h"
+#include "ui/UIImage.h"
+#include "ui/ReloadingShader.h"
+#include "ui/UILoopEffect.h"
+#include "ui/UIParticleSystem.h"
+#include "ui/UIReloadingShader.h"
 #include "ui/UIRichText.h"
+#include "ui/UITab.h"
+#include "ui/UITabs.h"
 
 namespace quillmoor {
 
@@ -18,6 +30,7 @@ void registerUiWidgetTypes() {
     done = true;
     engine::registerUiTypes();
     engine::registerRenderTypes();
+    engine::registerPhysicsTypes();  // UIImage's hit area
     auto& r = engine::ComponentRegistry::instance();
     // The label's fields, seen as the derived type's (what the registry's builder takes).
     using T = UIRichText;
@@ -58,8 +71,59 @@ void registerUiWidgetTypes() {
         .field("flashEndColor", &ClickEffect::flashEndColor)
         .ref("flashBackgroundView", &ClickEffect::flashBackgroundView)
         .field("flashTime", &ClickEffect::flashTime);
+    auto image = r.add<UIImage>("UIImage");
+    engine::imageFields(image);
+    // Each loop as (type, a, b, time), the way particle bursts are listed.
+    r.add<UILoopEffect>("UILoopEffect")
+        .field<std::vector<engine::Vector4>>(
+            "configs",
+            [](const UILoopEffect& e) {
+                std::vector<engine::Vector4> list;
+                for (const auto& c : e.configs) list.push_back({static_cast<float>(c.type), c.a, c.b, c.time});
+                return list;
+            },
+            [](UILoopEffect& e, std::vector<engine::Vector4> list) {
+                std::vector<UILoopEffect::Config> configs;
+                for (const engine::Vector4& v : list) {
+                    if (!(v.x >= 0 && v.x <= 5 && v.x == static_cast<float>(static_cast<int>(v.x))))
+                        return engine::log::error("UILoopEffect configs: {} is no loop type (0 to 5)", v.x);
+                    configs.push_back({static_cast<UILoopEffect::Config::Type>(static_cast<int>(v.x)), v.y, v.z, v.w});
+                }
+                e.configs = std::move(configs);
+            })
+        .field("valid", &UILoopEffect::valid);
+    r.add<ReloadingShader>("ReloadingShader").ref("ps", &ReloadingShader::ps);
+    r.add<UIReloadingShader>("UIReloadingShader").ref("ps", &UIReloadingShader::ps);
+    auto particles = r.add<UIParticleSystem>("UIParticleSystem");
+    engine::graphicFields(particles);
     r.add<Proxy>("Proxy");
     r.add<CUIBase>("CUIBase");
+    using L = UIList;
+    // The padding's sides as fields of their own: "padding.left", ...
+    auto side = [](int32_t UIList::Padding::*member) {
+        return std::pair{std::function<int(const L&)>([member](const L& l) { return l.padding.*member; }),
+                         std::function<void(L&, int)>([member](L& l, int v) { l.padding.*member = v; })};
+    };
+    auto left = side(&UIList::Padding::left), right = side(&UIList::Padding::right);
+    auto top = side(&UIList::Padding::top), bottom = side(&UIList::Padding::bottom);
+    r.add<UIList>("UIList")
+        .field("direction", &L::direction)
+        .field("align", &L::align)
+        .field<int>("padding.left", left.first, left.second)
+        .field<int>("padding.right", right.first, right.second)
+        .field<int>("padding.top", top.first, top.second)
+        .field<int>("padding.bottom", bottom.first, bottom.second)
+        .field("spacing", &L::spacing)
+        .field("poolSize", &L::poolSize)
+        .field("maxSize", &L::maxSize)
+        .field("refreshThreshold", &L::refreshThreshold)
+        .field("debugSize", &L::debugSize);
+    r.add<UITab>("UITab")
+        .ref("active", &UITab::active)
+        .ref("inactive", &UITab::inactive)
+        .ref("content", &UITab::content)
+        .field("selected", &UITab::selected);
+    r.add<UITabs>("UITabs").refList("tabs", &UITabs::tabs);
 }
 
 }  // namespace quillmoor

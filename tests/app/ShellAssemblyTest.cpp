@@ -17,6 +17,8 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -37,9 +39,12 @@ TEST(ShellStack, EachFolderIncludesOnlyTheFoldersBelowIt) {
         {"platform", {"engine", "core"}},
         {"ui", {"engine", "core"}},
         {"tween", {"engine", "core"}},
-        {"app", {"engine", "core", "scripthost", "net", "platform", "ui", "tween"}},
-        {"hotupdate", {"engine", "core", "app", "scripthost", "net", "platform", "ui", "tween"}},
-        {"host", {"engine", "core", "hotupdate", "app", "scripthost", "net", "platform", "ui", "tween"}},
+        // battle stands on the application's base library (its storage paths), which sits in
+        // app below the assembly that includes battle.
+        {"battle", {"engine", "core", "app"}},
+        {"app", {"engine", "core", "scripthost", "net", "platform", "ui", "tween", "battle"}},
+        {"hotupdate", {"engine", "core", "app", "scripthost", "net", "platform", "ui", "tween", "battle"}},
+        {"host", {"engine", "core", "hotupdate", "app", "scripthost", "net", "platform", "ui", "tween", "battle"}},
     };
     const std::filesystem::path src = std::filesystem::path(QM_SOURCE_DIR) / "src";
     const std::regex include(R"re(^\s*#\s*include\s*"([a-z]+)/)re");
@@ -72,8 +77,15 @@ TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
     EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
     EXPECT_LT(at("CNetworkManager"), at("DoTweenHelper"));
     EXPECT_LT(at("DoTweenHelper"), at("EventSender"));
-    EXPECT_LT(at("EventSender"), at("CDelayCallBack"));
-    EXPECT_LT(at("CDelayCallBack"), at("CSDKMangaer"));
+    EXPECT_LT(at("EventSender"), at("CUnitComponent"));
+    EXPECT_LT(at("CUnitComponent"), at("CDelayCallBack"));
+    EXPECT_LT(at("CDelayCallBack"), at("CTrapJuChi"));
+    EXPECT_LT(at("CTrapJuChi"), at("CTrapPenHuoTa"));
+    EXPECT_LT(at("CTrapPenHuoTa"), at("CTrapJiGuangTa"));
+    EXPECT_LT(at("CTrapJiGuangTa"), at("CTrapMoFaTa"));
+    EXPECT_LT(at("CTrapMoFaTa"), at("CAfterimage"));
+    EXPECT_LT(at("CAfterimage"), at("CBulletRotate"));
+    EXPECT_LT(at("CBulletRotate"), at("CSDKMangaer"));
     EXPECT_LT(at("CSDKMangaer"), at("BridgeToLua"));
     EXPECT_LT(at("BridgeToLua"), at("CUMengSDK"));
     EXPECT_LT(at("CAppsFlyerSDK"), at("Proxy"));
@@ -293,3 +305,26 @@ TEST_F(ShellUi, APanelsClickSoundIsPlayedByTheAudioManagerWithoutForce) {
 
 }  // namespace
 }  // namespace quillmoor
+
+// The committed reference and editor annotations are what the bindings give; a change to the
+// script surface regenerates them (`quillmoor api`, or this test with QM_UPDATE_API=1).
+TEST(ShellApiReference, TheCommittedReferenceIsWhatTheBindingsGive) {
+    const std::filesystem::path dir = std::filesystem::path(QM_SOURCE_DIR) / "docs" / "api";
+    const struct {
+        const char* file;
+        engine::ApiFormat format;
+    } kFiles[] = {{"reference.md", engine::ApiFormat::Markdown}, {"quillmoor.lua", engine::ApiFormat::LuaLs}};
+    const bool update = std::getenv("QM_UPDATE_API") != nullptr;
+    for (const auto& f : kFiles) {
+        const std::string generated = quillmoor::shellApiReference(f.format);
+        if (update) {
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir / f.file, std::ios::binary) << generated;
+            continue;
+        }
+        std::ifstream in(dir / f.file, std::ios::binary);
+        ASSERT_TRUE(in) << (dir / f.file) << " is missing: run this test with QM_UPDATE_API=1";
+        const std::string committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(committed == generated) << f.file << " differs from the bindings: run this test with QM_UPDATE_API=1";
+    }
+}

@@ -1,5 +1,6 @@
 // The control formats: version rule, manifest lines and paths, the update-control file, which
 // URLs may serve content, and manifest signatures.
+#include "hotupdate/ContentPacker.h"
 #include "hotupdate/ContentVersion.h"
 #include "hotupdate/Manifest.h"
 #include "hotupdate/ManifestSignature.h"
@@ -197,6 +198,29 @@ TEST(ManifestSignatures, VerifyOnlyTheSignedBytesUnderTheRightKey) {
     EXPECT_THROW(checkPublicKey("not a key"), SignatureError);
     EXPECT_THROW(checkPublicKey(testkeys::kRsaPublicKey), SignatureError);
     EXPECT_THROW(signManifest(testkeys::kPublicKey, manifest), SignatureError);
+}
+
+}  // namespace
+}  // namespace quillmoor
+
+namespace quillmoor {
+namespace {
+
+TEST(PackExclusions, PatternsMatchNamesAnywhereFoldersOrPathsFromTheTop) {
+    const struct {
+        const char* path;
+        const char* pattern;
+        bool excluded;
+    } cases[] = {
+        {"lua/a.swp", "*.swp", true},        {"a.swp.lua", "*.swp", false},
+        {".git/config", ".git/", true},      {"lua/.git/HEAD", ".git/", true},
+        {"lua/.git", ".git/", false},        // a file of that name is no folder
+        {"art/x.psd", "art/*.psd", true},    {"lua/art/x.psd", "art/*.psd", false},
+        {"art/sub/x.psd", "art/*.psd", false},  // `*` stays inside a folder name
+        {"notes/a/b.txt", "notes/", true},   {"docs/a.md", "/docs", true},
+        {"ui/.DS_Store", ".DS_Store", true}, {"lua/main.lua~", "*~", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isExcludedFromPack(c.path, {c.pattern}), c.excluded) << c.path << " / " << c.pattern;
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(Extraction, CopiesEveryFileAndFinishesAfterTheLastCopy) {
         EXPECT_EQ(dataFile("lua/f0.lua"), "-- 0");
         EXPECT_EQ(dataFile("lua/f" + std::to_string(files - 1) + ".lua"), "-- " + std::to_string(files - 1));
         EXPECT_EQ(dataFile("version.txt"), "1.0.0.1");
-        EXPECT_EQ(prefs_->getString("shouldCopyPersistent"), "1.0.0");
+        EXPECT_EQ(shellPrefs_->getString("shouldCopyPersistent"), "1.0.0");
         EXPECT_FALSE(hot.view().tipsVisible);
         ASSERT_TRUE(runToGame());
     }
@@ -143,12 +143,35 @@ TEST_F(Extraction, IsSkippedOnlyWhenTheContentAndTheMarkerOfThisVersionAreThere)
         EXPECT_TRUE(dataHas("lua/downloaded.lua"));
     }
     // Another application version (or only another marker text) extracts again, from scratch.
-    prefs_->setString("shouldCopyPersistent", "0.9.0");
+    shellPrefs_->setString("shouldCopyPersistent", "0.9.0");
     auto& hot = boot();
     ASSERT_TRUE(runToGame());
     EXPECT_EQ(hot.maxCopyNum, 2);
     EXPECT_FALSE(dataHas("lua/downloaded.lua"));
     EXPECT_TRUE(dataHas("lua/f1.lua"));
+}
+
+// The scripts' preferences hold nothing of the shell's: deleting all of them leaves a downloaded
+// update in place. A marker that an earlier version kept among them is moved to the shell's store.
+TEST_F(Extraction, TheMarkerIsOutOfTheScriptsReach) {
+    writePackaged(numberedFiles(2));
+    writeExtracted({{"lua/downloaded.lua", "new"}});
+    prefs_->setString("curLanguage_hw", "1");
+    prefs_->deleteAll();  // what Engine.Prefs.deleteAll() does
+    {
+        boot();
+        frames();
+        EXPECT_TRUE(events().empty());
+        EXPECT_TRUE(dataHas("lua/downloaded.lua"));
+    }
+    shellPrefs_->deleteAll();
+    prefs_->setString("shouldCopyPersistent", "1.0.0");
+    boot();
+    frames();
+    EXPECT_TRUE(events().empty());
+    EXPECT_TRUE(dataHas("lua/downloaded.lua"));
+    EXPECT_EQ(shellPrefs_->getString("shouldCopyPersistent"), "1.0.0");
+    EXPECT_FALSE(prefs_->hasKey("shouldCopyPersistent"));
 }
 
 TEST_F(Extraction, AFailedCopyCountsButTheExtractionIsRepeatedNextStart) {
@@ -164,7 +187,7 @@ TEST_F(Extraction, AFailedCopyCountsButTheExtractionIsRepeatedNextStart) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "data/outside.lua"));
     EXPECT_TRUE(log_.containsSubstring("packaged manifest line 4: the path contains \"..\" (../outside.lua)"));
     EXPECT_TRUE(log_.containsSubstring("cannot extract " + packaged() + "/lua/f1.lua"));
-    EXPECT_FALSE(prefs_->hasKey("shouldCopyPersistent"));
+    EXPECT_FALSE(shellPrefs_->hasKey("shouldCopyPersistent"));
     EXPECT_EQ(events().back(), "dot_2");
 }
 
@@ -179,7 +202,7 @@ TEST_F(Extraction, ReadsPackagedContentThroughWebRequestsWhereItIsAUrl) {
     EXPECT_EQ(dataFile("lua/f16.lua"), "-- 16");
     EXPECT_EQ(dataFile("lua/with space#1.lua"), "odd name");
     EXPECT_EQ(dataFile("version.txt"), "1.0.0.1");
-    EXPECT_EQ(prefs_->getString("shouldCopyPersistent"), "1.0.0");
+    EXPECT_EQ(shellPrefs_->getString("shouldCopyPersistent"), "1.0.0");
 }
 
 }  // namespace

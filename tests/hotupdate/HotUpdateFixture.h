@@ -47,6 +47,8 @@ public:
         app.setStreamingAssetsPath((dir_ / "packaged").string());
         prefs_ = std::make_unique<engine::Preferences>((dir_ / "prefs.json").string());
         app.setPreferences(prefs_.get());
+        shellPrefs_ = std::make_unique<engine::Preferences>((dir_ / "shell-prefs.json").string());
+        app.setShellPreferences(shellPrefs_.get());
         AppConst::setHotUpdateUrl("");
     }
     ~HotUpdateFixture() override {
@@ -54,6 +56,7 @@ public:
         engine_.reset();
         auto& app = engine::Application::instance();
         app.setPreferences(nullptr);
+        app.setShellPreferences(nullptr);
         app.setVersion(saved_.version);
         app.setPersistentDataPath(saved_.persistent);
         app.setStreamingAssetsPath(saved_.streaming);
@@ -73,7 +76,11 @@ public:
                              const std::string& key = {}) {
         std::filesystem::create_directories(folder);
         for (const auto& [path, bytes] : files) testsupport::writeFile(std::filesystem::path(folder) / path, bytes);
-        packContentFolder(folder, version, key);
+        // The releases of these tests carry placeholder texts under script names, not scripts.
+        PackOptions options;
+        options.signingKeyPem = key;
+        options.checkScripts = false;
+        packContentFolder(folder, version, options);
     }
     void writePackaged(const Files& files, const std::string& version = "1.0.0.1") {
         writeRelease(packaged(), files, version);
@@ -81,7 +88,7 @@ public:
     // The content folder as a finished extraction leaves it.
     void writeExtracted(const Files& files, const std::string& version = "1.0.0.1") {
         writeRelease(data(), files, version);
-        prefs_->setString("shouldCopyPersistent", engine::Application::instance().version());
+        shellPrefs_->setString("shouldCopyPersistent", engine::Application::instance().version());
     }
 
     // Builds the boot scene; CHotUpdate starts in the first frame. With widgets, the screen's
@@ -131,7 +138,8 @@ public:
 
     testsupport::TempDir dir_;
     engine::LogCapture log_;
-    std::unique_ptr<engine::Preferences> prefs_;
+    std::unique_ptr<engine::Preferences> prefs_;       // the scripts' store
+    std::unique_ptr<engine::Preferences> shellPrefs_;  // the shell's own keys
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<engine::UiSystem> ui_;  // declared after the engine: it goes first
     engine::GameObject* screen_ = nullptr;

@@ -21,7 +21,7 @@ int pack(const std::string& arguments, std::string* output = nullptr) {
 TEST(PackProgram, WritesManifestVersionAndSignatureOfTheFolder) {
     testsupport::TempDir dir;
     const auto release = dir / "release";
-    testsupport::writeFile(release / "lua/b.lua", "bb");
+    testsupport::writeFile(release / "lua/b.lua", "bb()");
     testsupport::writeFile(release / "a.txt", "");
     testsupport::writeFile(release / "files.txt", "stale|x|1\n");
     testsupport::writeFile(release / "version.txt", "0.0.0.1");
@@ -31,7 +31,7 @@ TEST(PackProgram, WritesManifestVersionAndSignatureOfTheFolder) {
     std::string output;
     ASSERT_EQ(pack(folder + " --version 1.2.3.4 --sign '" + (dir / "key.pem").string() + "'", &output), 0) << output;
     const std::string manifest = testsupport::readFile(release / "files.txt");
-    EXPECT_EQ(manifest, "a.txt|" + engine::md5Hex("") + "|0\nlua/b.lua|" + engine::md5Hex("bb") + "|2\n");
+    EXPECT_EQ(manifest, "a.txt|" + engine::md5Hex("") + "|0\nlua/b.lua|" + engine::md5Hex("bb()") + "|4\n");
     EXPECT_EQ(testsupport::readFile(release / "version.txt"), "1.2.3.4");
     EXPECT_TRUE(verifyManifestSignature(testkeys::kPublicKey, manifest, testsupport::readFile(release / "files.txt.sig")));
 
@@ -43,8 +43,8 @@ TEST(PackProgram, WritesManifestVersionAndSignatureOfTheFolder) {
 
 TEST(PackProgram, RefusesWhatTheUpdateCouldNotUse) {
     testsupport::TempDir dir;
-    testsupport::writeFile(dir / "ok/a.lua", "a");
-    testsupport::writeFile(dir / "bad/back\\slash.lua", "a");
+    testsupport::writeFile(dir / "ok/a.lua", "a()");
+    testsupport::writeFile(dir / "bad/back\\slash.lua", "a()");
     testsupport::writeFile(dir / "notakey.pem", "hello");
     struct Case {
         std::string arguments;
@@ -61,6 +61,27 @@ TEST(PackProgram, RefusesWhatTheUpdateCouldNotUse) {
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "ok/files.txt"));
+}
+
+// Editor and system leftovers, and what the publisher excludes, stay out of the release; a Lua
+// file that does not compile stops the packing with its file, line and message.
+TEST(PackProgram, LeavesOutLeftoversAndRefusesLuaThatDoesNotCompile) {
+    testsupport::TempDir dir;
+    const auto release = dir / "release";
+    for (const char* file : {"lua/main.lua", "lua/.git/HEAD", ".git/config", "lua/main.lua.swp", "lua/main.lua~",
+                             "ui/.DS_Store", "art/draft.psd", "art/keep.png", "notes/todo.txt", "docs/a.md"})
+        testsupport::writeFile(release / file, "x = 1");
+    testsupport::writeFile(release / ".packignore", "# sources of the art\n*.psd\n\n  notes/  \n");
+    const std::string folder = "'" + release.string() + "'";
+    std::string output;
+    ASSERT_EQ(pack(folder + " --version 1.0.0.1 --exclude 'docs/*.md'", &output), 0) << output;
+    const std::string manifest = testsupport::readFile(release / "files.txt");
+    EXPECT_EQ(manifest, "art/keep.png|" + engine::md5Hex("x = 1") + "|5\nlua/main.lua|" + engine::md5Hex("x = 1") + "|5\n");
+
+    testsupport::writeFile(release / "lua/broken.lua", "local a =\nfunction(");
+    EXPECT_EQ(pack(folder + " --version 1.0.0.2", &output), 1);
+    EXPECT_NE(output.find("lua/broken.lua:2:"), std::string::npos) << output;
+    EXPECT_EQ(testsupport::readFile(release / "version.txt"), "1.0.0.1");  // nothing was written
 }
 
 }  // namespace

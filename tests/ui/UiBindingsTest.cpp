@@ -1,4 +1,4 @@
-// The UI types as scripts see them: UIRichText's cache, and the toolkit under Engine.UI.
+// The UI types as scripts see them: UIRichText's cache, UIImage, and the toolkit under Engine.UI.
 #include "UiScriptFixture.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
@@ -8,7 +8,10 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/physics/PolygonCollider2D.h"
 #include "ui/EventSender.h"
+#include "ui/UIImage.h"
 #include "ui/UIRichText.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +174,25 @@ TEST_F(UiBindings, ErrorsOfUiMembersNameTheMemberThatWasCalled) {
     for (const auto& c : cases) EXPECT_NE(errorOf(c.code).find(c.message), std::string::npos) << errorOf(c.code);
 }
 
+// A UI made in code: adding a rect transform turns the object's transform into one, in place
+// under its parent, so that a label made by a script is laid out and drawn like one from a template.
+TEST_F(UiBindings, AddingARectTransformTurnsTheTransformIntoOne) {
+    GameObject* parent = box("Panel");
+    boot();
+    EXPECT_EQ(eval(R"(
+local panel = Engine.GameObject.find('Panel')
+local label = Engine.GameObject.New('Label')
+label.transform:setParent(panel.transform)
+local rt = label:addComponent('RectTransform')
+rt.sizeDelta = Vector2.New(120, 30)
+local again = label:addComponent('RectTransform')
+return tostring(rt == label.transform) .. ' ' .. tostring(again == rt) .. ' ' .. tostring(rt.parent == panel.transform)
+    .. ' ' .. tostring(label.transform.sizeDelta.x))"),
+              "true true true 120");
+    ASSERT_EQ(parent->transform()->childCount(), 1);
+    EXPECT_NE(dynamic_cast<engine::RectTransform*>(parent->transform()->child(0)), nullptr);
+}
+
 TEST_F(UiBindings, PointerEventDataReachesAnEventSenderScript) {
     GameObject* go = box("Target");
     go->addComponent<quillmoor::EventSender>();
@@ -188,3 +210,25 @@ Engine.GameObject.find('Target'):getComponent('EventSender').luaTab = {
 }
 
 }  // namespace
+
+// A guide mask from a script: its hit query at a screen point, and holes cut from an array of
+// rectangles.
+TEST_F(UiBindings, UIImageAnswersHitsAndCutsHolesFromScripts) {
+    GameObject* guide = box("Guide", {0, 0}, {200, 100});
+    guide->addComponent<engine::PolygonCollider2D>()->setPoints({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}});
+    auto* image = guide->addComponent<quillmoor::UIImage>();
+    boot();
+    lua().globals().set("guide", guide);
+    EXPECT_EQ(eval("local i = guide:getComponent('UIImage') "
+                   "return tostring(i:IsRaycastLocationValid(Vector2.New(410, 300))) .. ' ' .. "
+                   "tostring(i:IsRaycastLocationValid(Vector2.New(480, 300), nil))"),
+              "true false");
+    EXPECT_EQ(eval("local i = guide:getComponent('UIImage') "
+                   "i:setHollws({Rect.New(0, 0, 50, 20), Rect.New(-100, 0, 10, 10)}) return 'cut'"),
+              "cut");
+    ASSERT_TRUE(image->hollowTexture());
+    EXPECT_EQ(image->hollowTexture()->pixel(75, 40).a, 0);
+    EXPECT_EQ(image->hollowTexture()->pixel(74, 40).a, 255);
+    EXPECT_EQ(image->hollowTexture()->pixel(0, 50).a, 0);
+    EXPECT_NE(errorOf("guide:getComponent('UIImage'):setHollws(5)").find("UIImage.setHollws"), std::string::npos);
+}

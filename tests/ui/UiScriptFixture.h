@@ -15,6 +15,8 @@
 #include "ui/ClickEffectLua.h"
 #include "ui/EventSenderLua.h"
 #include "ui/ProxyLua.h"
+#include "ui/UIListLua.h"
+#include "ui/UIImageLua.h"
 #include "ui/UIRichTextLua.h"
 
 #include <gtest/gtest.h>
@@ -74,8 +76,10 @@ private:
             r.add("UIRichText", registerUIRichText);
             r.add("ClickEffect", registerClickEffect);
             r.add("CUIBase", registerCUIBase);
+            r.add("UIImage", registerUIImage);
             r.add("EventSender", registerEventSender);
             r.add("Proxy", registerProxy);
+            r.add("UIList", registerUIList);
             engine::addEngineBindings(r);
             engine::addUiBindings(r);
             return r;

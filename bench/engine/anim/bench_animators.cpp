@@ -1,9 +1,12 @@
-// 500 animators with two layers (a base and an override at half weight) over 30 bones each,
-// advanced one frame through the animation stage's handler, beside a plain loop that samples the
-// same curves, blends the two poses and writes the same transforms (the least any animation can
-// cost). Heap allocations per frame at steady state are counted by the allocation counter.
+// 500 animators with two layers (a base and an override at half weight) over 30-bone skins (each
+// rig a tree of 30 bones binding a skinned mesh, as a model's skeleton does), advanced one frame
+// through the animation stage's handler, beside a plain loop that samples the same curves, blends
+// the two poses and writes the same transforms (the least any animation can cost). Skinning the
+// meshes belongs to drawing, not to the animation stage, and is left out of both. Heap
+// allocations per frame at steady state are counted by the allocation counter.
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -35,6 +38,14 @@ AnimationCurve curveFor(int bone, int channel, int layer) {
     return AnimationCurve(std::move(keys));
 }
 
+// Bone b hangs from bone (b - 1) / 2 (bone 0 from the rig): a tree five levels deep.
+int parentOf(int bone) { return bone == 0 ? -1 : (bone - 1) / 2; }
+
+std::string pathOf(int bone) {
+    std::string name = "B" + std::to_string(bone);
+    return parentOf(bone) < 0 ? name : pathOf(parentOf(bone)) + "/" + name;
+}
+
 std::shared_ptr<AnimationClip> clipFor(int layer) {
     auto clip = std::make_shared<AnimationClip>(layer == 0 ? "walk" : "aim");
     clip->wrapMode = AnimationWrapMode::Loop;
@@ -42,14 +53,41 @@ std::shared_ptr<AnimationClip> clipFor(int layer) {
                                                      AnimatedProperty::PositionZ, AnimatedProperty::EulerX,
                                                      AnimatedProperty::EulerY, AnimatedProperty::EulerZ};
     for (int b = 0; b < kBones; ++b)
-        for (int c = 0; c < 6; ++c) clip->addCurve("B" + std::to_string(b), kChannels[c], curveFor(b, c, layer));
+        for (int c = 0; c < 6; ++c) clip->addCurve(pathOf(b), kChannels[c], curveFor(b, c, layer));
     return clip;
 }
 
-GameObject* makeSkeleton(Scene& scene, int i) {
+// One mesh for every rig: a vertex on each bone, bound where the bone stands at rest.
+std::shared_ptr<Mesh> skinMesh() {
+    auto mesh = std::make_shared<Mesh>("Skin");
+    std::vector<Vector3> vertices(kBones);
+    std::vector<BoneWeight> weights(kBones);
+    std::vector<Matrix4x4> bindposes(kBones);
+    for (int b = 0; b < kBones; ++b) {
+        weights[size_t(b)].bones[0] = uint16_t(b);
+        weights[size_t(b)].weights[0] = 1;
+    }
+    mesh->setVertices(std::move(vertices));
+    mesh->setBoneWeights(std::move(weights));
+    mesh->setBindposes(std::move(bindposes));
+    return mesh;
+}
+
+// A rig and its bones in creation order.
+GameObject* makeSkeleton(Scene& scene, int i, std::vector<Transform*>& bones) {
+    static const std::shared_ptr<Mesh> mesh = skinMesh();
     GameObject* root = GameObject::create(scene, "Rig" + std::to_string(i));
-    for (int b = 0; b < kBones; ++b)
-        GameObject::create(scene, "B" + std::to_string(b))->transform()->setParent(root->transform(), false);
+    bones.clear();
+    for (int b = 0; b < kBones; ++b) {
+        Transform* parent = parentOf(b) < 0 ? root->transform() : bones[size_t(parentOf(b))];
+        GameObject* bone = GameObject::create(scene, "B" + std::to_string(b));
+        bone->transform()->setParent(parent, false);
+        bones.push_back(bone->transform());
+    }
+    auto* skin = root->addComponent<SkinnedMeshRenderer>();
+    skin->setSharedMesh(mesh);
+    skin->setBones(bones);
+    skin->rootBone = bones[0];
     return root;
 }
 
@@ -63,10 +101,11 @@ void plainLoop(benchmark::State& state) {
         const AnimationCurve* curves[2][6];
     };
     std::vector<Bone> bones;
+    std::vector<Transform*> rig;
     for (int i = 0; i < kAnimators; ++i) {
-        GameObject* root = makeSkeleton(engine.scene(), i);
+        makeSkeleton(engine.scene(), i, rig);
         for (int b = 0; b < kBones; ++b) {
-            Bone bone{root->transform()->child(b), {}};
+            Bone bone{rig[size_t(b)], {}};
             for (int c = 0; c < 6; ++c) {
                 bone.curves[0][c] = &walk->curves()[b * 6 + c].curve;
                 bone.curves[1][c] = &aim->curves()[b * 6 + c].curve;
@@ -109,8 +148,8 @@ void animatorsFrame(benchmark::State& state) {
         s.hash = stringToHash(s.name);
         s.clip = clipFor(l);
     }
-    for (int i = 0; i < kAnimators; ++i)
-        makeSkeleton(engine.scene(), i)->addComponent<Animator>()->setController(controller);
+    std::vector<Transform*> rig;
+    for (int i = 0; i < kAnimators; ++i) makeSkeleton(engine.scene(), i, rig)->addComponent<Animator>()->setController(controller);
     AnimationSystem::advance(false, kFrame);
     allocationcounter::start();
     for (auto _ : state) {

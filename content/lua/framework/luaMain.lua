@@ -2,7 +2,8 @@
 -- and then, a timer, a script routine from the bridge's support library, a screen of widgets from
 -- an asset bundle (rich text, a button, a slider, a toggle and an input field) with tweens on it
 -- (a sequence of moves and fades, a yoyo loop, a text reveal, a shake on a click with press
--- feedback), a click sound from a sound bundle, and, without a window, a quit of its own.
+-- feedback), a 3-D scene with an animated character, a click sound from a sound bundle, and,
+-- without a window, a quit of its own.
 local cjson = require "cjson"
 
 local Time = Engine.Time
@@ -23,8 +24,46 @@ local function setStatus(text)
 end
 
 -- The 3-D scene behind the screen: a template with the camera, lights, sparks and the comet's
--- orbit, and what is easier said in code: the model, the ground sprite and the unit.
+-- orbit, and what is easier said in code: the model, the ground sprite, the unit and the
+-- animated character.
 local scene3d = { request = nil, orbit = nil, unit = nil, marked = false }
+
+-- The character: a skinned figure whose animator has two states, Idle and Walk, chosen by its
+-- "walking" parameter. The script stands it still and walks it to and fro in turn.
+local character = { object = nil, animator = nil, walking = false, heading = 1, switchAt = 1 }
+local walkSpeed, walkLimit = 1.1, 1.4
+
+local function placeCharacter(bundle, parent)
+    local figure = bundle:loadAsset("Character.glb"):instantiate(parent)
+    figure.transform.localPosition = Vector3.New(0, 0, -3)
+    character.animator = figure:addComponent("Animator")
+    character.animator.runtimeAnimatorController = "Character.controller"
+    character.object = figure
+end
+
+local function updateCharacter()
+    if not character.animator then return end
+    local now = Time.time
+    if now >= character.switchAt then
+        character.walking = not character.walking
+        character.animator:setBool("walking", character.walking)
+        character.switchAt = now + (character.walking and 3 or 2)
+        print(character.walking and "demo: the character walks" or "demo: the character stands")
+    end
+    local t = character.object.transform
+    if not character.walking then
+        t.localEulerAngles = Vector3.New(0, 0, 0)  -- facing the camera
+        return
+    end
+    local p = t.localPosition
+    local x = p.x + character.heading * walkSpeed * Time.deltaTime
+    if math.abs(x) > walkLimit then
+        character.heading = -character.heading
+        x = math.max(-walkLimit, math.min(walkLimit, x))
+    end
+    t.localPosition = Vector3.New(x, p.y, p.z)
+    t.localEulerAngles = Vector3.New(0, -90 * character.heading, 0)  -- facing the way it walks
+end
 
 local function buildScene(bundle)
     -- Loading a shader file makes its shader known by the name it declares.
@@ -52,6 +91,8 @@ local function buildScene(bundle)
     local body = unit:getComponent("MeshRenderer")
     body.sharedMaterial = bundle:loadAsset("Unit.mat")
     scene3d.unit = body.material  -- its own copy: other units of the material stay as they are
+
+    placeCharacter(bundle, root.transform)
     print("demo: the 3-D scene is up")
 end
 
@@ -199,6 +240,7 @@ function luaMain:update()
     if scene3d.orbit then
         scene3d.orbit.localEulerAngles = Vector3.New(0, Time.time * 90, 0)
     end
+    updateCharacter()
     local sceneRequest = scene3d.request
     if sceneRequest and sceneRequest.isDone then
         scene3d.request = nil

@@ -1,5 +1,6 @@
 #include "engine/anim/AnimationAssets.h"
 
+#include "engine/anim/AnimationClipLibrary.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetLoaders.h"
 
@@ -36,10 +37,23 @@ std::shared_ptr<T> findInBundles(const std::string& name, std::string_view typeN
     return nullptr;
 }
 
+// A clip inside another asset: the entry before the first "#", the clip's own name after it.
+std::shared_ptr<AnimationClip> findInLibraries(std::string_view entry, std::string_view clip) {
+    for (const auto& bundle : AssetBundle::loadedBundles())
+        if (bundle->contains(entry))
+            if (auto* library = dynamic_cast<const AnimationClipLibrary*>(bundle->loadAsset(entry).get()))
+                if (auto found = library->findClip(clip)) return found;
+    return nullptr;
+}
+
 }  // namespace
 
 AnimationAssets::ClipFinder& AnimationAssets::clipFinder() {
-    static ClipFinder finder = [](const std::string& name) { return findInBundles<AnimationClip>(name, "AnimationClip"); };
+    static ClipFinder finder = [](const std::string& name) {
+        if (size_t hash = name.find('#'); hash != std::string::npos)
+            return findInLibraries(std::string_view(name).substr(0, hash), std::string_view(name).substr(hash + 1));
+        return findInBundles<AnimationClip>(name, "AnimationClip");
+    };
     return finder;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Clips (".anim") and animator controllers (".controller") as assets of bundles, and how the
 // animation components find them by name: by default in the bundles that are loaded, the first
-// bundle that holds the name winning. A malformed entry is refused by its bundle with a log line
-// naming the entry and the reason, and loads as nothing.
+// bundle that holds the name winning. A name "ENTRY#CLIP" is the clip CLIP inside the asset ENTRY
+// (a model's animation, "Hero.glb#Walk"). A malformed entry is refused by its bundle with a log
+// line naming the entry and the reason, and loads as nothing.
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
 

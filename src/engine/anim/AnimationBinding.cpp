@@ -1,5 +1,6 @@
 #include "engine/anim/AnimationBinding.h"
 
+#include "engine/anim/AnimatedChannels.h"
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -43,24 +44,32 @@ void AnimationBinding::bind(GameObject& root, const std::vector<const AnimationC
                 const ComponentType* type = ComponentRegistry::instance().find(curve.componentType);
                 const FieldInfo* field = type ? type->field(curve.field) : nullptr;
                 Component* component = type ? transform->gameObject()->getComponent(curve.componentType) : nullptr;
-                if (!field || field->kind != FieldKind::Float || !component) {
+                auto* channels = dynamic_cast<AnimatedChannels*>(component);
+                int channel = -1;
+                if (field && field->kind != FieldKind::Float) field = nullptr;
+                if (!field && channels) channel = channels->animatedChannel(curve.field);
+                if (!component || (!field && channel < 0)) {
                     log::warn("animation clip {}: no float field {}.{} at \"{}\" below {}", clip->name(),
                               curve.componentType, curve.field, curve.path, root.name());
                     continue;
                 }
                 auto known = std::find_if(fields_.begin(), fields_.end(), [&](const FieldTarget& t) {
-                    return t.component.get() == component && t.field == field;
+                    return t.component.get() == component && t.field == field && t.channel == channel;
                 });
                 int slot;
                 if (known != fields_.end()) {
                     slot = known->slot;
                 } else {
                     slot = static_cast<int>(rest_.size());
-                    FieldValue current = field->get(*component);
-                    const float* value = current.get<float>();
-                    rest_.push_back(value ? *value : 0);
+                    if (field) {
+                        FieldValue current = field->get(*component);
+                        const float* value = current.get<float>();
+                        rest_.push_back(value ? *value : 0);
+                    } else {
+                        rest_.push_back(channels->animatedChannelValue(channel));
+                    }
                     rotationChannel_.push_back(0);
-                    fields_.push_back(FieldTarget{ObjectRef<Component>(component), field, slot});
+                    fields_.push_back(FieldTarget{ObjectRef<Component>(component), field, channel, slot});
                 }
                 bound.tracks.push_back(Track{&curve.curve, slot});
                 continue;
@@ -177,8 +186,14 @@ void AnimationBinding::apply(const Pose& pose) const {
         if (target.mask & AnimRotation) transform->setLocalRotation({v[3], v[4], v[5], v[6]});
         if (target.mask & AnimScale) transform->setLocalScale({v[7], v[8], v[9]});
     }
-    for (const FieldTarget& target : fields_)
-        if (Component* component = target.component.get()) target.field->set(*component, FieldValue(pose[target.slot]));
+    for (const FieldTarget& target : fields_) {
+        Component* component = target.component.get();
+        if (!component) continue;
+        if (target.field)
+            target.field->set(*component, FieldValue(pose[target.slot]));
+        else if (auto* channels = dynamic_cast<AnimatedChannels*>(component))
+            channels->setAnimatedChannelValue(target.channel, pose[target.slot]);
+    }
 }
 
 void fireClipEvents(const AnimationClip& clip, AnimationWrapMode mode, GameObject& target, float from, float to) {

@@ -1,6 +1,7 @@
 #pragma once
 // The targets that a set of clips animates below one object, resolved once: transforms found by
-// path and float fields found through the component registry. A pose is one float per channel
+// path, and float fields found through the component registry or, for names known only at run
+// time, through the component's AnimatedChannels. A pose is one float per channel
 // (position 3, rotation 4, scale 3 for each transform; 1 for each field); clips sample into poses,
 // poses blend, and the result is written into the targets. Nothing here looks up a name or
 // allocates after bind().
@@ -54,7 +55,8 @@ private:
     };
     struct FieldTarget {
         ObjectRef<Component> component;
-        const FieldInfo* field;
+        const FieldInfo* field;  // null: the component's AnimatedChannels channel
+        int channel;
         int slot;
     };
     struct Track {

@@ -84,6 +84,12 @@ const AnimationClip* Animator::clipOf(int layer, int state) const {
     return clips_[layerClipBase_[layer] + state].get();
 }
 
+AnimationWrapMode Animator::wrapModeOf(int layer, int state) const {
+    const AnimatorState& s = controller_->layers[layer].states[state];
+    const AnimationClip* clip = clipOf(layer, state);
+    return s.wrapMode.value_or(clip ? clip->wrapMode : AnimationWrapMode::Once);
+}
+
 float Animator::stateLength(int layer, int state) const {
     // A state without a clip (or with a clip of no length) lasts one second, so exit times work.
     const AnimationClip* clip = clipOf(layer, state);
@@ -278,12 +284,14 @@ void Animator::advanceAnimation(float deltaSeconds) {
         const AnimatorLayer& layer = controller_->layers[l];
         float before = run.time;
         run.time += dt * layer.states[run.current].speed;
-        if (const AnimationClip* clip = clipOf(l, run.current)) fireClipEvents(*clip, object, before, run.time);
+        if (const AnimationClip* clip = clipOf(l, run.current))
+            fireClipEvents(*clip, wrapModeOf(l, run.current), object, before, run.time);
         if (controller_.get() != playing || bindingStale_) return;
         if (run.next >= 0) {
             before = run.nextTime;
             run.nextTime += dt * layer.states[run.next].speed;
-            if (const AnimationClip* clip = clipOf(l, run.next)) fireClipEvents(*clip, object, before, run.nextTime);
+            if (const AnimationClip* clip = clipOf(l, run.next))
+                fireClipEvents(*clip, wrapModeOf(l, run.next), object, before, run.nextTime);
             if (controller_.get() != playing || bindingStale_) return;
             run.fadeElapsed += dt;
             if (run.fadeElapsed >= run.fadeDuration) {
@@ -298,10 +306,11 @@ void Animator::advanceAnimation(float deltaSeconds) {
         LayerRun& run = layers_[l];
         int base = layerClipBase_[l];
         const AnimationClip* clip = clipOf(l, run.current);
-        binding_.sample(base + run.current, clip ? clip->wrapTime(run.time) : 0, run.pose);
+        binding_.sample(base + run.current, clip ? clip->wrapTime(run.time, wrapModeOf(l, run.current)) : 0, run.pose);
         if (run.next >= 0) {
             const AnimationClip* next = clipOf(l, run.next);
-            binding_.sample(base + run.next, next ? next->wrapTime(run.nextTime) : 0, run.nextPose);
+            binding_.sample(base + run.next, next ? next->wrapTime(run.nextTime, wrapModeOf(l, run.next)) : 0,
+                            run.nextPose);
             binding_.blend(run.pose, run.nextPose, run.fadeElapsed / run.fadeDuration);
         }
         if (l == 0)

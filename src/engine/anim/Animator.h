@@ -101,6 +101,7 @@ private:
     };
     void ensureBound();
     const AnimationClip* clipOf(int layer, int state) const;
+    AnimationWrapMode wrapModeOf(int layer, int state) const;
     int parameter(std::string_view name, AnimatorParameterType type) const;
     int parameter(int hash, AnimatorParameterType type) const;
     void setValue(int index, double value);

@@ -175,6 +175,12 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(std::string_vie
                 state.hash = stringToHash(state.name);
                 state.clipName = text(st, "clip", where, false);
                 state.speed = number(st, "speed", 1, where);
+                if (st.contains("wrapMode")) {
+                    AnimationWrapMode mode;
+                    if (!parseWrapMode(text(st, "wrapMode", where, true), mode))
+                        refuse(where + ".wrapMode is not once, loop, pingPong or clampForever");
+                    state.wrapMode = mode;
+                }
                 names.push_back(state.name);
             }
             for (size_t s = 0; s < states.size(); ++s) {

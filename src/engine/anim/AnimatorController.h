@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ struct AnimatorState {
     std::shared_ptr<AnimationClip> clip;   // set in code, or found by name when the animator binds
     float speed = 1;
     std::vector<AnimatorTransition> transitions;
+    // How the state plays its clip past the clip's end; the clip's own wrap mode when unset
+    // (clips of models carry none of their own and play once).
+    std::optional<AnimationWrapMode> wrapMode;
 };
 
 enum class LayerBlending { Override, Additive };

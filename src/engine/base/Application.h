@@ -61,9 +61,15 @@ public:
     bool isFocused() const { return isFocused_; }
     void setFocused(bool focused) { isFocused_ = focused; }
 
-    // The process's preference store, owned by the program; null when none was set up.
+    // The process's preference store, owned by the program; null when none was set up. Scripts
+    // read and write it (and may delete all of it).
     Preferences* preferences() const { return preferences_; }
     void setPreferences(Preferences* preferences) { preferences_ = preferences; }
+    // Where the shell keeps its own bookkeeping (which content version was extracted), out of the
+    // scripts' reach: a script's deleteAll must not make the next start extract the packaged
+    // content over a downloaded update. The scripts' store when no separate one was set up.
+    Preferences* shellPreferences() const { return shellPreferences_ ? shellPreferences_ : preferences_; }
+    void setShellPreferences(Preferences* preferences) { shellPreferences_ = preferences; }
 
 private:
     Application() = default;
@@ -81,6 +87,7 @@ private:
     bool isFocused_ = true;
     bool isHeadless_ = true;
     Preferences* preferences_ = nullptr;
+    Preferences* shellPreferences_ = nullptr;
 };
 
 }  // namespace engine

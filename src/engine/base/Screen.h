@@ -1,7 +1,8 @@
 #pragma once
 // The screen the game draws on, as scripts ask about it: its size in pixels (the window's, or
 // the off-screen image's when headless; the host keeps it current), its density and
-// orientation, and the part that no notch or rounded corner covers. Main thread only.
+// orientation, the part that no notch or rounded corner covers, and whether the game fills the
+// whole display. Main thread only.
 #include "engine/base/Math.h"
 
 namespace engine {
@@ -24,12 +25,17 @@ public:
     static ScreenOrientation currentOrientation();
     // A desktop screen is safe everywhere.
     static Rect safeArea() { return {0, 0, static_cast<float>(width()), static_cast<float>(height())}; }
+    // What the game asks for: a window follows it when it next shows a frame (a desktop window
+    // then covers the display); without a window it is only kept.
+    static bool fullScreen() { return state().fullScreen; }
+    static void setFullScreen(bool on) { state().fullScreen = on; }
 
 private:
     struct State {
         int width = 800, height = 600;
         float dpi = 96;
         ScreenOrientation orientation = ScreenOrientation::AutoRotation;
+        bool fullScreen = false;
     };
     static State& state();
 };

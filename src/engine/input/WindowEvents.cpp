@@ -1,15 +1,34 @@
 #include "engine/input/WindowEvents.h"
 
 #include "engine/base/Screen.h"
+#include "engine/input/Clipboard.h"
 #include "engine/input/Input.h"
 #include "engine/render/SdlLibrary.h"
 
 namespace engine {
 
 WindowEvents::WindowEvents(const SdlLibrary& sdl, std::function<ScreenSize()> screenSize)
-    : sdl_(sdl), screenSize_(std::move(screenSize)) {}
+    : sdl_(sdl), screenSize_(std::move(screenSize)) {
+    Clipboard::useSystem(&sdl);
+}
 
-std::optional<Key> WindowEvents::keyFor(int sdlKeyCode) {
+WindowEvents::~WindowEvents() { Clipboard::useSystem(nullptr); }
+
+unsigned WindowEvents::modifiersFor(unsigned sdlModifiers) {
+    unsigned m = NoModifiers;
+    if (sdlModifiers & KMOD_SHIFT) m |= ShiftModifier;
+    if (sdlModifiers & (KMOD_CTRL | KMOD_GUI)) m |= ControlModifier;
+    return m;
+}
+
+std::optional<Key> WindowEvents::keyFor(int sdlKeyCode, unsigned sdlModifiers) {
+    if (modifiersFor(sdlModifiers) & ControlModifier) switch (sdlKeyCode) {
+            case SDLK_a: return Key::SelectAll;
+            case SDLK_c: return Key::Copy;
+            case SDLK_x: return Key::Cut;
+            case SDLK_v: return Key::Paste;
+            default: break;
+        }
     switch (sdlKeyCode) {
         case SDLK_BACKSPACE: return Key::Backspace;
         case SDLK_DELETE: return Key::Delete;
@@ -18,6 +37,8 @@ std::optional<Key> WindowEvents::keyFor(int sdlKeyCode) {
         case SDLK_ESCAPE: return Key::Escape;
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
         case SDLK_HOME: return Key::Home;
         case SDLK_END: return Key::End;
         case SDLK_TAB: return Key::Tab;
@@ -135,7 +156,8 @@ bool WindowEvents::handle(const SDL_Event& e, const Sink& sink) {
             break;
         case SDL_KEYDOWN:
             if (auto code = keyCodeFor(e.key.keysym.sym)) input.keyDown(*code);
-            if (auto key = keyFor(e.key.keysym.sym); key && sink.key) sink.key(*key);
+            if (auto key = keyFor(e.key.keysym.sym, e.key.keysym.mod); key && sink.key)
+                sink.key(*key, modifiersFor(e.key.keysym.mod));
             break;
         case SDL_KEYUP:
             if (auto code = keyCodeFor(e.key.keysym.sym)) input.keyUp(*code);

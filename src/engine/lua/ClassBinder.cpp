@@ -1075,7 +1075,7 @@ MemberInfo& ClassInfo::describe(std::string_view memberName, MemberKind kind) {
 }
 
 void describeFunction(ClassInfo& cls, std::string_view name, MemberKind kind, size_t count, ScriptTypesOf types,
-                      std::initializer_list<std::string_view> names) {
+                      std::initializer_list<std::string_view> names, ScriptType (*result)()) {
     if (names.size() != 0 && names.size() != count)
         throw std::logic_error(
             fmt::format("{}.{}: {} parameter names for {} parameters", cls.name, name, names.size(), count));
@@ -1098,6 +1098,7 @@ void describeFunction(ClassInfo& cls, std::string_view name, MemberKind kind, si
         info.kind = kind;
     }
     info.overloads.push_back(std::move(parameters));
+    info.results.push_back(result ? result() : ScriptType{});
 }
 
 void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, ScriptType (*type)(), bool readOnly) {
@@ -1132,6 +1133,16 @@ std::string scriptTypeText(const ClassRegistry& registry, const ScriptType& type
     if (type.classId >= 0) {
         const ClassInfo* cls = registry.find(type.classId);
         text = cls ? cls->qualifiedName : "object";
+    } else if (type.callback) {
+        const auto list = [&](const std::vector<ScriptType>& types) {
+            std::string out;
+            for (const ScriptType& t : types) out += (out.empty() ? "" : ", ") + scriptTypeText(registry, t);
+            return out;
+        };
+        text = "fun(" + list(type.callback->parameters) + ")";
+        if (!type.callback->results.empty()) text += ": " + list(type.callback->results);
+        // An optional callback is written (fun(...))? so that the mark is not read as the result's.
+        if (type.optional && !type.array) return "(" + text + ")?";
     }
     if (type.array) text += "[]";
     if (type.optional) text += "?";

@@ -95,6 +95,7 @@ struct TypeParts<ObjectRef<U>> {
 template <class R, class... A>
 struct TypeParts<std::function<R(A...)>> {
     static constexpr TypeShape kind = TypeShape::Function;
+    static ScriptType describe();  // what the callback receives and returns, below
 };
 
 template <class P>
@@ -111,7 +112,9 @@ ScriptType scriptTypeOf() {
         return inner;
     } else if constexpr (Parts::kind == TypeShape::Object) {
         return {"", typeId<typename Parts::Inner>(), true};
-    } else if constexpr (Parts::kind == TypeShape::Function || std::is_same_v<D, LuaFunction>) {
+    } else if constexpr (Parts::kind == TypeShape::Function) {
+        return Parts::describe();
+    } else if constexpr (std::is_same_v<D, LuaFunction>) {
         return {"function", -1, true};
     } else if constexpr (std::is_same_v<D, LuaTable>) {
         return {"table", -1, true};
@@ -132,6 +135,25 @@ ScriptType scriptTypeOf() {
     } else {
         return {"any"};
     }
+}
+
+// What a bound function returns, for the reference: nothing (an empty label) or one value.
+template <class R>
+ScriptType resultTypeOf() {
+    if constexpr (std::is_void_v<R>) return {};
+    else return scriptTypeOf<R>();
+}
+
+// The kind of a callback that scripts hand to C++, so that the reference tells what the function
+// receives and must return.
+template <class R, class... A>
+ScriptType TypeParts<std::function<R(A...)>>::describe() {
+    auto signature = std::make_shared<CallbackSignature>();
+    signature->parameters = {scriptTypeOf<A>()...};
+    if constexpr (!std::is_void_v<R>) signature->results = {scriptTypeOf<R>()};
+    ScriptType type{"function", -1, true};
+    type.callback = std::move(signature);
+    return type;
 }
 
 template <class Tuple>
@@ -175,7 +197,7 @@ void addFastShortcut(ClassInfo& cls, std::string_view name, BindingBase& binding
 // std::logic_error when names are given but not one for each parameter, whether on or not.
 using ScriptTypesOf = std::vector<ScriptType> (*)();
 void describeFunction(ClassInfo& cls, std::string_view name, MemberKind kind, size_t count, ScriptTypesOf types,
-                      std::initializer_list<std::string_view> names);
+                      std::initializer_list<std::string_view> names, ScriptType (*result)() = nullptr);
 void describeValue(ClassInfo& cls, std::string_view name, MemberKind kind, ScriptType (*type)(), bool readOnly);
 
 // The text scripts see for an exception thrown by the bound member `fullName` of the class
@@ -583,7 +605,8 @@ public:
         auto& b = own(std::make_unique<B>(std::move(f), member(name), &cls_));
         detail::addFunction(cls_, name, &B::thunk, &b, true, B::kMin, B::kMax);
         using Types = detail::ParameterTypes<typename B::Args>;
-        detail::describeFunction(cls_, name, detail::MemberKind::Function, Types::kCount, &Types::get, names);
+        detail::describeFunction(cls_, name, detail::MemberKind::Function, Types::kCount, &Types::get, names,
+                                 &detail::resultTypeOf<typename B::Traits::Result>);
         return *this;
     }
 
@@ -713,7 +736,8 @@ private:
         auto& b = own(std::make_unique<B>(std::move(f), member(name), &cls_));
         detail::addFunction(cls_, name, &B::thunk, &b, false, B::kMin, B::kMax);
         using Types = detail::ParameterTypes<typename B::Args>;
-        detail::describeFunction(cls_, name, kind, Types::kCount, &Types::get, names);
+        detail::describeFunction(cls_, name, kind, Types::kCount, &Types::get, names,
+                                 &detail::resultTypeOf<typename B::Traits::Result>);
         return *this;
     }
     template <class V>

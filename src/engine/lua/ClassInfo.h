@@ -51,11 +51,22 @@ const char* memberKindName(MemberKind kind);  // "function", "static function", 
 
 // A script type: a fixed label ("number", "string", "Vector3", "table", ...) or a bound class,
 // named once its binding is known; `optional` when nil is accepted.
+struct CallbackSignature;
 struct ScriptType {
+    ScriptType() = default;
+    ScriptType(std::string label, int classId = -1, bool optional = false)
+        : label(std::move(label)), classId(classId), optional(optional) {}
+
     std::string label;
     int classId = -1;
     bool optional = false;
     bool array = false;  // a Lua array of such values
+    std::shared_ptr<const CallbackSignature> callback;  // a function whose kind is known
+};
+// What a script function given to C++ is called with and must return.
+struct CallbackSignature {
+    std::vector<ScriptType> parameters;
+    std::vector<ScriptType> results;
 };
 
 struct ParameterInfo {
@@ -67,6 +78,7 @@ struct MemberInfo {
     std::string name;
     MemberKind kind = MemberKind::Function;
     std::vector<std::vector<ParameterInfo>> overloads;  // functions: the parameters of each overload
+    std::vector<ScriptType> results;                    // functions: each overload's result ("" none)
     ScriptType type;                                    // properties and constants
     bool readOnly = false;                              // properties
 };
@@ -253,6 +265,7 @@ private:
 std::vector<const ClassInfo*> boundClasses(const ClassRegistry& registry);
 // The text of a script type: its label or the bound class's qualified name, "?" appended when
 // nil is accepted.
+// Callbacks read "fun(integer, Engine.GameObject): boolean".
 std::string scriptTypeText(const ClassRegistry& registry, const ScriptType& type);
 
 // Pushes the key under which a class metatable holds its ClassInfo (light userdata).

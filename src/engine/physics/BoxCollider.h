@@ -12,6 +12,8 @@ public:
     Vector3 size() const { return size_; }
     void setSize(Vector3 size);
 
+    ColliderShape shape() const override;
+
 private:
     Vector3 center_{0, 0, 0};
     Vector3 size_{1, 1, 1};

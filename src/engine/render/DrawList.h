@@ -1,7 +1,7 @@
 #pragma once
 // One frame of UI drawing, ready for a drawer: vertices in screen pixels (origin bottom-left,
-// Y up), triangles as index triples, and commands that draw runs of indices with one texture,
-// optionally clipped to a screen rectangle; after them, those of the canvases drawn inside the
+// Y up), triangles as index triples, and commands that draw runs of indices with one texture
+// (and a graphic's own material, when it has one), optionally clipped to a screen rectangle; after them, those of the canvases drawn inside the
 // scene, in world space. Reused from frame to frame: clear() keeps storage.
 #include "engine/base/Math.h"
 #include "engine/base/UIVertex.h"
@@ -13,12 +13,17 @@
 
 namespace engine {
 
+class Material;
+
 struct DrawCommand {
     std::shared_ptr<Texture2D> texture;  // never null: untextured meshes use Texture2D::white()
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
     bool clipped = false;
     Rect clip;  // screen pixels, when clipped
+    // Null: the UI's default shader. Otherwise its shader and properties, with `texture` as its
+    // main texture.
+    std::shared_ptr<Material> material;
 };
 
 class Camera;

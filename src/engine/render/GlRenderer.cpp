@@ -114,6 +114,8 @@ void GlRenderer::draw(const DrawList& list, int width, int height, Color32 backg
 
 void GlRenderer::useUiProgram(const Matrix4x4& transform) {
     const ShaderProgram& program = shaders_.find("UI/Default");
+    uiTransform_ = transform;
+    uiProgram_ = program.id;
     gl_.UseProgram(program.id);
     gl_.UniformMatrix4fv(program.transform, 1, GL_FALSE, &transform.m[0][0]);
     gl_.Uniform4f(program.color, 1, 1, 1, 1);
@@ -131,9 +133,29 @@ void GlRenderer::useUiProgram(const Matrix4x4& transform) {
 
 void GlRenderer::drawUiBatch(const Batch& batch) {
     const DrawCommand& cmd = *batch.command;
+    if (cmd.material) return drawMaterialBatch(batch);
     gl_.BindTexture(GL_TEXTURE_2D, textures_.texture(cmd.texture ? cmd.texture : Texture2D::white()));
     gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(size_t{batch.first} * sizeof(uint32_t)));
+}
+
+void GlRenderer::drawMaterialBatch(const Batch& batch) {
+    const DrawCommand& cmd = *batch.command;
+    const ShaderProgram& program = shaders_.find(cmd.material->shaderName());
+    if (!program.state.draws) return;
+    gl_.UseProgram(program.id);
+    gl_.UniformMatrix4fv(program.transform, 1, GL_FALSE, &uiTransform_.m[0][0]);
+    scene_.useMaterial(program, *cmd.material);
+    // The graphic's own texture is the main one, sampled as every UI texture is.
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, textures_.texture(cmd.texture ? cmd.texture : Texture2D::white()));
+    gl_.BindSampler(0, textures_.sampler(TextureWrapMode::Clamp, FilterMode::Bilinear, false));
+    const bool added = program.state.blend == BlendMode::Additive;
+    if (added) gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(size_t{batch.first} * sizeof(uint32_t)));
+    if (added) gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.UseProgram(uiProgram_);
 }
 
 void GlRenderer::drawCanvas(const PlacedCanvas& canvas, const Matrix4x4& viewProjection) {

@@ -4,8 +4,9 @@
 // enabled cameras (SceneRenderer), when there is a camera, with the UI's draw list over it; the
 // list's canvases placed in the scene are drawn by the cameras instead, depth-tested, unclipped.
 // Textured, vertex-coloured triangles are drawn with the "UI/Default" shader, blended over what is there
-// by source alpha, sampled bilinearly and clamped at the edges, each clipped command through a
-// scissor rectangle covering the pixels whose centres are inside its clip. Textures are
+// by source alpha (a command with a material of its own: with the material's shader and
+// properties, added when the shader adds), sampled bilinearly and clamped at the edges, each
+// clipped command through a scissor rectangle covering the pixels whose centres are inside its clip. Textures are
 // uploaded the first time they are drawn and again when their version changes (DeviceTextures).
 #include "engine/render/DeviceTextures.h"
 #include "engine/render/DrawList.h"
@@ -53,6 +54,8 @@ private:
     // The UI's program, vertices and blending, with `transform` from the vertices to clip space.
     void useUiProgram(const Matrix4x4& transform);
     void drawUiBatch(const Batch& batch);
+    // A batch whose command has a material: its program for the one draw, then the UI's again.
+    void drawMaterialBatch(const Batch& batch);
 
     const GlFunctions& gl_;
     ShaderLibrary shaders_;
@@ -64,6 +67,8 @@ private:
     std::vector<uint32_t> indices_;
     std::vector<Batch> batches_;
     std::vector<uint8_t> rows_;
+    Matrix4x4 uiTransform_;  // of the UI drawing now
+    GLuint uiProgram_ = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/QualitySettings.h"
+#include "engine/base/Screen.h"
 #include "engine/render/SdlLibrary.h"
 
 #include <fmt/format.h>
@@ -85,6 +86,7 @@ void GlWindow::draw(const DrawList& list) {
 
 void GlWindow::present() {
     applySwapInterval();
+    applyFullScreen();
     sdl_->GL_SwapWindow(window_);
 }
 
@@ -98,6 +100,15 @@ void GlWindow::applySwapInterval() {
                   sdl_->GetError());
         sdl_->GL_SetSwapInterval(1);
     }
+}
+
+void GlWindow::applyFullScreen() {
+    const bool wanted = Screen::fullScreen();
+    if (wanted == fullScreen_) return;
+    fullScreen_ = wanted;
+    // The desktop's own mode: no change of display mode, the window just covers the display.
+    if (sdl_->SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log::warn("cannot {} full screen: {}", wanted ? "enter" : "leave", sdl_->GetError());
 }
 
 bool GlWindow::capture(const DrawList& list, std::vector<uint8_t>& pixels) {

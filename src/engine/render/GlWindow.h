@@ -33,7 +33,7 @@ public:
     // Draws into the back buffer at the window's current drawable size.
     void draw(const DrawList& list) override;
     // Shows the last drawn frame; separate so that nothing is shown before a frame is complete.
-    // A changed QualitySettings vSyncCount takes effect here.
+    // A changed QualitySettings vSyncCount and a changed Screen fullScreen take effect here.
     void present();
     // Draws `list` again off-screen at the window's size and reads it (rows top first, RGBA),
     // leaving what the window shows as it is; false after a logged failure.
@@ -51,6 +51,7 @@ public:
 private:
     explicit GlWindow(const SdlLibrary& sdl);
     void applySwapInterval();
+    void applyFullScreen();
 
     const SdlLibrary* sdl_;
     SDL_Window* window_ = nullptr;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     int width_ = 0, height_ = 0;
     int swapInterval_ = -1;  // the interval last given to the context; none yet
+    bool fullScreen_ = false;  // what the window was last set to
     std::string description_;
 };
 

@@ -53,6 +53,7 @@ bool Mesh::setVertices(std::vector<Vector3> positions, std::string* error) {
         uv2_.clear();
         colors_.clear();
         boneWeights_.clear();
+        blendShapes_.clear();
         subMeshes_.clear();
     }
     positions_ = std::move(positions);
@@ -72,6 +73,33 @@ bool Mesh::setBoneWeights(std::vector<BoneWeight> v, std::string* e) {
 
 void Mesh::setBindposes(std::vector<Matrix4x4> poses) {
     bindposes_ = std::move(poses);
+    ++version_;
+}
+
+int Mesh::blendShapeIndex(std::string_view name) const {
+    for (size_t i = 0; i < blendShapes_.size(); ++i)
+        if (blendShapes_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool Mesh::addBlendShape(BlendShape shape, std::string* error) {
+    if (shape.deltaVertices.size() != positions_.size() ||
+        (!shape.deltaNormals.empty() && shape.deltaNormals.size() != positions_.size())) {
+        setError(error, fmt::format("mesh {}: blend shape \"{}\" moves {} vertices and {} normals of {} vertices", name(),
+                                    shape.name, shape.deltaVertices.size(), shape.deltaNormals.size(), positions_.size()));
+        return false;
+    }
+    if (blendShapeIndex(shape.name) >= 0) {
+        setError(error, fmt::format("mesh {}: a second blend shape named \"{}\"", name(), shape.name));
+        return false;
+    }
+    blendShapes_.push_back(std::move(shape));
+    ++version_;
+    return true;
+}
+
+void Mesh::clearBlendShapes() {
+    blendShapes_.clear();
     ++version_;
 }
 
@@ -128,6 +156,7 @@ std::shared_ptr<Mesh> Mesh::clone() const {
     copy->colors_ = colors_;
     copy->boneWeights_ = boneWeights_;
     copy->bindposes_ = bindposes_;
+    copy->blendShapes_ = blendShapes_;
     copy->subMeshes_ = subMeshes_;
     copy->bounds_ = bounds_;
     return copy;
@@ -142,6 +171,7 @@ void Mesh::clear() {
     colors_.clear();
     boneWeights_.clear();
     bindposes_.clear();
+    blendShapes_.clear();
     subMeshes_.clear();
     bounds_ = {};
     ++version_;

@@ -1,13 +1,13 @@
 #pragma once
 // Geometry that renderers draw: vertex streams (positions, and optionally normals, texture
-// coordinates, a second set for lightmaps, colours, bone weights) and one index list per
-// sub-mesh, each drawn with the renderer's material of the same index. Meshes are made in code
+// coordinates, a second set for lightmaps, colours, bone weights), blend shapes, and one index
+// list per sub-mesh, each drawn with the renderer's material of the same index. Meshes are made in code
 // (scripts, the primitive shapes, the particle and trail builders) or read from model files;
 // renderers keep their own copies on the device and watch version() to know when to re-upload.
 //
 // The setters check what they are given: an index list whose indices point past the vertices,
 // or whose length does not fit its topology, is refused with an error text and changes nothing;
-// a stream of another length than the positions is refused the same way.
+// a stream (or a blend shape) of another length than the positions is refused the same way.
 #include "engine/base/Math.h"
 #include "engine/scene/Object.h"
 
@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -26,6 +27,14 @@ enum class MeshTopology { Triangles, Lines, LineStrip, Points };
 struct BoneWeight {
     std::array<uint16_t, 4> bones{};
     std::array<float, 4> weights{};
+};
+
+// A blend shape (morph target): how far each vertex, and its normal, moves at the shape's full
+// weight (1). Renderers add every shape's offsets times its weight before skinning.
+struct BlendShape {
+    std::string name;
+    std::vector<Vector3> deltaVertices;
+    std::vector<Vector3> deltaNormals;  // empty: the shape leaves normals as they are
 };
 
 class Mesh : public Object {
@@ -45,9 +54,13 @@ public:
     const std::vector<BoneWeight>& boneWeights() const { return boneWeights_; }
     // The bind poses of a skinned mesh: for each bone, the inverse of its matrix when bound.
     const std::vector<Matrix4x4>& bindposes() const { return bindposes_; }
+    const std::vector<BlendShape>& blendShapes() const { return blendShapes_; }
+    int blendShapeCount() const { return static_cast<int>(blendShapes_.size()); }
+    // The index of the first shape of that name; -1 when there is none.
+    int blendShapeIndex(std::string_view name) const;
 
-    // Replacing the positions with a list of another length drops every other stream and the
-    // sub-meshes (they no longer fit); the same length keeps them. False with `error` set when
+    // Replacing the positions with a list of another length drops every other stream, the
+    // blend shapes and the sub-meshes (they no longer fit); the same length keeps them. False with `error` set when
     // the list is beyond kMaxVertices.
     bool setVertices(std::vector<Vector3> positions, std::string* error = nullptr);
     // Empty lists remove a stream; otherwise each must match vertexCount().
@@ -58,6 +71,10 @@ public:
     bool setColors(std::vector<Color32> colors, std::string* error = nullptr);
     bool setBoneWeights(std::vector<BoneWeight> weights, std::string* error = nullptr);
     void setBindposes(std::vector<Matrix4x4> poses);
+    // Adds a shape after the others. Its offsets must match vertexCount() (normals may be left
+    // empty) and its name must not be taken; false with `error` set otherwise.
+    bool addBlendShape(BlendShape shape, std::string* error = nullptr);
+    void clearBlendShapes();
 
     int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
     // Grows with empty sub-meshes or drops the last ones.
@@ -110,6 +127,7 @@ private:
     std::vector<Color32> colors_;
     std::vector<BoneWeight> boneWeights_;
     std::vector<Matrix4x4> bindposes_;
+    std::vector<BlendShape> blendShapes_;
     std::vector<SubMesh> subMeshes_;
     Bounds bounds_;
     uint64_t version_ = 1;

@@ -120,7 +120,8 @@ void registerRenderTypes() {
     auto skinned = r.add<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     skinned.field("mesh", &SkinnedMeshRenderer::meshName, &SkinnedMeshRenderer::setMeshName)
         .field("bones", &SkinnedMeshRenderer::bonePaths, &SkinnedMeshRenderer::setBonePaths)
-        .ref("rootBone", &SkinnedMeshRenderer::rootBone);
+        .ref("rootBone", &SkinnedMeshRenderer::rootBone)
+        .field("blendShapeWeights", &SkinnedMeshRenderer::blendShapeWeights, &SkinnedMeshRenderer::setBlendShapeWeights);
     rendererFields(skinned);
     registerRenderers2d(r);
 }

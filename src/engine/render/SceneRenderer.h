@@ -79,6 +79,11 @@ public:
     // Draw calls issued by the last render() (batches), for tests and benchmarks.
     int drawCalls() const { return drawCalls_; }
 
+    // Feeds every property uniform of `p` (in use now) from `material`, or its default where the
+    // material lacks it; textures on units from 0 ("_MainTex") up. The UI draws graphics that
+    // have materials of their own through it too.
+    void useMaterial(const ShaderProgram& p, Material& material);
+
 private:
     struct LightSet {
         int count = 0;
@@ -140,7 +145,6 @@ private:
     void drawBatches(const Matrix4x4& view, const Matrix4x4& projection);
     void useCameraUniforms(const ShaderProgram& p, const Matrix4x4& view, const Matrix4x4& projection,
                            const Matrix4x4& viewProjection);
-    void useMaterial(const ShaderProgram& p, Material& material);
     void useLights(const ShaderProgram& p, const LightSet& lights);
     void useLightmap(const ShaderProgram& p, int lightmapIndex);
     void useState(const ShaderState& state);

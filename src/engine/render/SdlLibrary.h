@@ -13,8 +13,8 @@ namespace engine {
 #define QM_SDL_FUNCTIONS(X)                                                                          \
     X(GetError) X(InitSubSystem) X(QuitSubSystem) X(CreateWindow) X(DestroyWindow)                   \
     X(GL_SetAttribute) X(GL_CreateContext) X(GL_DeleteContext) X(GL_MakeCurrent) X(GL_SwapWindow)    \
-    X(GL_GetProcAddress) X(GL_GetDrawableSize) X(GL_SetSwapInterval)                                 \
-    X(StartTextInput) X(PollEvent) X(WaitEventTimeout)                                               \
+    X(GL_GetProcAddress) X(GL_GetDrawableSize) X(GL_SetSwapInterval) X(SetWindowFullscreen)          \
+    X(StartTextInput) X(PollEvent) X(WaitEventTimeout) X(GetClipboardText) X(SetClipboardText) X(free) \
     X(IsScreenSaverEnabled) X(EnableScreenSaver) X(DisableScreenSaver)                              \
     X(OpenAudioDevice) X(CloseAudioDevice) X(PauseAudioDevice)
 // clang-format on

@@ -4,6 +4,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -85,6 +86,55 @@ void SkinnedMeshRenderer::rebuildTarget() {
     builtVersion_ = from.version();
 }
 
+float SkinnedMeshRenderer::blendShapeWeight(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < blendWeights_.size() && index < blendShapeCount()
+               ? blendWeights_[static_cast<size_t>(index)]
+               : 0.0f;
+}
+
+bool SkinnedMeshRenderer::setBlendShapeWeight(int index, float weight) {
+    if (index < 0 || index >= blendShapeCount()) return false;
+    if (static_cast<size_t>(index) >= blendWeights_.size()) blendWeights_.resize(static_cast<size_t>(index) + 1, 0.0f);
+    if (blendWeights_[static_cast<size_t>(index)] == weight) return true;
+    blendWeights_[static_cast<size_t>(index)] = weight;
+    skinValid_ = false;
+    return true;
+}
+
+void SkinnedMeshRenderer::setBlendShapeWeights(std::vector<float> weights) {
+    blendWeights_ = std::move(weights);
+    skinValid_ = false;
+}
+
+int SkinnedMeshRenderer::animatedChannel(std::string_view name) const {
+    constexpr std::string_view prefix = "blendShape.";
+    if (!sharedMesh_ || name.substr(0, prefix.size()) != prefix) return -1;
+    return sharedMesh_->blendShapeIndex(name.substr(prefix.size()));
+}
+
+void SkinnedMeshRenderer::blendShapesInto(const Mesh& mesh, const std::vector<Vector3>*& positions,
+                                          const std::vector<Vector3>*& normals) {
+    positions = &mesh.vertices();
+    normals = &mesh.normals();
+    const auto& shapes = mesh.blendShapes();
+    size_t active = std::min(shapes.size(), blendWeights_.size());
+    bool any = false;
+    for (size_t s = 0; s < active && !any; ++s) any = blendWeights_[s] != 0;
+    if (!any) return;
+    blendedPositions_.assign(positions->begin(), positions->end());
+    blendedNormals_.assign(normals->begin(), normals->end());
+    for (size_t s = 0; s < active; ++s) {
+        float w = blendWeights_[s];
+        if (w == 0) continue;
+        const BlendShape& shape = shapes[s];
+        for (size_t v = 0; v < blendedPositions_.size(); ++v) blendedPositions_[v] += shape.deltaVertices[v] * w;
+        if (!shape.deltaNormals.empty())
+            for (size_t v = 0; v < blendedNormals_.size(); ++v) blendedNormals_[v] += shape.deltaNormals[v] * w;
+    }
+    positions = &blendedPositions_;
+    normals = &blendedNormals_;
+}
+
 void SkinnedMeshRenderer::updateSkin() {
     if (!sharedMesh_) return;
     resolveBonePaths();
@@ -96,38 +146,46 @@ void SkinnedMeshRenderer::updateSkin() {
     }
     const auto& weights = mesh.boneWeights();
     const auto& bindposes = mesh.bindposes();
-    if (weights.empty()) return;
+    if (weights.empty() && mesh.blendShapeCount() == 0) return;
 
-    // Bone space to the renderer's object space, per bone.
-    Matrix4x4 worldToLocal = transform()->localToWorldMatrix().inverse();
-    nextMatrices_.resize(bindposes.size());
-    for (size_t b = 0; b < bindposes.size(); ++b) {
-        Transform* bone = b < bones_.size() ? bones_[b].get() : nullptr;
-        nextMatrices_[b] = bone ? worldToLocal * bone->localToWorldMatrix() * bindposes[b] : Matrix4x4{};
-    }
-    if (skinValid_ && nextMatrices_.size() == skinMatrices_.size() &&
-        std::memcmp(nextMatrices_.data(), skinMatrices_.data(), nextMatrices_.size() * sizeof(Matrix4x4)) == 0)
+    if (!weights.empty()) {
+        // Bone space to the renderer's object space, per bone.
+        Matrix4x4 worldToLocal = transform()->localToWorldMatrix().inverse();
+        nextMatrices_.resize(bindposes.size());
+        for (size_t b = 0; b < bindposes.size(); ++b) {
+            Transform* bone = b < bones_.size() ? bones_[b].get() : nullptr;
+            nextMatrices_[b] = bone ? worldToLocal * bone->localToWorldMatrix() * bindposes[b] : Matrix4x4{};
+        }
+        if (skinValid_ && nextMatrices_.size() == skinMatrices_.size() &&
+            std::memcmp(nextMatrices_.data(), skinMatrices_.data(), nextMatrices_.size() * sizeof(Matrix4x4)) == 0)
+            return;
+        std::swap(skinMatrices_, nextMatrices_);
+    } else if (skinValid_) {
         return;
-    std::swap(skinMatrices_, nextMatrices_);
+    }
 
-    const auto& positions = mesh.vertices();
-    const auto& normals = mesh.normals();
+    const std::vector<Vector3>* sourcePositions;
+    const std::vector<Vector3>* sourceNormals;
+    blendShapesInto(mesh, sourcePositions, sourceNormals);
+    const auto& positions = *sourcePositions;
+    const auto& normals = *sourceNormals;
     auto& outPositions = skinned_->mutableVertices();
     auto& outNormals = skinned_->mutableNormals();
     Bounds box;
     for (size_t v = 0; v < positions.size(); ++v) {
         Vector3 p{}, n{};
         float total = 0;
-        for (int k = 0; k < 4; ++k) {
-            float w = weights[v].weights[k];
-            if (w <= 0) continue;
-            size_t b = weights[v].bones[k];
-            // A bone index without a bind pose holds the vertex where it is.
-            const Matrix4x4& m = b < skinMatrices_.size() ? skinMatrices_[b] : Matrix4x4{};
-            p += m.multiplyPoint(positions[v]) * w;
-            if (!normals.empty()) n += m.multiplyVector(normals[v]) * w;
-            total += w;
-        }
+        if (!weights.empty())
+            for (int k = 0; k < 4; ++k) {
+                float w = weights[v].weights[k];
+                if (w <= 0) continue;
+                size_t b = weights[v].bones[k];
+                // A bone index without a bind pose holds the vertex where it is.
+                const Matrix4x4& m = b < skinMatrices_.size() ? skinMatrices_[b] : Matrix4x4{};
+                p += m.multiplyPoint(positions[v]) * w;
+                if (!normals.empty()) n += m.multiplyVector(normals[v]) * w;
+                total += w;
+            }
         if (total <= 0) {
             p = positions[v];
             if (!normals.empty()) n = normals[v];

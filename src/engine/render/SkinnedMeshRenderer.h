@@ -12,6 +12,12 @@
 // Positions and normals are skinned into the renderer's object space and drawn with its
 // transform. A bone that is missing (beyond the list, or destroyed) holds its vertices in the
 // bind pose. A mesh without bone weights is drawn as it is.
+//
+// Blend shapes of the mesh are added first, each by its weight on this renderer (0 to 1 is the
+// shape's own range; other weights extrapolate), and the bones then move the result; a mesh
+// with blend shapes and no bones is only blended. Clips animate the weights as the channels
+// "blendShape.NAME".
+#include "engine/anim/AnimatedChannels.h"
 #include "engine/base/Math.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
@@ -20,11 +26,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
-class SkinnedMeshRenderer : public Renderer {
+class SkinnedMeshRenderer : public Renderer, public AnimatedChannels {
     QM_COMPONENT(SkinnedMeshRenderer)
 public:
     SkinnedMeshRenderer();
@@ -54,6 +61,19 @@ public:
     const std::optional<Bounds>& localBounds() const { return localBounds_; }
     void setLocalBounds(std::optional<Bounds> bounds) { localBounds_ = bounds; }
 
+    // The weights of the shared mesh's blend shapes, by index. A weight that was never set is 0;
+    // an index outside the mesh's shapes is refused (false) and reads 0.
+    int blendShapeCount() const { return sharedMesh_ ? sharedMesh_->blendShapeCount() : 0; }
+    float blendShapeWeight(int index) const;
+    bool setBlendShapeWeight(int index, float weight);
+    // All weights at once (templates): as many as were set, the shapes past them at 0.
+    const std::vector<float>& blendShapeWeights() const { return blendWeights_; }
+    void setBlendShapeWeights(std::vector<float> weights);
+
+    int animatedChannel(std::string_view name) const override;
+    float animatedChannelValue(int channel) const override { return blendShapeWeight(channel); }
+    void setAnimatedChannelValue(int channel, float value) override { setBlendShapeWeight(channel, value); }
+
     Bounds bounds() const override;
     void render(RenderSink& sink, const RenderView& view) override;
 
@@ -72,6 +92,9 @@ private:
     void rebuildTarget();
     // Looks up bones set by path, once the root bone is there.
     void resolveBonePaths();
+    // The positions and normals the bones start from: the shared mesh's own, or with its blend
+    // shapes added into blendedPositions_ and blendedNormals_ when any weight is set.
+    void blendShapesInto(const Mesh& mesh, const std::vector<Vector3>*& positions, const std::vector<Vector3>*& normals);
 
     std::shared_ptr<Mesh> sharedMesh_;
     std::string meshName_;
@@ -86,6 +109,8 @@ private:
     // skinning a pose that did not change.
     std::vector<Matrix4x4> skinMatrices_, nextMatrices_;
     bool skinValid_ = false;
+    std::vector<float> blendWeights_;
+    std::vector<Vector3> blendedPositions_, blendedNormals_;
 };
 
 }  // namespace engine

@@ -6,10 +6,11 @@
 //     ComponentRegistry::instance().add<Mover>("Mover")
 //         .field("speed", &Mover::speed)
 //         .field("label", &Mover::label, &Mover::setLabel)     // getter and setter
-//         .ref("target", &Mover::target);                       // ObjectRef<GameObject or component>
+//         .ref("target", &Mover::target)                        // ObjectRef<GameObject or component>
+//         .refList("waypoints", &Mover::waypoints);              // std::vector of such references
 //
 // Field types: bool, int, float, double, std::string, Vector2/3/4, Color, Quaternion, Rect,
-// enums (as int), and std::vector of those. Adding a name again replaces its entry (and makes
+// enums (as int), and std::vector of those or of references. Adding a name again replaces its entry (and makes
 // templates parsed before that stale).
 #include "engine/base/Math.h"
 #include "engine/scene/GameObject.h"
@@ -34,7 +35,7 @@ struct FieldValue;
 using FieldList = std::vector<FieldValue>;
 
 // A field's value outside its component. A Ref holds the referenced object (GameObject or
-// Component) or null; a List holds elements of one kind.
+// Component) or null; a List holds elements of one kind (references as Object*, null for none).
 struct FieldValue {
     using Storage = std::variant<std::monostate, bool, int, float, double, std::string, Vector2, Vector3, Vector4,
                                  Color, Quaternion, Rect, FieldList, Object*>;
@@ -53,12 +54,12 @@ struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Int;
     FieldKind elementKind = FieldKind::Int;  // for List
-    std::string refType;                     // for Ref: "GameObject" or the component's type name
+    std::string refType;                     // for Ref and lists of Ref: "GameObject" or the component's type name
     std::function<FieldValue(const Component&)> get;
     // False when the value has the wrong kind (nothing is changed then).
     std::function<bool(Component&, const FieldValue&)> set;
-    // For Ref: what a reference to `object` points at (the object itself or its first
-    // component of the field's type); null when it has none.
+    // For Ref and lists of Ref: what a reference to `object` points at (the object itself or its
+    // first component of the field's type); null when it has none.
     std::function<Object*(GameObject& object)> resolve;
 };
 
@@ -212,16 +213,8 @@ public:
     // A reference to a game object or to a component of type R.
     template <class R>
     ComponentTypeBuilder& ref(std::string name, ObjectRef<R> C::*member) {
-        static_assert(std::is_same_v<R, GameObject> || std::is_base_of_v<Component, R>);
-        FieldInfo info;
-        info.name = std::move(name);
+        FieldInfo info = refInfo<R>(std::move(name));
         info.kind = FieldKind::Ref;
-        if constexpr (std::is_same_v<R, GameObject>)
-            info.refType = "GameObject";
-        else if constexpr (requires { R::kTypeName; })
-            info.refType = std::string(R::kTypeName);
-        else
-            info.refType = "Component";
         info.get = [member](const Component& c) -> FieldValue {
             return FieldValue(static_cast<Object*>((static_cast<const C&>(c).*member).get()));
         };
@@ -237,16 +230,63 @@ public:
             static_cast<C&>(c).*member = ObjectRef<R>(target);
             return true;
         };
+        return add(std::move(info));
+    }
+
+    // A list of such references; its entries may be null.
+    template <class R>
+    ComponentTypeBuilder& refList(std::string name, std::vector<ObjectRef<R>> C::*member) {
+        FieldInfo info = refInfo<R>(std::move(name));
+        info.kind = FieldKind::List;
+        info.elementKind = FieldKind::Ref;
+        info.get = [member](const Component& c) -> FieldValue {
+            FieldList list;
+            for (const ObjectRef<R>& r : static_cast<const C&>(c).*member)
+                list.push_back(FieldValue(static_cast<Object*>(r.get())));
+            return FieldValue(std::move(list));
+        };
+        info.set = [member](Component& c, const FieldValue& v) {
+            auto* list = v.get<FieldList>();
+            if (!list) return false;
+            std::vector<ObjectRef<R>> refs;
+            for (const FieldValue& e : *list) {
+                if (std::holds_alternative<std::monostate>(e.value)) {
+                    refs.emplace_back();
+                    continue;
+                }
+                auto* object = e.get<Object*>();
+                if (!object) return false;
+                R* target = dynamic_cast<R*>(*object);
+                if (*object && !target) return false;
+                refs.emplace_back(target);
+            }
+            static_cast<C&>(c).*member = std::move(refs);
+            return true;
+        };
+        return add(std::move(info));
+    }
+
+private:
+    template <class R>
+    static FieldInfo refInfo(std::string name) {
+        static_assert(std::is_same_v<R, GameObject> || std::is_base_of_v<Component, R>);
+        FieldInfo info;
+        info.name = std::move(name);
+        if constexpr (std::is_same_v<R, GameObject>)
+            info.refType = "GameObject";
+        else if constexpr (requires { R::kTypeName; })
+            info.refType = std::string(R::kTypeName);
+        else
+            info.refType = "Component";
         info.resolve = [](GameObject& object) -> Object* {
             if constexpr (std::is_same_v<R, GameObject>)
                 return &object;
             else
                 return object.getComponent<R>();
         };
-        return add(std::move(info));
+        return info;
     }
 
-private:
     ComponentTypeBuilder& add(FieldInfo info) {
         for (auto& existing : type_.fields_)
             if (existing.name == info.name) {

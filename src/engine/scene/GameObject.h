@@ -41,10 +41,12 @@ public:
         replaceTransform(std::move(replacement));
         return raw;
     }
-    // The same with a transform made elsewhere (the component registry's factories).
+
+    // The same with a transform made by the component registry: what addComponent of a
+    // transform type does, as templates do.
     Transform* useTransform(std::shared_ptr<Transform> replacement) {
         Transform* raw = replacement.get();
-        replaceTransform(std::move(replacement));
+        if (raw) replaceTransform(std::move(replacement));
         return raw;
     }
 

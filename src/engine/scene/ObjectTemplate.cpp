@@ -174,9 +174,15 @@ public:
     void checkRefs(const Node& n, const Node& root, const std::string& path) {
         std::string here = path.empty() ? n.name : path + "/" + n.name;
         auto check = [&](const FieldSetting& s, const std::string& where) {
-            if (s.refPath && !findNode(root, *s.refPath))
-                fail("template " + here + ": " + where + "field '" + s.field->name + "': no object at path '" +
-                     *s.refPath + "'");
+            auto checkPath = [&](const std::string& path) {
+                if (!findNode(root, path))
+                    fail("template " + here + ": " + where + "field '" + s.field->name + "': no object at path '" +
+                         path + "'");
+            };
+            if (s.refPath) checkPath(*s.refPath);
+            if (s.refPaths)
+                for (const auto& path : *s.refPaths)
+                    if (path) checkPath(*path);
         };
         for (const auto& s : n.transformFields) check(s, "transform: ");
         for (const auto& c : n.components)
@@ -270,11 +276,27 @@ private:
     static FieldSetting value(const FieldInfo& info, const json& j) {
         FieldSetting s;
         s.field = &info;
+        // A reference is {"ref": path} or null.
+        auto refPath = [](const json& r) -> std::optional<std::string> {
+            if (r.is_null()) return std::nullopt;
+            const json* path = r.is_object() && r.size() == 1 ? member(r, "ref") : nullptr;
+            if (!path || !path->is_string()) fail("{\"ref\": path} or null expected, got " + typeOf(r));
+            return path->get<std::string>();
+        };
         if (info.kind == FieldKind::Ref) {
-            if (j.is_null()) return s;
-            const json* path = j.is_object() && j.size() == 1 ? member(j, "ref") : nullptr;
-            if (!path || !path->is_string()) fail("{\"ref\": path} or null expected, got " + typeOf(j));
-            s.refPath = path->get<std::string>();
+            s.refPath = refPath(j);
+            return s;
+        }
+        if (info.kind == FieldKind::List && info.elementKind == FieldKind::Ref) {
+            if (!j.is_array()) fail("array expected, got " + typeOf(j));
+            s.refPaths.emplace();
+            for (size_t i = 0; i < j.size(); ++i) {
+                try {
+                    s.refPaths->push_back(refPath(j[i]));
+                } catch (const ParseError& e) {
+                    fail("element " + std::to_string(i) + ": " + e.message);
+                }
+            }
             return s;
         }
         if (info.kind == FieldKind::List) {
@@ -337,6 +359,7 @@ struct PendingRef {
     const FieldInfo* field;
     std::string path;
     std::string owner;  // for messages
+    const std::vector<std::optional<std::string>>* paths = nullptr;  // a list of references instead
 };
 
 bool applyField(Component& component, const FieldInfo& field, const FieldValue& value, const std::string& owner) {
@@ -372,6 +395,8 @@ GameObject* ObjectTemplate::instantiate(Scene& scene, Transform* parent) const {
             for (const FieldSetting& s : fields) {
                 if (s.refPath)
                     refs.push_back({&c, s.field, *s.refPath, here});
+                else if (s.refPaths)
+                    refs.push_back({&c, s.field, {}, here, &*s.refPaths});
                 else
                     applyField(c, *s.field, s.value, here);
             }
@@ -391,14 +416,21 @@ GameObject* ObjectTemplate::instantiate(Scene& scene, Transform* parent) const {
         scene.destroyImmediate(root);
         return nullptr;
     }
-    for (const PendingRef& r : refs) {
-        Transform* at = root->transform()->find(r.path);
+    auto resolve = [&](const PendingRef& r, const std::string& path) -> Object* {
+        Transform* at = root->transform()->find(path);
         Object* target = at ? r.field->resolve(*at->gameObject()) : nullptr;
-        if (!target) {
-            log::error("template {}: field '{}': no {} at '{}'", r.owner, r.field->name, r.field->refType, r.path);
+        if (!target) log::error("template {}: field '{}': no {} at '{}'", r.owner, r.field->name, r.field->refType, path);
+        return target;
+    };
+    for (const PendingRef& r : refs) {
+        if (r.paths) {
+            // An entry that does not resolve stays null: the others keep their places.
+            FieldList list;
+            for (const auto& path : *r.paths) list.push_back(path ? FieldValue(resolve(r, *path)) : FieldValue());
+            applyField(*r.component, *r.field, FieldValue(std::move(list)), r.owner);
             continue;
         }
-        applyField(*r.component, *r.field, FieldValue(target), r.owner);
+        if (Object* target = resolve(r, r.path)) applyField(*r.component, *r.field, FieldValue(target), r.owner);
     }
     root->setActive(root_.active);
     return root;

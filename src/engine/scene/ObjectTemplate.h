@@ -46,6 +46,8 @@ private:
         const FieldInfo* field = nullptr;
         FieldValue value;
         std::optional<std::string> refPath;  // set for a reference that is not null
+        // For a list of references: each entry's path, none for a null entry.
+        std::optional<std::vector<std::optional<std::string>>> refPaths;
     };
     struct ComponentNode {
         const ComponentType* type = nullptr;

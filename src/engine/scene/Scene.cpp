@@ -325,8 +325,14 @@ void copyFields(const ComponentType& type, const Component& from, Component& to,
                 const std::map<const Object*, Object*>& copies) {
     for (const FieldInfo& field : type.fields()) {
         FieldValue value = field.get(from);
-        if (auto* target = value.get<Object*>())
-            if (auto it = copies.find(*target); it != copies.end()) value = FieldValue(it->second);
+        auto remap = [&](FieldValue& v) {
+            if (auto* target = v.get<Object*>())
+                if (auto it = copies.find(*target); it != copies.end()) v = FieldValue(it->second);
+        };
+        remap(value);
+        if (field.kind == FieldKind::List && field.elementKind == FieldKind::Ref)
+            if (auto* list = std::get_if<FieldList>(&value.value))
+                for (FieldValue& element : *list) remap(element);
         if (!field.set(to, value))
             log::error("instantiate: field '{}' of {} could not be copied", field.name, type.name());
     }

@@ -41,7 +41,8 @@ void writeIndices(const VertexHelper& mesh, uint32_t base, uint32_t* out) {
 void addRun(std::vector<DrawCommand>& commands, const DrawCommand& run) {
     if (!commands.empty()) {
         DrawCommand& last = commands.back();
-        if (last.texture == run.texture && last.clipped == run.clipped && (!run.clipped || last.clip == run.clip) &&
+        if (last.texture == run.texture && last.material == run.material && last.clipped == run.clipped &&
+            (!run.clipped || last.clip == run.clip) &&
             last.firstIndex + last.indexCount == run.firstIndex) {
             last.indexCount += run.indexCount;
             return;
@@ -87,9 +88,11 @@ void CanvasBatcher::batch(const Canvas& canvas, Batch& b) {
         writeIndices(mesh, span.firstVertex, &list.indices[span.firstIndex]);
         std::shared_ptr<Texture2D> texture = e.graphic->mainTexture();
         span.texture = texture.get();
+        span.material = e.graphic->material().get();
         span.clipped = e.clipped;
         span.clip = e.clip;
-        addRun(list.commands, {std::move(texture), span.firstIndex, span.indexCount, e.clipped, e.clip});
+        addRun(list.commands,
+               {std::move(texture), span.firstIndex, span.indexCount, e.clipped, e.clip, e.graphic->material()});
     }
     b.layoutStamp = canvas.layoutStamp();
     b.contentStamp = canvas.contentStamp();
@@ -110,7 +113,8 @@ bool CanvasBatcher::patch(const Canvas& canvas, Batch& b) {
         const VertexHelper& mesh = e.graphic->mesh();
         if (static_cast<uint32_t>(mesh.currentVertCount()) != span.vertexCount ||
             static_cast<uint32_t>(mesh.currentIndexCount()) != span.indexCount || e.clipped != span.clipped ||
-            (e.clipped && e.clip != span.clip) || e.graphic->mainTexture().get() != span.texture)
+            (e.clipped && e.clip != span.clip) || e.graphic->mainTexture().get() != span.texture ||
+            e.graphic->material().get() != span.material)
             return false;
         writeVertices(e, tint, &b.list.vertices[span.firstVertex]);
         writeIndices(mesh, span.firstVertex, &b.list.indices[span.firstIndex]);

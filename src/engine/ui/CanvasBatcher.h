@@ -1,8 +1,9 @@
 #pragma once
 // Turns the meshes of the root canvases into one draw list, in drawing order: each graphic's
 // mesh moved to screen space, its colour multiplied by its tint and the alpha of the canvas
-// groups above it, and runs of the same texture and clip merged into one command. Attached to
-// a drawer, it does this at every frame's Draw stage; the UI's screen size follows the drawer.
+// groups above it, and runs of the same texture, material and clip merged into one command.
+// Attached to a drawer, it does this at every frame's Draw stage; the UI's screen size follows
+// the drawer.
 //
 // Each root canvas keeps its own batch. A canvas that walked its whole hierarchy again is
 // batched anew; one whose graphics only moved or changed their meshes, colours, tints or alpha
@@ -43,6 +44,7 @@ private:
     struct Span {
         uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
         const Texture2D* texture = nullptr;  // kept alive by the batch's commands
+        const Material* material = nullptr;   // likewise
         bool clipped = false;
         Rect clip;  // commands are cut where the clip changes
     };

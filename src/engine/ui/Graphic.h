@@ -8,8 +8,10 @@
 // Mesh modifiers on the same object (outline, shadow) rework the mesh after onPopulateMesh.
 #include "engine/base/Math.h"
 #include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/VertexHelper.h"
 
@@ -103,5 +105,17 @@ protected:
     void onDisable() override { markGraphicDirty(); }
     unsigned frameHooks() const override { return 0; }
 };
+
+// Registers the fields every graphic type has: "color", "raycastTarget" and "material" (by name,
+// looked up as renderers' materials are: in the bundle a template comes from).
+template <class C>
+void graphicFields(ComponentTypeBuilder<C>& b) {
+    b.field("color", static_cast<Color (C::*)() const>(&Graphic::color), static_cast<void (C::*)(Color)>(&Graphic::setColor))
+        .field("raycastTarget", static_cast<bool (C::*)() const>(&Graphic::raycastTarget),
+               static_cast<void (C::*)(bool)>(&Graphic::setRaycastTarget))
+        .template field<std::string>(
+            "material", [](const C& g) { return g.material() ? g.material()->name() : std::string(); },
+            [](C& g, std::string name) { g.setMaterial(name.empty() ? nullptr : Renderer::materialLoader()(name)); });
+}
 
 }  // namespace engine

@@ -65,4 +65,12 @@ private:
 // uMax, vMax); the corners go bottom-left, top-left, top-right, bottom-right.
 void addRectQuad(VertexHelper& vh, Rect r, Color32 c, Vector4 uv);
 
+// Registers the fields of an image type: the graphic's and "sprite" (by name, see spriteLoader()).
+template <class C>
+void imageFields(ComponentTypeBuilder<C>& b) {
+    graphicFields(b);
+    b.field("sprite", static_cast<const std::string& (C::*)() const>(&Image::spriteName),
+            static_cast<void (C::*)(std::string)>(&Image::setSpriteName));
+}
+
 }  // namespace engine

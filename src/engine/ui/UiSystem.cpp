@@ -84,6 +84,7 @@ bool UiSystem::layout(Canvas& canvas) {
 }
 
 void UiSystem::rebuild() {
+    canvasUpdates_.runLayoutPhases();
     sortRoots();
     for (Canvas* canvas : roots_) {
         // A canvas in the world keeps the placement and size its own transform gives it.
@@ -100,6 +101,12 @@ void UiSystem::rebuild() {
         canvas->collect();
         // Layout moves rectangles: collect again to draw and hit-test where things now are.
         if (layout(*canvas)) canvas->collect();
+    }
+    canvasUpdates_.finishLayout();
+    // What the later phases changed is collected before the meshes are built.
+    const bool phasesRan = canvasUpdates_.runGraphicPhases();
+    for (Canvas* canvas : roots_) {
+        if (phasesRan) canvas->collect();
         canvas->updateMeshes();
     }
 }

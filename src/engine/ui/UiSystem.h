@@ -1,10 +1,11 @@
 #pragma once
 // The UI of one engine: the screen size, the enabled canvases, and the frame work plugged into
 // the engine's stages: the event system at Input, and at UiRebuild the canvas scalers, layout and
-// the meshes of dirty graphics. Canvases register with the current UI system when enabled, so
+// the meshes of dirty graphics, with the phases of the canvas update registry around them. Canvases register with the current UI system when enabled, so
 // make the UI system before the screens, and let it go before its engine. One per engine; the
 // most recent one is current().
 #include "engine/base/Math.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ public:
 
     InputState& input() { return events_.input(); }
     EventSystem& events() { return events_; }
+    CanvasUpdateRegistry& canvasUpdates() { return canvasUpdates_; }
 
     // Root canvases in drawing order (ascending sorting order, then order of enabling), as of
     // the last rebuild.
@@ -58,6 +60,7 @@ private:
     Vector2 screenSize_{800, 600};
     std::vector<Canvas*> canvases_;  // every enabled canvas, in order of enabling
     std::vector<Canvas*> roots_;
+    CanvasUpdateRegistry canvasUpdates_;
     EventSystem events_;
     int inputHandler_ = 0, rebuildHandler_ = 0;
 };

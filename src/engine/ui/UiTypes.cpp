@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroups.h"
@@ -28,12 +29,6 @@ auto setter(void (B::*s)(V)) {
 }
 
 template <class C>
-void graphicFields(ComponentTypeBuilder<C>& b) {
-    b.field("color", getter<C>(&Graphic::color), setter<C>(&Graphic::setColor))
-        .field("raycastTarget", getter<C>(&Graphic::raycastTarget), setter<C>(&Graphic::setRaycastTarget));
-}
-
-template <class C>
 void selectableFields(ComponentTypeBuilder<C>& b) {
     b.field("interactable", getter<C>(&Selectable::interactable), setter<C>(&Selectable::setInteractable))
         .field("transition", static_cast<Selectable::Transition C::*>(&Selectable::transition))
@@ -46,6 +41,26 @@ void shadowFields(ComponentTypeBuilder<C>&& b) {
         .field("effectDistance", getter<C>(&Shadow::effectDistance), setter<C>(&Shadow::setEffectDistance))
         .field("useGraphicAlpha", getter<C>(&Shadow::useGraphicAlpha),
                setter<C>(&Shadow::setUseGraphicAlpha));
+}
+
+// The fields the layout groups share, named as in templates.
+template <class C>
+void layoutGroupFields(ComponentTypeBuilder<C>& b) {
+    b.template field<int>("paddingLeft", &C::paddingLeft)
+        .template field<int>("paddingRight", &C::paddingRight)
+        .template field<int>("paddingTop", &C::paddingTop)
+        .template field<int>("paddingBottom", &C::paddingBottom)
+        .template field<TextAnchor>("childAlignment", &C::childAlignment);
+}
+
+template <class C>
+void linearGroupFields(ComponentTypeBuilder<C>&& b) {
+    layoutGroupFields(b);
+    b.template field<float>("spacing", &C::spacing)
+        .template field<bool>("childControlWidth", &C::childControlWidth)
+        .template field<bool>("childControlHeight", &C::childControlHeight)
+        .template field<bool>("childForceExpandWidth", &C::childForceExpandWidth)
+        .template field<bool>("childForceExpandHeight", &C::childForceExpandHeight);
 }
 
 }  // namespace
@@ -80,8 +95,7 @@ void registerUiTypes() {
     r.add<RectMask2D>("RectMask2D");
 
     auto image = r.add<Image>("Image");
-    graphicFields(image);
-    image.field("sprite", &Image::spriteName, &Image::setSpriteName);
+    imageFields(image);
     auto raw = r.add<RawImage>("RawImage");
     graphicFields(raw);
     raw.field("uvRect", &RawImage::uvRect, &RawImage::setUvRect);
@@ -98,17 +112,15 @@ void registerUiTypes() {
         .field("fontStyle", &Text::fontStyle, &Text::setFontStyle);
     shadowFields(r.add<Shadow>("Shadow"));
     shadowFields(r.add<Outline>("Outline"));
-    r.add<HorizontalLayoutGroup>("HorizontalLayoutGroup")
-        .field("paddingLeft", &HorizontalLayoutGroup::paddingLeft)
-        .field("paddingRight", &HorizontalLayoutGroup::paddingRight)
-        .field("paddingTop", &HorizontalLayoutGroup::paddingTop)
-        .field("paddingBottom", &HorizontalLayoutGroup::paddingBottom)
-        .field("spacing", &HorizontalLayoutGroup::spacing)
-        .field("childAlignment", &HorizontalLayoutGroup::childAlignment)
-        .field("childControlWidth", &HorizontalLayoutGroup::childControlWidth)
-        .field("childControlHeight", &HorizontalLayoutGroup::childControlHeight)
-        .field("childForceExpandWidth", &HorizontalLayoutGroup::childForceExpandWidth)
-        .field("childForceExpandHeight", &HorizontalLayoutGroup::childForceExpandHeight);
+    linearGroupFields(r.add<HorizontalLayoutGroup>("HorizontalLayoutGroup"));
+    linearGroupFields(r.add<VerticalLayoutGroup>("VerticalLayoutGroup"));
+    auto grid = r.add<GridLayoutGroup>("GridLayoutGroup");
+    layoutGroupFields(grid);
+    grid.field("cellSize", &GridLayoutGroup::cellSize)
+        .field("spacing", &GridLayoutGroup::spacing)
+        .field("startAxis", &GridLayoutGroup::startAxis)
+        .field("constraint", &GridLayoutGroup::constraint)
+        .field("constraintCount", &GridLayoutGroup::constraintCount);
     r.add<ContentSizeFitter>("ContentSizeFitter")
         .field("horizontalFit", &ContentSizeFitter::horizontalFit)
         .field("verticalFit", &ContentSizeFitter::verticalFit);
@@ -135,8 +147,15 @@ void registerUiTypes() {
     input.field("text", &InputField::text, &InputField::setTextWithoutNotify)
         .field("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit)
         .field("contentType", &InputField::contentType, &InputField::setContentType)
+        .field("lineType", &InputField::lineType, &InputField::setLineType)
+        .field("caretBlinkRate", &InputField::caretBlinkRate)
+        .field("caretWidth", &InputField::caretWidth)
+        .field("caretColor", &InputField::caretColor)
+        .field("selectionColor", &InputField::selectionColor)
         .ref("textComponent", &InputField::textComponent)
         .ref("placeholder", &InputField::placeholder);
+    // Its field is left out: a copy's caret waits for the copied input field to take it.
+    r.add<InputFieldCaret>("InputFieldCaret");
     auto dropdown = r.add<Dropdown>("Dropdown");
     selectableFields(dropdown);
     dropdown.field("value", &Dropdown::value, &Dropdown::setValueWithoutNotify)

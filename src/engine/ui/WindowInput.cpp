@@ -12,7 +12,7 @@ WindowEvents::Sink windowInputFor(UiSystem& ui) {
     sink.left = [&ui] { ui.input().pointerLeft(); };
     sink.scrolled = [&ui](float dx, float dy) { ui.input().scrolled({dx, dy}); };
     sink.typed = [&ui](const char* text) { ui.input().typed(text); };
-    sink.key = [&ui](Key key) { ui.input().keyPressed(key); };
+    sink.key = [&ui](Key key, unsigned modifiers) { ui.input().keyPressed(key, modifiers); };
     sink.resized = [&ui](int w, int h) { ui.setScreenSize({static_cast<float>(w), static_cast<float>(h)}); };
     return sink;
 }

@@ -48,7 +48,7 @@ TEST(AnimationAssets, TemplateFieldsFindControllersAndClipsByName) {
     auto walk = std::make_shared<AnimationClip>("Walk");
     walk->addCurve("", AnimatedProperty::PositionX, AnimationCurve::constant(3));
     auto controller = std::make_shared<AnimatorController>("Hero");
-    controller->layers.emplace_back().states.push_back(AnimatorState{"Walk", stringToHash("Walk"), "Walk", nullptr, 1, {}});
+    controller->layers.emplace_back().states.push_back(AnimatorState{"Walk", stringToHash("Walk"), "Walk", nullptr, 1, {}, {}});
     auto savedClips = AnimationAssets::clipFinder();
     auto savedControllers = AnimationAssets::controllerFinder();
     AnimationAssets::clipFinder() = [&](const std::string& name) { return name == "Walk" ? walk : nullptr; };

@@ -228,7 +228,7 @@ TEST(Animator, BindsOnceTheObjectIsInPlace) {
     auto clip = std::make_shared<AnimationClip>("wave");
     clip->addCurve("Arm", AnimatedProperty::PositionY, AnimationCurve::constant(2));
     auto controller = std::make_shared<AnimatorController>("rig");
-    controller->layers.emplace_back().states.push_back(AnimatorState{"Wave", stringToHash("Wave"), "", clip, 1, {}});
+    controller->layers.emplace_back().states.push_back(AnimatorState{"Wave", stringToHash("Wave"), "", clip, 1, {}, {}});
     root->addComponent<Animator>()->setController(controller);
     GameObject* arm = GameObject::create(engine.scene(), "Arm");
     arm->transform()->setParent(root->transform(), false);
@@ -261,6 +261,8 @@ TEST(Animator, RefusesMalformedControllersWithTheReason) {
          "layers[0].defaultState names no state (\"B\")"},
         {R"({"layers": [{"blending": "multiply", "states": [{"name": "A"}]}]})",
          "layers[0].blending is \"multiply\", not one of override, additive"},
+        {R"({"layers": [{"states": [{"name": "A", "wrapMode": "bounce"}]}]})",
+         "layers[0].states[0].wrapMode is not once, loop, pingPong or clampForever"},
     };
     for (auto& [text, reason] : cases) {
         SCOPED_TRACE(text);

@@ -44,7 +44,7 @@ TEST_F(WindowEventsTest, ReachTheSinkWithYCountedFromTheBottomUntilTheWindowClos
         seen.push_back("press " + std::to_string(int(x)) + "," + std::to_string(int(y)));
     };
     sink.typed = [&](const char* t) { seen.push_back(std::string("type ") + t); };
-    sink.key = [&](Key k) { seen.push_back(k == Key::Backspace ? "backspace" : "other"); };
+    sink.key = [&](Key k, unsigned) { seen.push_back(k == Key::Backspace ? "backspace" : "other"); };
     sink.resized = [&](int w, int h) { seen.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); };
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;

@@ -97,6 +97,14 @@ TEST_F(JavaHostTest, AnswersFromJavaThreadsArriveOnTheNextFrame) {
     EXPECT_THAT(probe_->received, ElementsAre("loginCallBack:login:u1", "payCallBack:paid:p1"));
 }
 
+TEST_F(JavaHostTest, TheHostsLowMemoryNoticeReachesTheApplicationObjectNextFrame) {
+    auto* application = GameObject::create(engine_.scene(), "~Application")->addComponent<testing::MessageProbe>();
+    vm().callStatic(kHost, "onLowMemory", "");
+    EXPECT_TRUE(application->received.empty());
+    engine_.runFrame(1.0f / 45);
+    EXPECT_THAT(application->received, ElementsAre("lowMemory:"));
+}
+
 TEST_F(JavaHostTest, CallsFromAnotherNativeThreadAttachIt) {
     std::string answer;
     std::thread worker([&] { answer = vm().callStaticString(kHost, "echo", "from a worker"); });

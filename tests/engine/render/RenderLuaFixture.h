@@ -1,6 +1,8 @@
 #pragma once
-// A running engine and a Lua state with the engine's, the UI toolkit's and the renderer's types
-// bound as the shell binds them (each family on its first use), for the renderer's script tests.
+// A running engine and a Lua state with the engine's, the UI toolkit's, the renderer's and the
+// animation types bound as the shell binds them (each family on its first use), for the
+// renderer's script tests.
+#include "engine/anim/bindings/AnimBindings.h"
 #include "engine/base/Log.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/LuaState.h"
@@ -24,6 +26,7 @@ protected:
         engine::addEngineBindings(registry);
         engine::addUiBindings(registry);
         engine::addRenderBindings(registry);
+        engine::addAnimBindings(registry);
         registry.registerAll(lua_);
         lua_.start();
     }

@@ -40,7 +40,7 @@ void addQuad(DrawList& list, float x0, float y0, float x1, float y1, Color32 c,
     list.vertices.push_back({{x1, y0, 0}, c, {1, 0}});
     uint32_t first = static_cast<uint32_t>(list.indices.size());
     for (uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) list.indices.push_back(base + i);
-    list.commands.push_back({std::move(texture), first, 6, false, {}});
+    list.commands.push_back({std::move(texture), first, 6, false, {}, nullptr});
 }
 
 // An off-screen drawer; every machine the tests run on has the software rasteriser.
@@ -274,8 +274,8 @@ TEST(OffscreenDrawer, FillsPixelCentresOnceClipsAndSkipsBrokenLists) {
     list.clear();
     list.vertices.push_back({});
     list.indices = {0, 5, 9, 0, 0, 0};
-    list.commands.push_back({Texture2D::white(), 0, 12, false, {}});
-    list.commands.push_back({Texture2D::white(), 40, 3, false, {}});
+    list.commands.push_back({Texture2D::white(), 0, 12, false, {}, nullptr});
+    list.commands.push_back({Texture2D::white(), 40, 3, false, {}, nullptr});
     addQuad(list, 6, 6, 8, 8, {0, 255, 0, 255});
     d->draw(list);
     EXPECT_TRUE(near(d->pixel(0, 0), {0, 0, 0, 255}));

@@ -440,7 +440,7 @@ TEST_F(SceneRendererTest, TheUiIsDrawnOverTheScene) {
     ui.vertices = {{{0, 0, 0}, white, {0, 0}}, {{0, 30, 0}, white, {0, 1}}, {{30, 30, 0}, white, {1, 1}},
                    {{30, 0, 0}, white, {1, 0}}};
     ui.indices = {0, 1, 2, 2, 3, 0};
-    ui.commands.push_back({Texture2D::white(), 0, 6, false, {}});
+    ui.commands.push_back({Texture2D::white(), 0, 6, false, {}, nullptr});
     draw(ui);
     EXPECT_TRUE(near(at(20, 20), white));  // over the clear
     EXPECT_TRUE(near(at(28, 28), white));  // over the cube's corner

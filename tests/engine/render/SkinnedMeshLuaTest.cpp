@@ -46,3 +46,28 @@ TEST_F(SkinnedMeshLua, MeshBonesRootBoneLocalBoundsAndBaking) {
     EXPECT_FALSE(renderer->localBounds());
     expectErrors({{"renderer:bakeMesh(nil)", "a mesh to bake into is required"}});
 }
+
+TEST_F(SkinnedMeshLua, BlendShapesAndTheirWeights) {
+    run(R"(
+        local mesh = Engine.Mesh.New("Face")
+        mesh.vertices = {Vector3.New(0, 0, 0), Vector3.New(1, 0, 0), Vector3.New(0, 1, 0)}
+        mesh:addBlendShape("Smile", {Vector3.New(0, 1, 0), Vector3.New(0, 0, 0), Vector3.New(0, 0, 0)})
+        face = Engine.GameObject.New("Face"):addComponent("SkinnedMeshRenderer")
+        face.sharedMesh = mesh
+        face:setBlendShapeWeight(0, 0.5)
+        baked = Engine.Mesh.New("Baked")
+        face:bakeMesh(baked)
+    )");
+    EXPECT_EQ(eval<int>("face.sharedMesh.blendShapeCount"), 1);
+    EXPECT_EQ(eval<std::string>("face.sharedMesh:getBlendShapeName(0)"), "Smile");
+    EXPECT_EQ(eval<int>("face.sharedMesh:getBlendShapeIndex('Smile')"), 0);
+    EXPECT_EQ(eval<int>("face.sharedMesh:getBlendShapeIndex('Frown')"), -1);
+    EXPECT_EQ(eval<float>("face:getBlendShapeWeight(0)"), 0.5f);
+    EXPECT_EQ(eval<float>("baked.vertices[1].y"), 0.5f);
+    expectErrors({{"face:setBlendShapeWeight(1, 1)", "no blend shape 1 (the mesh has 1)"},
+                  {"face:getBlendShapeWeight(-1)", "no blend shape -1"},
+                  {"face.sharedMesh:getBlendShapeName(3)", "no blend shape 3"},
+                  {"face.sharedMesh:addBlendShape('Smile', {Vector3.New(0, 0, 0), Vector3.New(0, 0, 0), Vector3.New(0, 0, 0)})",
+                   "a second blend shape named \"Smile\""},
+                  {"face.sharedMesh:addBlendShape('Short', {Vector3.New(0, 0, 0)})", "moves 1 vertices"}});
+}

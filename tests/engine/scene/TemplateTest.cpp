@@ -31,6 +31,7 @@ public:
     std::vector<Vector3> path;
     ObjectRef<GameObject> target;
     ObjectRef<Mover> partner;
+    std::vector<ObjectRef<Mover>> crew;
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& t) { title_ = "<" + t + ">"; }
@@ -75,7 +76,8 @@ void registerTypes() {
             .field("path", &Mover::path)
             .field("title", &Mover::title, &Mover::setTitle)
             .ref("target", &Mover::target)
-            .ref("partner", &Mover::partner);
+            .ref("partner", &Mover::partner)
+            .refList("crew", &Mover::crew);
         registry.add<Panel>("Panel").field("size", &Panel::size);
         return true;
     }();
@@ -90,7 +92,8 @@ const char* kGood = R"({
       "speed": 2.5, "count": 7, "weight": 0.125, "on": true, "label": "go",
       "v2": [1, 2], "v3": [1, 2, 3], "v4": [1, 2, 3, 4], "color": [1, 0, 0], "turn": [0, 0, 0, 1],
       "area": [0, 0, 10, 20], "mode": 2, "numbers": [1, 2, 3], "path": [[0, 0, 0], [1, 1, 1]],
-      "title": "hello", "target": {"ref": "Body/Hand"}, "partner": {"ref": "Body"}}}],
+      "title": "hello", "target": {"ref": "Body/Hand"}, "partner": {"ref": "Body"},
+      "crew": [{"ref": "Body"}, null, {"ref": ""}]}}],
   "children": [
     {"name": "Body", "components": [{"type": "Mover", "enabled": false, "fields": {"target": {"ref": ""}}}],
      "children": [{"name": "Hand"}]},
@@ -139,6 +142,10 @@ TEST(ObjectTemplate, BuildsObjectsWithTransformsFieldsAndReferences) {
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(m->target.get(), hand);
     EXPECT_EQ(m->partner.get(), body->getComponent<Mover>());
+    ASSERT_EQ(m->crew.size(), 3u);
+    EXPECT_EQ(m->crew[0].get(), body->getComponent<Mover>());
+    EXPECT_FALSE(m->crew[1]);
+    EXPECT_EQ(m->crew[2].get(), m);
     EXPECT_EQ(m->speedAtAwake, 2.5f) << "awake runs after the fields are set";
     EXPECT_EQ(m->targetAtAwake, hand);
     EXPECT_FALSE(body->getComponent<Mover>()->enabled());
@@ -176,6 +183,8 @@ TEST(ObjectTemplate, BadInputGivesAClearError) {
         {mover(R"("nope": 1)"), "template Panel: component 'Mover': field 'nope': unknown field"},
         {mover(R"("target": "Body")"), "template Panel: component 'Mover': field 'target': {\"ref\": path} or null expected, got string"},
         {mover(R"("target": {"ref": "Body/Foot"})"), "template Panel: component 'Mover': field 'target': no object at path 'Body/Foot'"},
+        {mover(R"("crew": [null, 1])"), "template Panel: component 'Mover': field 'crew': element 1: {\"ref\": path} or null expected, got number"},
+        {mover(R"("crew": [{"ref": "Nope"}])"), "template Panel: component 'Mover': field 'crew': no object at path 'Nope'"},
         {mover(R"("on": 1)"), "template Panel: component 'Mover': field 'on': boolean expected, got number"},
         {R"({"name": "Panel", "children": [{"name": "Body", "components": [{"type": "Transform"}]}]})",
          "template Panel/Body: component 'Transform': a transform type"},
@@ -242,6 +251,10 @@ TEST(SceneInstantiate, CopiesTheTreeAndPointsInnerReferencesAtTheCopies) {
     GameObject* copiedBody = copy->transform()->find("Body")->gameObject();
     EXPECT_EQ(m->target.get(), copiedHand);
     EXPECT_EQ(m->partner.get(), copiedBody->getComponent<Mover>());
+    ASSERT_EQ(m->crew.size(), 3u);
+    EXPECT_EQ(m->crew[0].get(), copiedBody->getComponent<Mover>());
+    EXPECT_FALSE(m->crew[1]);
+    EXPECT_EQ(m->crew[2].get(), m);
     EXPECT_EQ(copiedBody->getComponent<Mover>()->target.get(), outside) << "references out of the tree stay";
     EXPECT_FALSE(copiedBody->getComponent<Mover>()->enabled());
     EXPECT_EQ(m->speedAtAwake, 2.5f);

@@ -114,12 +114,15 @@ TEST(Text, QuadsPerCharacterInCanvasUnitsFromTheFontAtlas) {
     EXPECT_NEAR(Screen::rect(go)->rect().width, gen.preferredWidth() / 2, 1.0f);
     EXPECT_LT(Screen::rect(go)->rect().width, 300);
 
-    // A missing font is logged and the label draws nothing.
+    // A missing font is logged and the label is drawn in the default font, not left blank; it
+    // keeps the name it was given.
     engine::LogCapture capture;
     text->setFontPath("/nonexistent/font.ttf");
     s.frame();
-    EXPECT_FALSE(text->font());
-    EXPECT_EQ(text->mesh().currentVertCount(), 0);
+    ASSERT_TRUE(text->font());
+    EXPECT_TRUE(text->font()->path().ends_with("DejaVuSans.ttf")) << text->font()->path();
+    EXPECT_EQ(text->fontPath(), "/nonexistent/font.ttf");
+    EXPECT_GT(text->mesh().currentVertCount(), 0);
     EXPECT_TRUE(capture.containsSubstring("/nonexistent/font.ttf"));
 }
 

@@ -51,6 +51,7 @@ void registerAnimators(LuaState& lua) {
                                       {"AnimatePhysics", static_cast<int>(AnimatorUpdateMode::AnimatePhysics)}});
 
     ClassBinder<StateInfoValue>(lua, "AnimatorStateInfo", "Engine")
+        .property("name", &StateInfoValue::name)
         .property("nameHash", &StateInfoValue::nameHash)
         .property("normalizedTime", &StateInfoValue::normalizedTime)
         .property("length", &StateInfoValue::length)

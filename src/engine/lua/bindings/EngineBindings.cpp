@@ -35,6 +35,7 @@ void addEngineBindings(BindingRegistry& registry) {
                            registerInput);
     registry.addOnFirstUse("Engine.DeviceInfo", {"Engine.DeviceInfo"}, registerDeviceInfo);
     registry.addOnFirstUse("Engine.QualitySettings", {"Engine.QualitySettings"}, registerQualitySettings);
+    registry.add("Engine.describe", registerDescribe);  // a function, no class: bound at once
     registry.addOnFirstUse("Collections.TextDictionary", {"Collections.TextDictionary"}, registerTextDictionary);
 }
 

@@ -24,6 +24,7 @@ void registerInput(LuaState& lua);             // Input, KeyCode, TouchPhase, To
                                                // ScreenOrientation, SleepTimeout
 void registerDeviceInfo(LuaState& lua);        // DeviceInfo
 void registerQualitySettings(LuaState& lua);   // QualitySettings
+void registerDescribe(LuaState& lua);          // Engine.describe(classOrObject)
 // Resources, loading from the folder that `folder` gives at each call; the host binds it, as only
 // the host knows where its content lives.
 void registerResources(LuaState& lua, std::function<std::string()> folder);

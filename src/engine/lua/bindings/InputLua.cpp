@@ -132,6 +132,7 @@ void registerInput(LuaState& lua) {
                             Screen::setOrientation(static_cast<ScreenOrientation>(o));
                         })
         .staticProperty("safeArea", [] { return Screen::safeArea(); })
+        .staticProperty("fullScreen", [] { return Screen::fullScreen(); }, [](bool on) { Screen::setFullScreen(on); })
         // The same setting as Engine.Application.sleepTimeout.
         .staticProperty("sleepTimeout", [] { return Application::instance().sleepTimeout(); },
                         [](int timeout) { Application::instance().setSleepTimeout(timeout); });

@@ -75,11 +75,16 @@ void registerSceneTypes(LuaState& lua) {
         .fastShortcut("setActive", [](GameObject& g, bool value) { return g.activeSelf() == value; })
         .property("layer", &GameObject::layer, &GameObject::setLayer)
         .property("tag", [](GameObject& g) { return g.tag(); }, [](GameObject& g, std::string tag) { g.setTag(std::move(tag)); })
-        .function("getComponent", [](GameObject& g, std::string_view typeName) { return g.getComponent(typeName); }, {"typeName"})
+        // A name no component type has is a mistake in the script, not an absent component.
+        .function("getComponent", [](GameObject& g, std::string_view typeName) {
+            Component* found = g.getComponent(typeName);
+            if (found == nullptr && ComponentRegistry::instance().find(typeName) == nullptr)
+                throw std::runtime_error("no component type '" + std::string(typeName) + "'");
+            return found;
+        }, {"typeName"})
         // Any component type registered for templates, by its registered name. A transform type
-        // derived from the object's own (a rect transform) turns its transform into one, as a
-        // template that names it does; the object's own type, or a base of it, is the transform
-        // it has.
+        // derived from the object's own (the UI's rect transform) takes the place of the object's
+        // transform, as in templates; an object whose transform is of that type already keeps it.
         .function("addComponent", [](GameObject& g, std::string_view typeName) -> Component* {
             const ComponentType* type = ComponentRegistry::instance().find(typeName);
             if (type == nullptr) throw std::runtime_error("no component type '" + std::string(typeName) + "'");

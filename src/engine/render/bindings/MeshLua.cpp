@@ -111,6 +111,26 @@ void registerMeshes(LuaState& lua) {
                       orThrow(m.setTriangles(t, 0, &error), error);
                       m.setSubMeshCount(1);
                   })
+        // Blend shapes by index from 0 (see SkinnedMeshRenderer for their weights).
+        .property("blendShapeCount", &Mesh::blendShapeCount)
+        .function("getBlendShapeName",
+                  [](Mesh& m, int index) {
+                      if (index < 0 || index >= m.blendShapeCount())
+                          throw std::invalid_argument("no blend shape " + std::to_string(index) + " (the mesh has " +
+                                                      std::to_string(m.blendShapeCount()) + ")");
+                      return m.blendShapes()[static_cast<size_t>(index)].name;
+                  }, {"shapeIndex"})
+        .function("getBlendShapeIndex", [](Mesh& m, std::string_view name) { return m.blendShapeIndex(name); },
+                  {"blendShapeName"})
+        .function("addBlendShape",
+                  [](Mesh& m, std::string name, std::vector<Vector3> deltaVertices,
+                     std::optional<std::vector<Vector3>> deltaNormals) {
+                      std::string error;
+                      orThrow(m.addBlendShape({std::move(name), std::move(deltaVertices), deltaNormals.value_or(std::vector<Vector3>{})},
+                                              &error),
+                              error);
+                  }, {"shapeName", "deltaVertices", "deltaNormals"})
+        .function("clearBlendShapes", &Mesh::clearBlendShapes)
         .property("subMeshCount", &Mesh::subMeshCount,
                   [](Mesh& m, int count) {
                       if (count < 0) throw std::invalid_argument("a sub-mesh count of 0 or more is required");

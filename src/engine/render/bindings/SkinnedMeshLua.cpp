@@ -1,5 +1,6 @@
-// Skinned mesh renderers for scripts: the shared mesh, the bones and root bone, a hand-set
-// culling box, and baking the current pose into a plain mesh (after-images).
+// Skinned mesh renderers for scripts: the shared mesh, the bones and root bone, the weights of
+// the mesh's blend shapes, a hand-set culling box, and baking the current pose into a plain mesh
+// (after-images).
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/ScriptOwned.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -7,8 +8,18 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace engine {
+namespace {
+
+void checkBlendShape(const SkinnedMeshRenderer& r, int index) {
+    if (index < 0 || index >= r.blendShapeCount())
+        throw std::invalid_argument("no blend shape " + std::to_string(index) + " (the mesh has " +
+                                    std::to_string(r.blendShapeCount()) + ")");
+}
+
+}  // namespace
 
 void registerSkinnedMeshes(LuaState& lua) {
     ClassBinder<SkinnedMeshRenderer>(lua, "SkinnedMeshRenderer", "Engine")
@@ -22,6 +33,15 @@ void registerSkinnedMeshes(LuaState& lua) {
         // nil: culled by the box around the skinned vertices.
         .property("localBounds", [](SkinnedMeshRenderer& r) { return r.localBounds(); },
                   [](SkinnedMeshRenderer& r, std::optional<Bounds> bounds) { r.setLocalBounds(bounds); })
+        // Weights by the mesh's blend shape index, from 0; 1 is a shape's full offset.
+        .function("getBlendShapeWeight", [](SkinnedMeshRenderer& r, int index) {
+            checkBlendShape(r, index);
+            return r.blendShapeWeight(index);
+        }, {"index"})
+        .function("setBlendShapeWeight", [](SkinnedMeshRenderer& r, int index, float weight) {
+            checkBlendShape(r, index);
+            r.setBlendShapeWeight(index, weight);
+        }, {"index", "value"})
         .function("bakeMesh", [](SkinnedMeshRenderer& r, const std::shared_ptr<Mesh>& mesh) {
             if (!mesh) throw std::invalid_argument("a mesh to bake into is required");
             r.bakeMesh(*mesh);

@@ -294,6 +294,7 @@ public:
         bounded(in_.textures.size(), "textures");
         bounded(in_.images.size(), "images");
         bounded(in_.skins.size(), "skins");
+        bounded(in_.animations.size(), "animations");
         if (in_.nodes.size() > limits_.maxNodes)
             refuse(std::to_string(in_.nodes.size()) + " nodes, beyond the limit of " + std::to_string(limits_.maxNodes));
         textures();
@@ -301,6 +302,7 @@ public:
         for (size_t i = 0; i < in_.meshes.size(); ++i) mesh(i);
         nodes();
         skins();
+        for (size_t i = 0; i < in_.animations.size(); ++i) animation(i);
     }
 
 private:
@@ -354,6 +356,10 @@ private:
         };
         std::vector<Part> parts;
         GltfModel::ModelMesh entry;
+        size_t targets = m.primitives.empty() ? 0 : m.primitives.front().targets.size();
+        if (targets > limits_.maxItems) refuse(what + ": too many morph targets");
+        std::vector<BlendShape> shapes(targets);
+        std::vector<bool> shapeNormals(targets, false);
 
         for (size_t p = 0; p < m.primitives.size(); ++p) {
             const tinygltf::Primitive& prim = m.primitives[p];
@@ -393,6 +399,13 @@ private:
                 joints->componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)
                 refuse(where + " JOINTS_0: unsigned bytes or shorts expected");
             hasWeights |= joints.has_value();
+            if (prim.targets.size() != targets)
+                refuse(where + ": " + std::to_string(prim.targets.size()) + " morph targets where primitive 0 has " +
+                       std::to_string(targets));
+            if (targets && count * targets > limits_.maxBlendShapeVertices - morphTotal_)
+                refuse(what + ": blend shapes beyond the limit of " + std::to_string(limits_.maxBlendShapeVertices) +
+                       " vertex offsets");
+            morphTotal_ += count * targets;
 
             positions.resize(base + count);
             normals.resize(base + count);
@@ -416,6 +429,29 @@ private:
                         weights[base + v].bones[size_t(k)] = uint16_t(joints->component(v, k));
                         weights[base + v].weights[size_t(k)] = float(wts->component(v, k));
                     }
+            }
+            for (size_t t = 0; t < targets; ++t) {
+                const auto& target = prim.targets[t];
+                std::string at = where + " morph target " + std::to_string(t);
+                auto offsets = [&](const char* key) -> std::optional<Elements> {
+                    auto it = target.find(key);
+                    if (it == target.end()) return std::nullopt;
+                    Elements e = elements(in_, it->second, TINYGLTF_TYPE_VEC3, count, at + " " + key);
+                    if (e.count != count)
+                        refuse(at + ": " + std::to_string(e.count) + " " + key + " offsets for " + std::to_string(count) +
+                               " positions");
+                    return e;
+                };
+                std::optional<Elements> dp = offsets("POSITION"), dn = offsets("NORMAL");
+                BlendShape& shape = shapes[t];
+                shape.deltaVertices.resize(base + count);
+                shape.deltaNormals.resize(base + count);
+                shapeNormals[t] = shapeNormals[t] || dn.has_value();
+                for (size_t v = 0; v < count; ++v) {
+                    auto vec3 = [v](const Elements& e) { return Vector3{float(e.component(v, 0)), float(e.component(v, 1)), float(e.component(v, 2))}; };
+                    if (dp) shape.deltaVertices[base + v] = mirrored(vec3(*dp));
+                    if (dn) shape.deltaNormals[base + v] = mirrored(vec3(*dn));
+                }
             }
 
             Part part;
@@ -453,7 +489,16 @@ private:
                   (!hasWeights || mesh->setBoneWeights(std::move(weights), &error));
         for (size_t p = 0; ok && p < parts.size(); ++p)
             ok = mesh->setIndices(parts[p].indices, parts[p].topology, int(p), &error);
+        std::vector<std::string> names = targetNames(m, targets, what);
+        for (size_t t = 0; ok && t < targets; ++t) {
+            shapes[t].name = std::move(names[t]);
+            if (!shapeNormals[t]) shapes[t].deltaNormals.clear();
+            ok = mesh->addBlendShape(std::move(shapes[t]), &error);
+        }
         if (!ok) refuse(what + ": " + error);
+        if (!m.weights.empty() && m.weights.size() != targets)
+            refuse(what + ": " + std::to_string(m.weights.size()) + " weights for " + std::to_string(targets) + " morph targets");
+        entry.blendShapeWeights.assign(m.weights.begin(), m.weights.end());
         entry.mesh = std::move(mesh);
         entry.skinned.resize(in_.skins.size());
         out_.meshes.push_back(std::move(entry));
@@ -504,6 +549,17 @@ private:
             if (n.skin >= 0 && size_t(n.skin) >= in_.skins.size()) refuse(item("node", i) + ": no skin " + std::to_string(n.skin));
             node.mesh = n.mesh;
             node.skin = n.mesh >= 0 ? n.skin : -1;
+            if (n.mesh >= 0) {
+                const auto& own = out_.meshes[size_t(n.mesh)];
+                size_t targets = size_t(own.mesh->blendShapeCount());
+                if (!n.weights.empty() && n.weights.size() != targets)
+                    refuse(item("node", i) + ": " + std::to_string(n.weights.size()) + " weights for " +
+                           std::to_string(targets) + " morph targets");
+                if (n.weights.empty())
+                    node.blendShapeWeights = own.blendShapeWeights;
+                else
+                    node.blendShapeWeights.assign(n.weights.begin(), n.weights.end());
+            }
             if (n.matrix.size() == 16) {
                 decompose(mirroredMatrix(n.matrix.data()), node.position, node.rotation, node.scale);
             } else {
@@ -581,6 +637,210 @@ private:
         }
     }
 
+    // The names of a mesh's morph targets: "extras": {"targetNames": [...]} where the file gives
+    // them, "target N" where it does not.
+    static std::vector<std::string> targetNames(const tinygltf::Mesh& m, size_t targets, const std::string& what) {
+        std::vector<std::string> names(targets);
+        const tinygltf::Value& given = m.extras.Get("targetNames");
+        if (given.IsArray() && given.ArrayLen() != targets)
+            refuse(what + ": " + std::to_string(given.ArrayLen()) + " target names for " + std::to_string(targets) +
+                   " morph targets");
+        for (size_t t = 0; t < targets; ++t) {
+            const tinygltf::Value& name = given.IsArray() ? given.Get(int(t)) : tinygltf::Value();
+            names[t] = name.IsString() && !name.Get<std::string>().empty() ? name.Get<std::string>()
+                                                                           : "target " + std::to_string(t);
+        }
+        return names;
+    }
+
+    // The path of node names from the node's top ancestor down to it.
+    std::string nodePath(int index) const {
+        std::string path = out_.nodes[size_t(index)].name;
+        for (int at = out_.nodes[size_t(index)].parent; at >= 0; at = out_.nodes[size_t(at)].parent)
+            path = out_.nodes[size_t(at)].name + "/" + path;
+        return path;
+    }
+
+    enum class Interpolation { Linear, Step, CubicSpline };
+
+    // One animated value of a sampler: its keys' values and, for cubic splines, tangents.
+    struct Track {
+        std::vector<float> in, value, out;
+    };
+
+    static AnimationCurve curveOf(const std::vector<float>& times, const Track& track, Interpolation mode) {
+        std::vector<Keyframe> keys(times.size());
+        for (size_t k = 0; k < times.size(); ++k) {
+            Keyframe& key = keys[k];
+            key.time = times[k];
+            key.value = track.value[k];
+            switch (mode) {
+            case Interpolation::Step:
+                key.outTangent = std::numeric_limits<float>::infinity();
+                break;
+            case Interpolation::CubicSpline:
+                key.inTangent = track.in[k];
+                key.outTangent = track.out[k];
+                break;
+            case Interpolation::Linear: {
+                // Tangents along the straight segments on either side make Hermite segments straight.
+                auto slope = [&](size_t a) {
+                    float dt = times[a + 1] - times[a];
+                    return dt > 0 ? (track.value[a + 1] - track.value[a]) / dt : 0.0f;
+                };
+                if (k > 0) key.inTangent = slope(k - 1);
+                if (k + 1 < times.size()) key.outTangent = slope(k);
+                break;
+            }
+            }
+        }
+        return AnimationCurve(std::move(keys));
+    }
+
+    static Quaternion slerp(Quaternion a, Quaternion b, float t) {
+        float d = std::clamp(Quaternion::dot(a, b), -1.0f, 1.0f);
+        float angle = std::acos(d);
+        if (angle < 1e-4f) return b;
+        float s = std::sin(angle);
+        float wa = std::sin((1 - t) * angle) / s, wb = std::sin(t * angle) / s;
+        return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+    }
+
+    // Linear rotation keys as component keys: each key turned to the same side as the one before
+    // (the shorter way), and long segments cut into pieces along the arc. The pieces' keys count
+    // against the limit of key values.
+    void arcKeys(std::vector<float>& times, std::vector<Track>& tracks, const std::string& at) {
+        constexpr float kMaxPieceRadians = 20.0f * 3.14159265f / 180.0f;
+        std::vector<float> t;
+        std::vector<Quaternion> q;
+        for (size_t k = 0; k < times.size(); ++k) {
+            Quaternion key =
+                Quaternion{tracks[0].value[k], tracks[1].value[k], tracks[2].value[k], tracks[3].value[k]}.normalized();
+            if (!q.empty()) {
+                Quaternion last = q.back();
+                if (Quaternion::dot(last, key) < 0) key = {-key.x, -key.y, -key.z, -key.w};
+                float angle = 2 * std::acos(std::clamp(Quaternion::dot(last, key), -1.0f, 1.0f));
+                int pieces = std::max(1, int(std::ceil(angle / kMaxPieceRadians)));
+                if (size_t(pieces - 1) * 4 > limits_.maxAnimationKeys - keyTotal_)
+                    refuse(at + ": key values beyond the limit of " + std::to_string(limits_.maxAnimationKeys));
+                keyTotal_ += size_t(pieces - 1) * 4;
+                float start = t.back();
+                for (int p = 1; p < pieces; ++p) {
+                    float u = float(p) / float(pieces);
+                    t.push_back(start + (times[k] - start) * u);
+                    q.push_back(slerp(last, key, u));
+                }
+            }
+            t.push_back(times[k]);
+            q.push_back(key);
+        }
+        times = std::move(t);
+        for (Track& track : tracks) track.value.resize(q.size());
+        for (size_t k = 0; k < q.size(); ++k) {
+            tracks[0].value[k] = q[k].x, tracks[1].value[k] = q[k].y, tracks[2].value[k] = q[k].z, tracks[3].value[k] = q[k].w;
+        }
+    }
+
+    void animation(size_t index) {
+        const tinygltf::Animation& a = in_.animations[index];
+        std::string what = item("animation", index);
+        if (a.channels.size() > limits_.maxItems || a.samplers.size() > limits_.maxItems)
+            refuse(what + ": too many channels or samplers");
+        auto clip = std::make_shared<AnimationClip>(a.name.empty() ? what : a.name);
+        for (size_t c = 0; c < a.channels.size(); ++c) {
+            const tinygltf::AnimationChannel& channel = a.channels[c];
+            std::string where = what + " channel " + std::to_string(c);
+            if (channel.sampler < 0 || size_t(channel.sampler) >= a.samplers.size())
+                refuse(where + ": no sampler " + std::to_string(channel.sampler));
+            if (channel.target_node < 0 || size_t(channel.target_node) >= out_.nodes.size())
+                refuse(where + ": no node " + std::to_string(channel.target_node));
+            const GltfModel::Node& node = out_.nodes[size_t(channel.target_node)];
+            const std::string& path = channel.target_path;
+            size_t width;  // values per key
+            if (path == "translation" || path == "scale") {
+                width = 3;
+            } else if (path == "rotation") {
+                width = 4;
+            } else if (path == "weights") {
+                width = node.mesh >= 0 ? size_t(out_.meshes[size_t(node.mesh)].mesh->blendShapeCount()) : 0;
+                if (width == 0) refuse(where + ": weights of a node without blend shapes");
+            } else {
+                refuse(where + ": the path \"" + path + "\" is not translation, rotation, scale or weights");
+            }
+
+            const tinygltf::AnimationSampler& sampler = a.samplers[size_t(channel.sampler)];
+            std::string at = where + " (sampler " + std::to_string(channel.sampler) + ")";
+            Interpolation mode;
+            if (sampler.interpolation == "LINEAR") mode = Interpolation::Linear;
+            else if (sampler.interpolation == "STEP") mode = Interpolation::Step;
+            else if (sampler.interpolation == "CUBICSPLINE") mode = Interpolation::CubicSpline;
+            else refuse(at + ": unknown interpolation \"" + sampler.interpolation + "\"");
+
+            Elements input = elements(in_, sampler.input, TINYGLTF_TYPE_SCALAR, limits_.maxAnimationKeys, at + " input");
+            if (input.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) refuse(at + " input: float times expected");
+            if (input.count == 0) refuse(at + ": no keys");
+            std::vector<float> times(input.count);
+            for (size_t k = 0; k < input.count; ++k) {
+                times[k] = float(input.component(k, 0));
+                if (!std::isfinite(times[k])) refuse(at + ": key time " + std::to_string(k) + " is not a finite number");
+                if (k > 0 && times[k] < times[k - 1]) refuse(at + ": key time " + std::to_string(k) + " goes backwards");
+            }
+            size_t perKey = mode == Interpolation::CubicSpline ? 3 : 1;
+            int outputType = path == "weights" ? TINYGLTF_TYPE_SCALAR : width == 4 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3;
+            size_t elementsPerKey = perKey * (path == "weights" ? width : 1);
+            Elements output = elements(in_, sampler.output, outputType, limits_.maxAnimationKeys, at + " output");
+            if (output.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT && !output.normalized)
+                refuse(at + " output: floats or normalized integers expected");
+            if (output.count != input.count * elementsPerKey)
+                refuse(at + ": " + std::to_string(output.count) + " output values for " + std::to_string(input.count) +
+                       " keys");
+            if (output.count * size_t(output.components) > limits_.maxAnimationKeys - keyTotal_)
+                refuse(at + ": key values beyond the limit of " + std::to_string(limits_.maxAnimationKeys));
+            keyTotal_ += output.count * size_t(output.components);
+
+            // Track j of key k, part 0 (in-tangent), 1 (value) or 2 (out-tangent) of a cubic key.
+            std::vector<Track> tracks(width);
+            for (size_t j = 0; j < width; ++j) {
+                Track& track = tracks[j];
+                track.value.resize(input.count);
+                if (mode == Interpolation::CubicSpline) track.in.resize(input.count), track.out.resize(input.count);
+                for (size_t k = 0; k < input.count; ++k)
+                    for (size_t part = 0; part < perKey; ++part) {
+                        size_t element = k * perKey + part;
+                        float v = path == "weights" ? float(output.component(element * width + j, 0))
+                                                    : float(output.component(element, int(j)));
+                        if (!std::isfinite(v)) refuse(at + ": output value of key " + std::to_string(k) + " is not a finite number");
+                        // Mirrored into the engine's space: z of a translation, x and y of a rotation.
+                        if ((path == "translation" && j == 2) || (path == "rotation" && j < 2)) v = -v;
+                        std::vector<float>& into = mode != Interpolation::CubicSpline || part == 1 ? track.value
+                                                   : part == 0                                     ? track.in
+                                                                                                   : track.out;
+                        into[k] = v;
+                    }
+            }
+            if (path == "rotation" && mode == Interpolation::Linear) arcKeys(times, tracks, at);
+
+            std::string target = nodePath(channel.target_node);
+            static constexpr AnimatedProperty kTranslation[] = {AnimatedProperty::PositionX, AnimatedProperty::PositionY,
+                                                                AnimatedProperty::PositionZ};
+            static constexpr AnimatedProperty kRotation[] = {AnimatedProperty::RotationX, AnimatedProperty::RotationY,
+                                                             AnimatedProperty::RotationZ, AnimatedProperty::RotationW};
+            static constexpr AnimatedProperty kScale[] = {AnimatedProperty::ScaleX, AnimatedProperty::ScaleY,
+                                                          AnimatedProperty::ScaleZ};
+            const Mesh* shapes = node.mesh >= 0 ? out_.meshes[size_t(node.mesh)].mesh.get() : nullptr;
+            for (size_t j = 0; j < width; ++j) {
+                AnimationCurve curve = curveOf(times, tracks[j], mode);
+                if (path == "weights")
+                    clip->addFieldCurve(target, "SkinnedMeshRenderer", "blendShape." + shapes->blendShapes()[j].name,
+                                        std::move(curve));
+                else
+                    clip->addCurve(target, path == "translation" ? kTranslation[j] : path == "rotation" ? kRotation[j] : kScale[j],
+                                   std::move(curve));
+            }
+        }
+        out_.animations.push_back(std::move(clip));
+    }
+
     const std::shared_ptr<Material>& defaultMaterial() {
         if (!defaultMaterial_) {
             defaultMaterial_ = std::make_shared<Material>("Standard");
@@ -594,7 +854,7 @@ private:
     std::shared_ptr<Material> defaultMaterial_;
     const GltfLimits& limits_;
     const std::string& name_;
-    size_t vertexTotal_ = 0, indexTotal_ = 0;
+    size_t vertexTotal_ = 0, indexTotal_ = 0, morphTotal_ = 0, keyTotal_ = 0;
 };
 
 std::string oneLine(std::string text) {

@@ -14,6 +14,12 @@ std::shared_ptr<Mesh> GltfModel::mesh(std::string_view name) const {
     return nullptr;
 }
 
+std::shared_ptr<AnimationClip> GltfModel::findClip(std::string_view name) const {
+    for (const auto& clip : c_.animations)
+        if (clip->name() == name) return clip;
+    return nullptr;
+}
+
 GameObject* GltfModel::instantiate(Scene& scene, Transform* parent) const {
     // Built below an inactive root, so that nothing wakes before the bones are in place.
     GameObject* root = GameObject::createWithTransform(scene, name(), std::make_shared<Transform>(), false);
@@ -49,6 +55,12 @@ GameObject* GltfModel::instantiate(Scene& scene, Transform* parent) const {
             int top = skin.skeleton >= 0 ? skin.skeleton : (skin.joints.empty() ? -1 : skin.joints.front());
             if (top >= 0 && objects[size_t(top)]) renderer->rootBone = objects[size_t(top)]->transform();
             renderer->setSharedMaterials(m.materials);
+            renderer->setBlendShapeWeights(node.blendShapeWeights);
+        } else if (m.mesh->blendShapeCount() > 0) {
+            auto* renderer = objects[i]->addComponent<SkinnedMeshRenderer>();
+            renderer->setSharedMesh(m.mesh);
+            renderer->setSharedMaterials(m.materials);
+            renderer->setBlendShapeWeights(node.blendShapeWeights);
         } else {
             objects[i]->addComponent<MeshFilter>()->setSharedMesh(m.mesh);
             objects[i]->addComponent<MeshRenderer>()->setSharedMaterials(m.materials);

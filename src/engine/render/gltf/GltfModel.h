@@ -1,7 +1,11 @@
 #pragma once
-// A model read from a glTF 2.0 file: its meshes, materials, textures, skins and node tree,
-// already in the engine's space (see GltfLoader.h), ready to be placed in a scene. Meshes are
-// found by name, so that mesh filters of object templates can name a model's meshes.
+// A model read from a glTF 2.0 file: its meshes, materials, textures, skins, node tree and
+// animations, already in the engine's space (see GltfLoader.h), ready to be placed in a scene.
+// Meshes are found by name, so that mesh filters of object templates can name a model's meshes;
+// clips too, so that animators and legacy animation can name a model's animations
+// ("Hero.glb#Walk"). A clip animates the objects instantiate() makes, by their paths below the
+// model's root object: an Animator or Animation on that root plays it.
+#include "engine/anim/AnimationClipLibrary.h"
 #include "engine/base/Math.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -19,7 +23,7 @@ class GameObject;
 class Scene;
 class Transform;
 
-class GltfModel : public Object {
+class GltfModel : public Object, public AnimationClipLibrary {
 public:
     // A node of the tree, with its place relative to its parent.
     struct Node {
@@ -31,6 +35,8 @@ public:
         Vector3 scale{1, 1, 1};
         int mesh = -1;  // into meshes()
         int skin = -1;  // into skins(); with a mesh, the node is drawn skinned
+        // The weights of the mesh's blend shapes at rest (the node's, else the mesh's own).
+        std::vector<float> blendShapeWeights;
     };
     // The bones of a skinned mesh, as nodes; their bind poses are the skinned mesh's bindposes().
     struct Skin {
@@ -45,6 +51,8 @@ public:
         std::vector<std::shared_ptr<Material>> materials;
         // The mesh as each skin binds it (bind poses set); index by skin, null where unused.
         std::vector<std::shared_ptr<Mesh>> skinned;
+        // The mesh's own weights of its blend shapes (empty: all 0).
+        std::vector<float> blendShapeWeights;
     };
 
     // Everything read, indices between the lists already checked (GltfLoader makes them).
@@ -55,6 +63,8 @@ public:
         std::vector<std::shared_ptr<Material>> materials;
         std::vector<std::shared_ptr<Texture2D>> textures;
         std::vector<Skin> skins;
+        // The file's animations, each a clip over paths of node names below the root object.
+        std::vector<std::shared_ptr<AnimationClip>> animations;
     };
 
     GltfModel(std::string name, Contents contents) : Object(std::move(name)), c_(std::move(contents)) {}
@@ -65,13 +75,16 @@ public:
     const std::vector<std::shared_ptr<Material>>& materials() const { return c_.materials; }
     const std::vector<std::shared_ptr<Texture2D>>& textures() const { return c_.textures; }
     const std::vector<Skin>& skins() const { return c_.skins; }
+    const std::vector<std::shared_ptr<AnimationClip>>& animations() const { return c_.animations; }
+    std::shared_ptr<AnimationClip> findClip(std::string_view name) const override;
 
     // The first mesh of that name (null when none has it).
     std::shared_ptr<Mesh> mesh(std::string_view name) const;
 
     // Builds the node tree under one new object named after the model (under `parent` when
     // given): an object per node, named after it, with a MeshFilter and MeshRenderer for a mesh
-    // node, or a SkinnedMeshRenderer whose bones are the skin's joint objects for a skinned one.
+    // node, or a SkinnedMeshRenderer whose bones are the skin's joint objects for a skinned one
+    // (and, without bones, for a mesh with blend shapes, whose weights it carries).
     GameObject* instantiate(Scene& scene, Transform* parent = nullptr) const;
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/bindings/UiBindings.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,11 +86,51 @@ void registerUiControls(LuaState& lua) {
         .base<Selectable>()
         .property(
             "text", [](InputField& f) { return f.text(); },
-            [](InputField& f, std::string t) { f.setText(std::move(t)); })
-        .function("setTextWithoutNotify",
-                  [](InputField& f, std::string t) { f.setTextWithoutNotify(std::move(t)); }, {"text"})
+            [](InputField& f, std::string t) { f.setText(t); })
+        .function("setTextWithoutNotify", [](InputField& f, std::string t) { f.setTextWithoutNotify(t); }, {"text"})
         .property("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit)
         .property("contentType", &InputField::contentType, &InputField::setContentType)
+        .property("lineType", &InputField::lineType, &InputField::setLineType)
+        .property("multiLine", &InputField::multiLine)
+        .property(
+            "textComponent", [](InputField& f) { return f.textComponent.get(); },
+            [](InputField& f, Text* t) { f.textComponent = ObjectRef<Text>(t); })
+        .property(
+            "placeholder", [](InputField& f) { return f.placeholder.get(); },
+            [](InputField& f, Graphic* g) { f.placeholder = ObjectRef<Graphic>(g); })
+        // The script's character validation: function(text, charIndex, addedChar) returning the
+        // character to add (a code point), or 0 to refuse it; nil removes it.
+        .property(
+            "onValidateInput",
+            [](InputField& f) {
+                auto v = f.onValidateInput;
+                return v ? std::function<int(std::string, int, int)>([v](std::string text, int at, int c) {
+                    return static_cast<int>(v(text, at, static_cast<char32_t>(c)));
+                })
+                         : std::function<int(std::string, int, int)>();
+            },
+            [](InputField& f, std::function<int(std::string, int, int)> validate) {
+                if (!validate) {
+                    f.onValidateInput = nullptr;
+                    return;
+                }
+                f.onValidateInput = [validate = std::move(validate)](const std::string& text, int at, char32_t c) {
+                    const int given = validate(text, at, static_cast<int>(c));
+                    // A negative answer is no character: let the field refuse it with its error.
+                    return given < 0 ? char32_t{0xFFFFFFFF} : static_cast<char32_t>(given);
+                };
+            })
+        .property("caretPosition", &InputField::caretPosition, &InputField::setCaretPosition)
+        .property("selectionAnchorPosition", &InputField::selectionAnchorPosition,
+                  &InputField::setSelectionAnchorPosition)
+        .property("selectionFocusPosition", &InputField::selectionFocusPosition,
+                  &InputField::setSelectionFocusPosition)
+        .property("selectedText", &InputField::selectedText)
+        .function("selectAll", &InputField::selectAll)
+        .property("caretBlinkRate", &InputField::caretBlinkRate, &InputField::caretBlinkRate)
+        .property("caretWidth", &InputField::caretWidth, &InputField::caretWidth)
+        .property("caretColor", &InputField::caretColor, &InputField::caretColor)
+        .property("selectionColor", &InputField::selectionColor, &InputField::selectionColor)
         .property("isFocused", &InputField::isFocused)
         .function("activateInputField", &InputField::activateInputField)
         .function("deactivateInputField", &InputField::deactivateInputField)

@@ -4,6 +4,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroups.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/bindings/UiBindings.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -55,6 +57,16 @@ void registerRenderResources(LuaState& lua) {
         .property("border", &Sprite::border);
 }
 
+namespace {
+
+CanvasUpdateRegistry& canvasUpdates() {
+    CanvasUpdateRegistry* r = CanvasUpdateRegistry::current();
+    if (!r) throw std::runtime_error("there is no UI");
+    return *r;
+}
+
+}  // namespace
+
 void registerUiGraphics(LuaState& lua) {
     ClassBinder<RectTransform>(lua, "RectTransform", "Engine.UI")
         .base<Transform>()
@@ -70,7 +82,16 @@ void registerUiGraphics(LuaState& lua) {
             if (axis != 0 && axis != 1)
                 throw std::invalid_argument("axis 0 or 1");
             rt.setSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
-        }, {"axis", "size"});
+        }, {"axis", "size"})
+        // Drivers of a rectangle's properties hear it at the start of the next UI rebuild.
+        .function("reapplyDrivenProperties", [](RectTransform& rt) { canvasUpdates().reapplyDrivenProperties(rt); })
+        .staticFunction("addReapplyDrivenPropertiesListener",
+                        [](std::function<void(RectTransform*)> f) {
+                            if (!f) throw std::invalid_argument("a function is required");
+                            return canvasUpdates().onReapplyDrivenProperties.addListener(std::move(f));
+                        }, {"listener"})
+        .staticFunction("removeReapplyDrivenPropertiesListener",
+                        [](int id) { return canvasUpdates().onReapplyDrivenProperties.removeListener(id); }, {"id"});
 
     ClassBinder<Canvas>(lua, "Canvas", "Engine.UI")
         .base<Component>()

@@ -29,6 +29,7 @@ void registerUiEvents(LuaState& lua);         // UIEvent and UIEventInt (and the
                                               // EventSystem, ScreenGeometry
 void registerUiControls(LuaState& lua);       // Selectable, Button, Toggle, Slider, Dropdown and its
                                               // OptionData, InputField, ScrollRect
+void registerUiCanvasUpdates(LuaState& lua);  // CanvasUpdate, CanvasUpdateRegistry
 
 void addUiBindings(BindingRegistry& registry);
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -111,21 +112,36 @@ bool Font::loaded() const { return face_ != nullptr; }
 
 std::shared_ptr<Font> Font::shared(const std::string& name) {
     static std::map<std::string, std::shared_ptr<Font>> fonts;
+    static std::set<std::string> warned;
     if (auto it = fonts.find(name); it != fonts.end()) return it->second;
     auto font = std::make_shared<Font>();
-    if (!font->load(name)) return nullptr;
-    fonts.emplace(name, font);
-    return font;
+    if (font->load(name)) {
+        fonts.emplace(name, font);
+        return font;
+    }
+    if (name == kDefaultName) {
+        if (warned.insert(name).second) log::error("{}; texts cannot be drawn", font->error());
+        return nullptr;
+    }
+    if (warned.insert(name).second) log::warn("{}; the default font {} is used instead", font->error(), kDefaultName);
+    return shared(kDefaultName);
 }
 
 bool Font::load(const std::string& name) {
     auto fail = [&](std::string why) {
         error_ = fmt::format("Font: cannot load '{}': {}", name, why);
-        log::error(error_);
         return false;
     };
     const auto found = locate(name);
-    if (!found) return fail("the content folders hold no such file, and no system font has that file name");
+    if (!found) {
+        std::string tried;
+        if (!name.empty() && name.front() != '/')
+            for (const auto& folder : contentFolders())
+                tried += (tried.empty() ? "" : ", ") + (folder.empty() || folder.back() == '/' ? folder : folder + "/") + name;
+        return fail(tried.empty() ? "no system font has that file name"
+                                  : "the content folders hold no such file (tried " + tried +
+                                        "), and no system font has that file name");
+    }
     const std::string& path = *found;
     auto face = std::make_unique<Face>();
     try {

@@ -47,12 +47,17 @@ public:
     // DejaVuSans.ttf. Nullopt when neither has it.
     static std::optional<std::string> locate(const std::string& name);
 
-    // Reads the font file that the name stands for (see locate). On failure logs why, keeps
-    // error(), and the font stays unloaded (a font that was loaded before keeps its old face).
+    // Reads the font file that the name stands for (see locate). On failure keeps why in error()
+    // (naming the files it tried), and the font stays unloaded (a font that was loaded before
+    // keeps its old face).
     bool load(const std::string& name);
     // The font a name stands for, loaded once and shared by every text that names it (main
-    // thread only); null when it cannot be loaded (logged by load, and tried again next time).
+    // thread only). One that cannot be loaded is tried again next time; meanwhile texts naming
+    // it are drawn in the default font, with one warning a name, rather than left blank. Null only
+    // when the default font cannot be loaded either.
     static std::shared_ptr<Font> shared(const std::string& name);
+    // The content's or the system's DejaVu Sans.
+    static constexpr const char* kDefaultName = "fonts/DejaVuSans.ttf";
     bool loaded() const;
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }  // the file read

@@ -67,6 +67,19 @@ bool TextGenerator::populate(std::string_view utf8, const TextGenerationSettings
     return true;
 }
 
+TextGenerator::CaretPlace TextGenerator::caretPlace(int index) const {
+    if (lines_.empty()) return {};
+    const size_t count = chars_.size();
+    const size_t i = index < 0 ? 0 : std::min(static_cast<size_t>(index), count);
+    if (i < count) {
+        const Char& c = chars_[i];
+        return {lineX_[static_cast<size_t>(c.line)] + c.penX, c.line, c.markup ? 0.0f : c.advance};
+    }
+    if (count == 0 || chars_.back().code == '\n') return {lineX_.back(), static_cast<int>(lines_.size()) - 1, 0};
+    const Char& last = chars_.back();
+    return {lineX_[static_cast<size_t>(last.line)] + last.penX + last.advance, last.line, 0};
+}
+
 void TextGenerator::decode(std::string_view utf8) {
     for (size_t pos = 0; pos < utf8.size();) {
         if (!utf8::startsChar(utf8[pos])) {

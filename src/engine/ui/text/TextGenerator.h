@@ -47,6 +47,16 @@ public:
     // Characters before the first line that does not fit the rectangle under the vertical
     // overflow setting (all of them with Overflow).
     int characterCountVisible() const { return visibleChars_; }
+    // Where a caret before character `index` stands, in pixels like the vertices: its x, its
+    // line, and the advance of the character after it (0 at the end). index == characterCount()
+    // is after the last character (at the start of a line of its own when the text ends with a
+    // line break); other indexes outside the text are clamped.
+    struct CaretPlace {
+        float x = 0;
+        int line = 0;
+        float advance = 0;
+    };
+    CaretPlace caretPlace(int index) const;
     // Width of the widest line and height of all lines, in pixels.
     float preferredWidth() const { return preferredWidth_; }
     float preferredHeight() const { return preferredHeight_; }

@@ -67,6 +67,7 @@ TEST_F(AnimLuaTest, AnimatorsTakeParametersAndReportTheirStates) {
     run(R"(info = animator:getCurrentAnimatorStateInfo(0))");
     EXPECT_TRUE(eval<bool>(lua_, "info:isName('Run')"));
     EXPECT_EQ(eval<int>(lua_, "info.nameHash"), stringToHash("Run"));
+    EXPECT_EQ(eval<std::string>(lua_, "info.name"), "Run");
     EXPECT_DOUBLE_EQ(eval<double>(lua_, "animator:getFloat('speed')"), 2.5);
     EXPECT_DOUBLE_EQ(eval<double>(lua_, "info.length"), 2);
     engine_.runFrame(0);

@@ -76,6 +76,9 @@ TEST_F(EngineBindingsTest, GameObjectsFromScripts) {
     EXPECT_EQ(eval<std::string>(lua_, "child:getComponent('Spinner').name"), "Child");
     EXPECT_TRUE(eval<bool>(lua_, "child:getComponent('Spinner') == spinner"));
     EXPECT_EQ(errorOf(lua_, "child:addComponent('Nothing')"), "GameObject.addComponent: no component type 'Nothing'");
+    EXPECT_EQ(errorOf(lua_, "child:getComponent('Nothing')"), "GameObject.getComponent: no component type 'Nothing'");
+    EXPECT_TRUE(eval<bool>(lua_, "root:getComponent('Spinner') == nil"));  // a known type that is absent
+    EXPECT_TRUE(eval<bool>(lua_, "child:addComponent('Transform') == child.transform"));
 
     run("root:setActive(false)");
     EXPECT_FALSE(eval<bool>(lua_, "child.activeInHierarchy"));
@@ -145,6 +148,12 @@ TEST_F(EngineBindingsTest, InputAndScreen) {
     run("Engine.Screen.sleepTimeout = Engine.SleepTimeout.NeverSleep");
     EXPECT_EQ(Application::instance().sleepTimeout(), Application::kNeverSleep);
     EXPECT_EQ(errorOf(lua_, "Engine.Screen.orientation = 9"), "Screen.orientation: unknown screen orientation 9");
+    // Without a window the wish is kept, for a window to follow when there is one.
+    EXPECT_FALSE(eval<bool>(lua_, "Engine.Screen.fullScreen"));
+    run("Engine.Screen.fullScreen = true");
+    EXPECT_TRUE(Screen::fullScreen());
+    EXPECT_TRUE(eval<bool>(lua_, "Engine.Screen.fullScreen"));
+    Screen::setFullScreen(false);
     Screen::setSize(800, 600);
     Application::instance().setSleepTimeout(Application::kSystemSleepSetting);
 
@@ -209,6 +218,28 @@ TEST_F(EngineBindingsTest, TemplatesFromABundle) {
     EXPECT_EQ(wheel->getComponent<Spinner>()->label, "spin");
     EXPECT_TRUE(eval<bool>(lua_, "broken == nil"));
     EXPECT_TRUE(log_.containsSubstring("cannot load \"ui/Broken.template\""));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// What a class offers, listed for scripts: its functions and properties with those of its bases,
+// from the class table or from an instance.
+TEST_F(EngineBindingsTest, DescribeListsFunctionsAndPropertiesWithTheBasesOnes) {
+    run(R"(
+        local d = Engine.describe(Engine.GameObject)
+        local fromObject = Engine.describe(Engine.GameObject.New('Probe'))
+        local function has(list, name) for _, n in ipairs(list) do if n == name then return true end end return false end
+        result = d.name .. ' ' .. tostring(fromObject.name == d.name)
+            .. ' ' .. tostring(has(d.functions, 'addComponent') and has(d.functions, 'destroy'))
+            .. ' ' .. tostring(has(d.properties, 'activeSelf') and has(d.properties, 'name'))
+            .. ' ' .. tostring(has(d.properties, 'addComponent'))
+    )");
+    EXPECT_EQ(eval<std::string>(lua_, "result"), "Engine.GameObject true true true false");
+    EXPECT_EQ(errorOf(lua_, "Engine.describe(5)"), "Engine.describe: a class or an object of one expected, got number");
 }
 
 }  // namespace

@@ -33,7 +33,6 @@ TEST(Font, RefusesMissingAndBrokenFilesWithAClearError) {
         EXPECT_FALSE(f.load(path)) << path;
         EXPECT_FALSE(f.loaded());
         EXPECT_NE(f.error().find(path), std::string::npos);
-        EXPECT_TRUE(log.containsSubstring("Font: cannot load"));
         EXPECT_EQ(f.shaper(20), nullptr);
         EXPECT_EQ(f.glyph(36, 20, FontStyle::Normal), nullptr);
     }
@@ -64,10 +63,24 @@ TEST(Font, FindsANameInTheContentFoldersThenAmongTheSystemsFonts) {
     Font missing;
     EXPECT_EQ(Font::locate("fonts/NoSuchFace-Quillmoor.ttf"), std::nullopt);
     EXPECT_FALSE(missing.load("fonts/NoSuchFace-Quillmoor.ttf"));
-    EXPECT_EQ(missing.error(),
-              "Font: cannot load 'fonts/NoSuchFace-Quillmoor.ttf': the content folders hold no such file, and no "
-              "system font has that file name");
+    EXPECT_EQ(missing.error(), "Font: cannot load 'fonts/NoSuchFace-Quillmoor.ttf': the content folders hold no such "
+                               "file (tried " + (dir / "data").string() + "/fonts/NoSuchFace-Quillmoor.ttf, " +
+                                   (dir / "packaged").string() + "/fonts/NoSuchFace-Quillmoor.ttf), and no system "
+                                   "font has that file name");
     EXPECT_EQ(Font::locate(""), std::nullopt);
+
+    // Texts naming a font that cannot be loaded are drawn in the default font, with one warning.
+    const auto fallback = Font::shared("fonts/NoSuchFace-Quillmoor.ttf");
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback, Font::shared(Font::kDefaultName));
+    EXPECT_EQ(Font::shared("fonts/NoSuchFace-Quillmoor.ttf"), fallback);
+    EXPECT_EQ(log.count(engine::LogLevel::Warning, "Font: cannot load 'fonts/NoSuchFace-Quillmoor.ttf': the content "
+                                                "folders hold no such file (tried " +
+                                                    (dir / "data").string() + "/fonts/NoSuchFace-Quillmoor.ttf, " +
+                                                    (dir / "packaged").string() +
+                                                    "/fonts/NoSuchFace-Quillmoor.ttf), and no system font has that "
+                                                    "file name; the default font fonts/DejaVuSans.ttf is used instead"),
+              1);
     Font::setContentFolders({});
 }
 

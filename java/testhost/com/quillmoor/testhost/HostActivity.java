@@ -41,6 +41,17 @@ public final class HostActivity {
         }
     }
 
+    /** What the activity's onLowMemory does: tells the shell, from a thread of the system's. */
+    public static void onLowMemory(String unused) {
+        Thread thread = new Thread(Shell::lowMemory, "low-memory");
+        thread.start();
+        try {
+            thread.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
     private static void sdkAnswer(String message, String payload) {
         answerFromAnotherThread("~TarnwickSDK", message, payload);
     }

@@ -1,0 +1,190 @@
+#pragma once
+// The node kinds of a tree. Every node resets its own state when it returns a status other than
+// running; halt() resets a running node and everything running below it, for parents that
+// abandon a child (a reactive node starting over, a parallel that has decided, a timeout).
+// Invalid is passed up unchanged by every node: it ends the tick.
+#include "engine/bt/AgentType.h"
+#include "engine/bt/BehaviorTree.h"
+#include "engine/bt/Status.h"
+#include "engine/bt/Value.h"
+
+#include <string>
+#include <vector>
+
+namespace engine::bt {
+
+class Node {
+public:
+    virtual ~Node() = default;
+    virtual Status tick(TickContext& ctx) const = 0;
+    virtual void halt(TickContext& ctx) const;
+
+    int slot = 0;  // index of this node's NodeState
+    int line = 0;  // in the tree file, for messages
+    std::vector<const Node*> children;
+
+protected:
+    NodeState& state(TickContext& ctx) const { return ctx.states[static_cast<size_t>(slot)]; }
+    void haltChildren(TickContext& ctx) const;
+};
+
+// A value a node reads: a literal, a property, a list element ({list[2]}) or a method's result.
+struct Operand {
+    enum class Source { Literal, Property, Element, Call };
+    Source source = Source::Literal;
+    ValueKind kind = ValueKind::Void;  // of the value read
+    Value literal;
+    const PropertyInfo* property = nullptr;
+    size_t element = 0;
+    const MethodInfo* method = nullptr;
+    std::vector<Operand> arguments;  // of a call, each of its parameter's kind
+    std::string text;                // as written, for messages
+
+    // False (and a warning naming the file and the node's line) when a list element is out of
+    // range.
+    bool read(TickContext& ctx, int line, Value& out) const;
+};
+
+// Calls `method` with `arguments` (read and converted to the parameters' kinds); false when an
+// argument cannot be read.
+bool callMethod(TickContext& ctx, int line, const MethodInfo& method, const std::vector<Operand>& arguments, Value& out);
+
+// ---- control nodes ----
+
+class SequenceNode final : public Node {
+public:
+    explicit SequenceNode(bool reactive) : reactive_(reactive) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    bool reactive_;
+};
+
+class FallbackNode final : public Node {
+public:
+    explicit FallbackNode(bool reactive) : reactive_(reactive) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    bool reactive_;
+};
+
+// Ticks every unfinished child each tick: success once `successCount` children succeeded,
+// failure once `failureCount` failed or success can no longer be reached.
+class ParallelNode final : public Node {
+public:
+    ParallelNode(int successCount, int failureCount) : successCount_(successCount), failureCount_(failureCount) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    Status finish(TickContext& ctx, Status status) const;
+    int successCount_, failureCount_;
+};
+
+// Picks one child by weight when it starts (weights of 0 or less are never picked) and runs it
+// to its end; failure when no weight is positive.
+class WeightedRandomNode final : public Node {
+public:
+    explicit WeightedRandomNode(std::vector<Operand> weights) : weights_(std::move(weights)) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    std::vector<Operand> weights_;
+};
+
+// ---- decorators (one child) ----
+
+class InverterNode final : public Node {
+public:
+    Status tick(TickContext& ctx) const override;
+};
+
+class ForceNode final : public Node {
+public:
+    explicit ForceNode(Status result) : result_(result) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    Status result_;
+};
+
+// Repeat (the child's successes) and RetryUntilSuccessful (its failures): the child runs again
+// until it has ended the other way or `cycles` times this way; within one tick while it ends at
+// once. A negative count repeats for ever, one run a tick, so that a tick always ends.
+class RepeatNode final : public Node {
+public:
+    RepeatNode(int cycles, Status repeatOn) : cycles_(cycles), repeatOn_(repeatOn) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    int cycles_;
+    Status repeatOn_;
+};
+
+// Halts the child and fails when it is still running `seconds` of game time after it started.
+class TimeoutNode final : public Node {
+public:
+    explicit TimeoutNode(double seconds) : seconds_(seconds) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    double seconds_;
+};
+
+// Running for `seconds` of game time, then ticks the child.
+class DelayNode final : public Node {
+public:
+    explicit DelayNode(double seconds) : seconds_(seconds) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    double seconds_;
+};
+
+// Another tree of the file, built in place (the only child).
+class SubTreeNode final : public Node {
+public:
+    Status tick(TickContext& ctx) const override { return children[0]->tick(ctx); }
+};
+
+// ---- leaves ----
+
+// Calls an agent method: a Status result is the node's status; no result is success, a bool
+// success or failure, any other result success.
+class ActionNode final : public Node {
+public:
+    ActionNode(const MethodInfo& method, std::vector<Operand> arguments) : method_(method), arguments_(std::move(arguments)) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    const MethodInfo& method_;
+    std::vector<Operand> arguments_;
+};
+
+enum class Comparison { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+
+class ConditionNode final : public Node {
+public:
+    ConditionNode(Operand left, Comparison comparison, Operand right)
+        : left_(std::move(left)), comparison_(comparison), right_(std::move(right)) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    Operand left_;
+    Comparison comparison_;
+    Operand right_;
+};
+
+// Writes a value into a property or a list element; success (failure when the element is out
+// of range).
+class AssignNode final : public Node {
+public:
+    AssignNode(Operand target, Operand value) : target_(std::move(target)), value_(std::move(value)) {}
+    Status tick(TickContext& ctx) const override;
+
+private:
+    Operand target_;
+    Operand value_;
+};
+
+}  // namespace engine::bt
