@@ -17,11 +17,6 @@ ScriptRestart::ScriptRestart(engine::Engine& engine, engine::tween::TweenManager
     for (auto* root : engine.scene().roots()) kept_.emplace_back(root);
 }
 
-void ScriptRestart::setStateHooks(std::function<void()> beforeClose, std::function<void()> afterStart) {
-    beforeClose_ = std::move(beforeClose);
-    afterStart_ = std::move(afterStart);
-}
-
 void ScriptRestart::restart() {
     CMain* main = CMain::Inst();
     if (!main) {
@@ -32,7 +27,6 @@ void ScriptRestart::restart() {
     tearDown();
     main->isInitFramework = false;
     main->StartFramework();
-    if (afterStart_) afterStart_();
 }
 
 void ScriptRestart::tearDown() {

@@ -24,9 +24,8 @@ public:
     // first start.
     ScriptRestart(engine::Engine& engine, engine::tween::TweenManager& tweens);
 
-    // Called after the old state's last script ran and before it closes (a profiler lets go of
-    // it), and after the new state started.
-    void setStateHooks(std::function<void()> beforeClose, std::function<void()> afterStart);
+    // Called after the old state's last script ran and before it closes (a profiler lets go of it).
+    void setBeforeClose(std::function<void()> beforeClose) { beforeClose_ = std::move(beforeClose); }
 
     // Not from inside a scene hook: call it between frames or from a stage handler.
     void restart();
@@ -37,7 +36,7 @@ private:
     engine::Engine& engine_;
     engine::tween::TweenManager& tweens_;
     std::vector<engine::ObjectRef<engine::GameObject>> kept_;
-    std::function<void()> beforeClose_, afterStart_;
+    std::function<void()> beforeClose_;
 };
 
 }  // namespace quillmoor

@@ -26,10 +26,11 @@ protected:
     void write(const std::string& relative, const std::string& text) {
         testsupport::writeFile(content_ / relative, text);
     }
-    // `quillmoor dev` on the content folder, headless; `input` is what is typed on the terminal.
+    // `quillmoor dev` on the content folder (named relative to the working directory, as an author
+    // types it), headless; `input` is what is typed on the terminal.
     Outcome dev(const std::string& extra, const std::string& input = "") {
-        const std::string command = std::string(QM_PROGRAM) + " dev " + quoted(content_.string()) +
-                                    " --headless --no-pacing --data " + quoted(data_.string()) + " " + extra;
+        const std::string command = "(cd " + quoted(dir_.path().string()) + " && " + QM_PROGRAM +
+                                    " dev game --headless --no-pacing --data data " + extra + ")";
         return testsupport::runCommand(input.empty() ? command + " < /dev/null"
                                                      : "printf '%s' " + quoted(input) + " | " + command);
     }
