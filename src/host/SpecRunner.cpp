@@ -125,9 +125,14 @@ std::vector<SpecResult> runSpecFile(const std::string& path, const std::string& 
     engine::AudioSystem audio(engine, engine::AudioSystem::Output::Null);
     host.setMessageTarget(&engine.scene());
     ScriptRestart teardown(engine, tweens);
-    int scriptErrors = 0;
-    engine::ScriptErrors::setListener([&scriptErrors] { ++scriptErrors; });
     FrameDriver driver{&engine, options.fixedDelta};
+    // Only those of the frames: the hooks that run there log their errors and carry on, so the
+    // test would never see them. An error in the test's own code reaches it directly (and one it
+    // catches itself is its own business).
+    int scriptErrors = 0;
+    engine::ScriptErrors::setListener([&scriptErrors, &driver] {
+        if (driver.running) ++scriptErrors;
+    });
     try {
         openScriptHost();
         lua_State* L = CLuaManager::Inst().GetLuaState()->raw();
@@ -293,8 +298,8 @@ int runTests(const TestOptions& options) {
         else if (result.status == SpecResult::Status::Failed) ++failed;
         else ++pending;
     }
-    std::printf("%zu tests in %zu files: %d passed, %d failed, %d pending\n", results.size(), specs.size(), passed,
-                failed, pending);
+    std::printf("%zu test%s in %zu file%s: %d passed, %d failed, %d pending\n", results.size(),
+                results.size() == 1 ? "" : "s", specs.size(), specs.size() == 1 ? "" : "s", passed, failed, pending);
     std::fflush(stdout);
     if (!options.junitFile.empty()) {
         try {

@@ -5,8 +5,8 @@
 -- {name, status = "passed" | "failed" | "pending", message, trace, seconds}.
 local specFile, shownAs, scriptErrorCount = ...
 
-local type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, rawequal =
-    type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, rawequal
+local type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, getmetatable =
+    type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, getmetatable
 local format, concat, sort = string.format, table.concat, table.sort
 local unpack = unpack
 
@@ -294,7 +294,7 @@ local function runTest(test)
     end
     failure = testFailure or failure
     if not failure and scriptErrorCount() > errorsBefore then
-        failure = { message = "a script error was raised during the test (logged above)", trace = "" }
+        failure = { message = "a script error was raised in the frames the test ran (logged above)", trace = "" }
     end
     record(test, failure and "failed" or "passed", failure, started)
 end

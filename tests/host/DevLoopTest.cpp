@@ -303,7 +303,7 @@ TEST_F(SpecRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
     EXPECT_NE(outcome.output.find("FAIL    spec/calc_spec.lua: calc spies\n"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("expected a call with (3), calls: (2)"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("pending spec/calc_spec.lua: calc some day\n"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("6 tests in 1 files: 3 passed, 2 failed, 1 pending\n"), std::string::npos)
+    EXPECT_NE(outcome.output.find("6 tests in 1 file: 3 passed, 2 failed, 1 pending\n"), std::string::npos)
         << outcome.output;
 
     const std::string xml = testsupport::readFile(junit);
@@ -320,7 +320,7 @@ TEST_F(SpecRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
                                                         "assert.are.equal(3, require('game.calc').add(1, 2)) end) end)");
     Outcome passing = test();
     EXPECT_EQ(passing.status, 0) << passing.output;
-    EXPECT_NE(passing.output.find("1 tests in 1 files: 1 passed, 0 failed, 0 pending"), std::string::npos)
+    EXPECT_NE(passing.output.find("1 test in 1 file: 1 passed, 0 failed, 0 pending"), std::string::npos)
         << passing.output;
 }
 
