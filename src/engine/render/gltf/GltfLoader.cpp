@@ -641,7 +641,10 @@ private:
     // them, "target N" where it does not.
     static std::vector<std::string> targetNames(const tinygltf::Mesh& m, size_t targets, const std::string& what) {
         std::vector<std::string> names(targets);
-        const tinygltf::Value& given = m.extras.Get("targetNames");
+        // Asked of an object only: the reader's own check aborts a build with assertions on a mesh
+        // whose extras are absent or of another kind.
+        static const tinygltf::Value none;
+        const tinygltf::Value& given = m.extras.IsObject() ? m.extras.Get("targetNames") : none;
         if (given.IsArray() && given.ArrayLen() != targets)
             refuse(what + ": " + std::to_string(given.ArrayLen()) + " target names for " + std::to_string(targets) +
                    " morph targets");
