@@ -13,13 +13,18 @@ local function frames(n)
     end
 end
 
--- Frames until `done()` holds; the bundles load on a worker thread, so this takes real time.
+-- Frames until `done()` holds: at least `limit` frames and 30 seconds of real time, as the
+-- bundles load on a worker thread, which a loaded machine may keep waiting while frames without
+-- pacing fly by.
 local function framesUntil(done, limit)
-    for _ = 1, limit do
-        if done() then return true end
+    local deadline = os.time() + 30
+    local count = 0
+    while not done() do
+        if count >= limit and os.time() >= deadline then return false end
         frames(1)
+        count = count + 1
     end
-    return done()
+    return true
 end
 
 describe("the demo's entry file", function()

@@ -2397,6 +2397,7 @@ function Engine.UI.EventSystem.raycastAll(screenPoint) end
 ---@field rectTransform Engine.UI.RectTransform? read-only
 ---@field canvas Engine.UI.Canvas? read-only
 ---@field depth integer read-only
+---@field material any
 Engine.UI.Graphic = {}
 function Engine.UI.Graphic:setVerticesDirty() end
 function Engine.UI.Graphic:setAllDirty() end
@@ -2424,8 +2425,30 @@ Engine.UI.HorizontalLayoutGroup = {}
 
 ---@class Engine.UI.Image : Engine.UI.Graphic
 ---@field sprite any
+---@field type integer
+---@field fillMethod integer
+---@field fillOrigin integer
+---@field fillAmount number
+---@field fillClockwise boolean
+---@field fillCenter boolean
+---@field hasBorder boolean read-only
 Engine.UI.Image = {}
 function Engine.UI.Image:setNativeSize() end
+
+---@class Engine.UI.Image.FillMethod
+Engine.UI.Image.FillMethod = {}
+Engine.UI.Image.FillMethod.Horizontal = 0
+Engine.UI.Image.FillMethod.Vertical = 1
+Engine.UI.Image.FillMethod.Radial90 = 2
+Engine.UI.Image.FillMethod.Radial180 = 3
+Engine.UI.Image.FillMethod.Radial360 = 4
+
+---@class Engine.UI.Image.Type
+Engine.UI.Image.Type = {}
+Engine.UI.Image.Type.Simple = 0
+Engine.UI.Image.Type.Sliced = 1
+Engine.UI.Image.Type.Tiled = 2
+Engine.UI.Image.Type.Filled = 3
 
 ---@class Engine.UI.InputField : Engine.UI.Selectable
 ---@field text string

@@ -81,8 +81,8 @@ engine::BindingRegistry makeRegistry() {
     registry.addOnFirstUse("UIImage", {"UIImage"}, registerUIImage);
     registry.addOnFirstUse("EventSender", {"EventSender"}, registerEventSender);
     registry.addOnFirstUse("CMonsterUnit", {"CMonsterUnit"}, registerCMonsterUnit);
-    registry.addOnFirstUse("CMonsterConfigData", {"CMonsterConfigData"}, registerCMonsterConfigData);
     registry.addOnFirstUse("CUnitComponent", {"CUnitComponent"}, registerCUnitComponent);
+    registry.addOnFirstUse("CMonsterConfigData", {"CMonsterConfigData"}, registerCMonsterConfigData);
     registry.add("CDelayCallBack", registerCDelayCallBack);
     registry.addOnFirstUse("CTrapJuChi", {"CTrapJuChi"}, registerCTrapJuChi);
     registry.addOnFirstUse("CTrapPenHuoTa", {"CTrapPenHuoTa"}, registerCTrapPenHuoTa);

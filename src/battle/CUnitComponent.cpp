@@ -1,6 +1,5 @@
 #include "battle/CUnitComponent.h"
 
-#include "engine/base/Log.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -9,7 +8,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 
-#include <exception>
 #include <utility>
 
 namespace quillmoor {
@@ -96,42 +94,25 @@ void CUnitComponent::onDestroy() {
 }
 
 template <class... A>
-void CUnitComponent::callScript(const engine::LuaFunction& function, const char* name, A&&... args) {
+void CUnitComponent::callScript(const engine::LuaFunction& function, A&&... args) {
     if (!luaTable.isSet() || !function.isSet()) return;
-    try {
-        function.call(luaTable, std::forward<A>(args)...);
-    } catch (const std::exception& e) {
-        engine::log::error("exception in CUnitComponent.{} of '{}': {}", name, gameObject()->name(), e.what());
-    }
+    function.call(luaTable, std::forward<A>(args)...);
 }
 
-// Colliders reach scripts as the engine's components, as their most derived bound class.
-void CUnitComponent::onTriggerEnter(engine::Collider& other) {
-    callScript(triggerEnterFunc, "onTriggerEnter", static_cast<engine::Component*>(&other), gameObject());
-}
+void CUnitComponent::onTriggerEnter(engine::Collider& other) { callScript(triggerEnterFunc, &other, gameObject()); }
 
-void CUnitComponent::onTriggerStay(engine::Collider& other) {
-    callScript(triggerStayFunc, "onTriggerStay", static_cast<engine::Component*>(&other), gameObject());
-}
+void CUnitComponent::onTriggerStay(engine::Collider& other) { callScript(triggerStayFunc, &other, gameObject()); }
 
-void CUnitComponent::onTriggerExit(engine::Collider& other) {
-    callScript(triggerExitFunc, "onTriggerExit", static_cast<engine::Component*>(&other));
-}
+void CUnitComponent::onTriggerExit(engine::Collider& other) { callScript(triggerExitFunc, &other); }
 
-void CUnitComponent::onCollisionEnter(const engine::Collision& collision) {
-    callScript(collisionEnterFunc, "onCollisionEnter", collision);
-}
+void CUnitComponent::onCollisionEnter(const engine::Collision& collision) { callScript(collisionEnterFunc, collision); }
 
-void CUnitComponent::onCollisionStay(const engine::Collision& collision) {
-    callScript(collisionStayFunc, "onCollisionStay", collision);
-}
+void CUnitComponent::onCollisionStay(const engine::Collision& collision) { callScript(collisionStayFunc, collision); }
 
-void CUnitComponent::onCollisionExit(const engine::Collision& collision) {
-    callScript(collisionExitFunc, "onCollisionExit", collision);
-}
+void CUnitComponent::onCollisionExit(const engine::Collision& collision) { callScript(collisionExitFunc, collision); }
 
 void CUnitComponent::onControllerColliderHit(const engine::ControllerColliderHit& hit) {
-    callScript(controllerColliderHitFunc, "onControllerColliderHit", hit);
+    callScript(controllerColliderHitFunc, hit);
 }
 
 }  // namespace quillmoor

@@ -6,8 +6,8 @@
 // debuff kinds and falls back from one to the next as they run out, and a transparency value
 // ("_AlphaValue"). The timers count scaled time: they stand still at a time scale of 0.
 //
-// A script error inside a contact callback ends that call only: it is logged with the callback's
-// name and the object's, and the component's fields stay as they were.
+// A script error inside a contact callback ends that call only and leaves the component as it
+// was; it passes out of the hook as a LuaError, which the physics step logs.
 #include "battle/CDebuffInfo.h"
 #include "engine/base/Math.h"
 #include "engine/lua/LuaRef.h"
@@ -62,7 +62,7 @@ protected:
 private:
     // One protected call of `function` with the table first, when both are set.
     template <class... A>
-    void callScript(const engine::LuaFunction& function, const char* name, A&&... args);
+    void callScript(const engine::LuaFunction& function, A&&... args);
 };
 
 }  // namespace quillmoor

@@ -43,6 +43,10 @@ struct RunOptions {
     std::string appId;           // the application identifier
 };
 
+// Writes the script API reference ("markdown") or the editor annotations ("luals") to the file,
+// or to standard output when it is empty; returns the exit status.
+int runApi(const std::string& format, const std::string& outputFile);
+
 // The exit status of a run that --exit-on-script-error ended.
 inline constexpr int kScriptErrorStatus = 3;
 

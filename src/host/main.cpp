@@ -186,6 +186,12 @@ int main(int argc, char** argv) {
     pack->add_option("--sign", packKey, "PEM file of an Ed25519 private key: also write files.txt.sig")
         ->check(CLI::ExistingFile);
 
+    std::string apiFormat = "markdown", apiOutput;
+    CLI::App* api = app.add_subcommand("api", "Write the script API reference, generated from the bindings");
+    api->add_option("--format", apiFormat, "markdown for reading, luals for the Lua language server's annotations")
+        ->check(CLI::IsMember({"markdown", "luals"}));
+    api->add_option("-o,--output", apiOutput, "Write to this file instead of standard output")->type_name("FILE");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -201,6 +207,7 @@ int main(int argc, char** argv) {
 
     if (pack->parsed()) return quillmoor::runPack(packDir, packVersion, packKey, packExcludes);
     if (test->parsed()) return quillmoor::runTests(tests);
+    if (api->parsed()) return quillmoor::runApi(apiFormat, apiOutput);
 
     options.pacing = !shared.noPacing;
     options.hotUpdate = !noHotUpdate;

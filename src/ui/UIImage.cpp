@@ -108,12 +108,22 @@ void UIImage::setHollws(const std::vector<engine::Rect>& hollows) {
         // A hole outside the image, of negative size or made of no numbers leaves no block.
         if (!(xmax > xmin && ymax > ymin)) continue;
         const int x = static_cast<int>(xmin), y = static_cast<int>(ymin);
-        const int bw = std::min(static_cast<int>(xmax - xmin), w - x), bh = std::min(static_cast<int>(ymax - ymin), h - y);
+        const int bw = std::min(static_cast<int>(xmax - xmin), w - x),
+                  bh = std::min(static_cast<int>(ymax - ymin), h - y);
         if (bw > 0 && bh > 0) mask->setPixels(x, y, bw, bh, {0, 0, 0, 0});
     }
     mask->apply();
     hollowTexture_ = mask;
-    ownMaterial().setTexture(kHollowTextureProperty, std::move(mask));
+    engine::Material& material = ownMaterial();
+    material.setTexture(kHollowTextureProperty, std::move(mask));
+    // The mask covers the image's rectangle, whose corners have the sprite's outer texture
+    // coordinates: its scale and offset take those to 0..1 (a shader reads "_HollowTex_ST").
+    const engine::Vector4 uv = sprite() ? sprite()->outerUv() : engine::Vector4{0, 0, 1, 1};
+    if (uv.z > uv.x && uv.w > uv.y) {
+        const engine::Vector2 scale{1 / (uv.z - uv.x), 1 / (uv.w - uv.y)};
+        material.setTextureScale(kHollowTextureProperty, scale);
+        material.setTextureOffset(kHollowTextureProperty, {-uv.x * scale.x, -uv.y * scale.y});
+    }
     setMaterialDirty();
 }
 

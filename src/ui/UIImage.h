@@ -48,6 +48,9 @@ public:
     // image's own material. Each rectangle is a hole: x and y its centre relative to the
     // image's centre, width and height its size, in the image's units, Y up. Holes reaching
     // past the image are clipped to it; holes outside it, or of negative size, cut nothing.
+    // The mask's scale and offset on the material take the sprite's texture coordinates to the
+    // mask's, so a shader finds the mask's pixel under each point of a simple image even when
+    // its sprite is a part of a larger texture.
     void setHollws(const std::vector<engine::Rect>& hollows);
     // The mask of the last setHollws (null before the first).
     const std::shared_ptr<engine::Texture2D>& hollowTexture() const { return hollowTexture_; }

@@ -14,12 +14,11 @@ void registerUIImage(engine::LuaState& lua) {
     engine::ClassBinder<UIImage>(lua, "UIImage")
         .base<engine::Image>()
         .componentClass()
-        .function(
-            "IsRaycastLocationValid",
-            [](const UIImage& i, engine::Vector2 screenPoint, engine::Camera* eventCamera) {
-                return i.isRaycastLocationValid(screenPoint, eventCamera);
-            },
-            {"screenPoint", "eventCamera"})
+        .function("IsRaycastLocationValid",
+                  [](const UIImage& i, engine::Vector2 screenPoint, engine::Camera* eventCamera) {
+                      return i.isRaycastLocationValid(screenPoint, eventCamera);
+                  },
+                  {"screenPoint", "eventCamera"})
         .function("setHollws", &UIImage::setHollws, {"hollows"});
 }
 

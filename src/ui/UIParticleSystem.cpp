@@ -36,7 +36,8 @@ bool UIParticleSystem::initialize() {
         _uv = particleSprite->outerUv();
     _textureSheetAnimation = ps->textureSheetAnimation;
     if (_textureSheetAnimation.enabled) {
-        const int tilesX = std::max(_textureSheetAnimation.tilesX, 1), tilesY = std::max(_textureSheetAnimation.tilesY, 1);
+        const int tilesX = std::max(_textureSheetAnimation.tilesX, 1),
+                  tilesY = std::max(_textureSheetAnimation.tilesY, 1);
         _textureSheetAnimationFrames = tilesX * tilesY;
         _textureSheedAnimationFrameSize = {1.0f / static_cast<float>(tilesX), 1.0f / static_cast<float>(tilesY)};
     } else {
@@ -84,9 +85,11 @@ void UIParticleSystem::onPopulateMesh(engine::VertexHelper& vh) {
 
         engine::Vector4 uv = _uv;
         if (_textureSheetAnimationFrames > 0) {
-            const float lived = particle.startLifetime > 0 ? 1 - particle.remainingLifetime / particle.startLifetime : 0;
+            const float lived =
+                particle.startLifetime > 0 ? 1 - particle.remainingLifetime / particle.startLifetime : 0;
             float progress = std::fmod(lived * sheet.cycleCount, 1.0f);
             if (progress < 0) progress += 1;
+            if (!(progress >= 0 && progress < 1)) progress = 0;  // a cycle count that is no number
             int frame = 0;
             if (sheet.animation == engine::ParticleAnimationKind::WholeSheet)
                 frame = static_cast<int>(std::floor(progress * static_cast<float>(_textureSheetAnimationFrames)));

@@ -1,26 +1,28 @@
 #include "ui/UiWidgetTypes.h"
 
-#include "engine/render/RenderTypes.h"
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiTypes.h"
-#include <functional>
-#include <utility>
 #include "ui/CUIBase.h"
 #include "ui/ClickEffect.h"
 #include "ui/EventSender.h"
 #include "ui/Proxy.h"
-#include "ui/UIList.h"
-#include "ui/UIImage.h"
 #include "ui/ReloadingShader.h"
+#include "ui/UIImage.h"
+#include "ui/UIList.h"
 #include "ui/UILoopEffect.h"
 #include "ui/UIParticleSystem.h"
 #include "ui/UIReloadingShader.h"
 #include "ui/UIRichText.h"
 #include "ui/UITab.h"
 #include "ui/UITabs.h"
+
+#include <cmath>
+#include <functional>
+#include <utility>
 
 namespace quillmoor {
 
@@ -87,6 +89,10 @@ void registerUiWidgetTypes() {
                 for (const engine::Vector4& v : list) {
                     if (!(v.x >= 0 && v.x <= 5 && v.x == static_cast<float>(static_cast<int>(v.x))))
                         return engine::log::error("UILoopEffect configs: {} is no loop type (0 to 5)", v.x);
+                    if (!std::isfinite(v.y) || !std::isfinite(v.z) || !(v.w >= 0 && std::isfinite(v.w)))
+                        return engine::log::error("UILoopEffect configs: ({}, {}, {}, {}) is no loop (a, b and a "
+                                                  "time of 0 or more are finite numbers)",
+                                                  v.x, v.y, v.z, v.w);
                     configs.push_back({static_cast<UILoopEffect::Config::Type>(static_cast<int>(v.x)), v.y, v.z, v.w});
                 }
                 e.configs = std::move(configs);

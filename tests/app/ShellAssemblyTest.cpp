@@ -77,8 +77,10 @@ TEST(ShellBindings, TheWidgetClassesTakeTheirPlacesAmongTheShellsClasses) {
     EXPECT_LT(at("CUIBase"), at("ByteBuffer"));
     EXPECT_LT(at("CNetworkManager"), at("DoTweenHelper"));
     EXPECT_LT(at("DoTweenHelper"), at("EventSender"));
-    EXPECT_LT(at("EventSender"), at("CUnitComponent"));
-    EXPECT_LT(at("CUnitComponent"), at("CDelayCallBack"));
+    EXPECT_LT(at("EventSender"), at("CMonsterUnit"));
+    EXPECT_LT(at("CMonsterUnit"), at("CUnitComponent"));
+    EXPECT_LT(at("CUnitComponent"), at("CMonsterConfigData"));
+    EXPECT_LT(at("CMonsterConfigData"), at("CDelayCallBack"));
     EXPECT_LT(at("CDelayCallBack"), at("CTrapJuChi"));
     EXPECT_LT(at("CTrapJuChi"), at("CTrapPenHuoTa"));
     EXPECT_LT(at("CTrapPenHuoTa"), at("CTrapJiGuangTa"));

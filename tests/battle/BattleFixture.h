@@ -16,6 +16,7 @@
 #include "engine/lua/LuaRef.h"
 #include "engine/lua/LuaState.h"
 #include "engine/lua/bindings/EngineBindings.h"
+#include "engine/physics/bindings/PhysicsBindings.h"
 #include "engine/render/bindings/RenderBindings.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -90,6 +91,7 @@ private:
             r.add("CBulletRotate", registerCBulletRotate);
             engine::addEngineBindings(r);
             engine::addRenderBindings(r);
+            engine::addPhysicsBindings(r);
             return r;
         }();
         return registry;

@@ -9,8 +9,6 @@
 #include "battle/NewBehaviourScript.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/ControllerColliderHit.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ObjectTemplate.h"
 
 #include <string>
@@ -20,12 +18,7 @@ namespace {
 
 class BattleTemplatesTest : public testing::BattleFixture {
 protected:
-    BattleTemplatesTest() {
-        registerBattleComponentTypes();
-        // The physics world registers its colliders; these tests need the box only.
-        if (!engine::ComponentRegistry::instance().find("BoxCollider"))
-            engine::ComponentRegistry::instance().add<engine::BoxCollider>("BoxCollider");
-    }
+    BattleTemplatesTest() { registerBattleComponentTypes(); }
     engine::GameObject* build(const std::string& json) {
         auto parsed = engine::ObjectTemplate::parse(json);
         EXPECT_TRUE(parsed.error.empty()) << parsed.error;

@@ -17,6 +17,7 @@
 #include "engine/lua/bindings/EngineBindings.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -336,7 +337,7 @@ monster.mSkillCDList = { 0.5, 1 }
 assert(#monster.mSkillCDList == 2 and monster.mSkillCDList[2] == 1)
 monster.mIsPatrol = true
 assert(monster:Idle() == 3)
-assert(monster.hasTree)
+assert(monster.hasTree and monster.treeFile:find('behaviac/exported/idle.xml', 1, true), monster.treeFile)
 local ok, err = pcall(function() monster:Init(slime, nil) end)
 assert(not ok and err:find('configData is nil'), err)
 )");
@@ -344,6 +345,26 @@ assert(not ok and err:find('configData is nil'), err)
     EXPECT_EQ(monster_->mAtkCount, 4);
     EXPECT_TRUE(monster_->mIsPatrol);
     EXPECT_EQ(monster_->mSkillCDList, (std::vector<float>{0.5f, 1}));
+}
+
+TEST_F(CMonsterUnitTest, AMonsterFromATemplateRunsItsTreeOnInit) {
+    registerCMonsterUnitType();
+    writeTree("idle", R"(<root><BehaviorTree ID="A"><Idle/></BehaviorTree></root>)");
+    auto parsed = engine::ObjectTemplate::parse(R"({"name": "Bat", "components": [{"type": "CMonsterUnit",
+        "fields": {"mAttackWeight2": 5, "mIsPatrol": true, "mSkillCDList": [0.5, 2], "mRandomAtkIndex": 3}}]})");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    auto* bat = parsed.value->instantiate(engine_->scene())->getComponent<CMonsterUnit>();
+    ASSERT_NE(bat, nullptr);
+    EXPECT_EQ(bat->mAttackWeight2, 5);
+    EXPECT_TRUE(bat->mIsPatrol);
+    EXPECT_EQ(bat->mSkillCDList, (std::vector<float>{0.5f, 2}));
+    EXPECT_EQ(bat->mRandomAtkIndex, 3);
+    CMonsterConfigData config;
+    config.mBehaviourTreeName = "idle";
+    bat->Init(slime(), config);
+    frames(1);
+    EXPECT_EQ(calls(), "idleBehaviour");
+    EXPECT_EQ(bat->_status, Status::Success);
 }
 
 }  // namespace

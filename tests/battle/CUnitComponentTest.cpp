@@ -194,7 +194,8 @@ TEST_F(CUnitComponentContactsTest, EventsWithoutATableOrFunctionAreIgnored) {
     for (const auto& line : log_.lines()) EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
 }
 
-TEST_F(CUnitComponentContactsTest, AScriptErrorEndsThatCallOnlyAndIsLogged) {
+// The error passes out of the hook (the physics step logs it); the component is as it was.
+TEST_F(CUnitComponentContactsTest, AScriptErrorEndsThatCallAndLeavesTheComponentAsItWas) {
     run(R"(
 failing = { name = 'failing' }
 function failing.onTriggerEnter(self) error('boom') end
@@ -202,10 +203,9 @@ function failing.onTriggerExit(...) record('exit', ...) end
 )");
     unit_->Init(table("failing"));
     unit_->SetRimLight(1, 5);
-    unit_->onTriggerEnter(*other_);
-    EXPECT_TRUE(log_.containsSubstring("CUnitComponent.onTriggerEnter of 'Hero'"));
-    EXPECT_TRUE(log_.containsSubstring("boom"));
+    EXPECT_THROW(unit_->onTriggerEnter(*other_), engine::LuaError);
     EXPECT_FLOAT_EQ(unit_->rimLightTimer, 5);
+    EXPECT_TRUE(unit_->luaTable.isSet());
     unit_->onTriggerExit(*other_);
     EXPECT_EQ(calls(), "exit 2 failing Saw");
 }

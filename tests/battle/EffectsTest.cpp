@@ -191,6 +191,7 @@ TEST_F(EffectsTest, AfterImagesFadeWithTheSecondsLeftAndAreDestroyedAfterTheirLi
     auto* renderer = copy->addComponent<engine::MeshRenderer>();
     auto shared = std::make_shared<engine::Material>("Demo/Unit");
     renderer->setSharedMaterial(shared);
+    const engine::ObjectRef<engine::GameObject> alive(copy);  // the copy is freed once destroyed
     source->InitFadeInObj(copy, {1, 2, 3}, engine::Quaternion::euler({0, 90, 0}), 2);
     EXPECT_EQ(copy->hideFlags(), 61u);
     EXPECT_EQ(copy->transform()->position(), (Vector3{1, 2, 3}));
@@ -206,7 +207,7 @@ TEST_F(EffectsTest, AfterImagesFadeWithTheSecondsLeftAndAreDestroyedAfterTheirLi
     EXPECT_FALSE(copy->isDestroyed());
     EXPECT_FLOAT_EQ(renderer->material()->getFloat("_AlphaValue"), 0);
     frames(1);
-    EXPECT_TRUE(copy->isDestroyed());
+    EXPECT_FALSE(alive);
 }
 
 TEST_F(EffectsTest, AnAfterImageWithoutARendererOrMaterialSwitchesItselfOffAndStays) {

@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
+#include <filesystem>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -51,6 +54,24 @@ TEST(QuillmoorProgram, BadOptionsExitWithStatus2) {
         Outcome outcome = runProgram(arguments);
         EXPECT_EQ(outcome.status, 2) << arguments << "\n" << outcome.output;
     }
+}
+
+// The reference and the annotations an author gets are the committed ones (which a test keeps
+// equal to the bindings).
+TEST(QuillmoorProgram, ApiWritesTheReferenceAndTheEditorAnnotations) {
+    testsupport::TempDir dir;
+    for (const auto& [format, committed] : {std::pair{"luals", "quillmoor.lua"}, std::pair{"markdown", "reference.md"}}) {
+        const auto out = dir / committed;
+        Outcome outcome = runProgram(std::string("api --format ") + format + " -o " + quoted(out.string()));
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        EXPECT_TRUE(testsupport::readFile(out) ==
+                    testsupport::readFile(std::filesystem::path(QM_SOURCE_DIR) / "docs/api" / committed))
+            << committed;
+    }
+    Outcome toStdout = runProgram("api");
+    EXPECT_EQ(toStdout.status, 0);
+    EXPECT_EQ(toStdout.output.rfind("# Script API reference", 0), 0u);
+    EXPECT_EQ(runProgram("api --format html").status, 2);
 }
 
 class ProgramRun : public ::testing::Test {
@@ -359,6 +380,7 @@ TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the widget screen is up"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the 3-D scene is up"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: the battle is up"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("[error]"), std::string::npos) << outcome.output;
 }
 
@@ -387,6 +409,34 @@ TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
         EXPECT_EQ(scene->read(*entry, error), testsupport::readFile(file.path().string())) << name;
     }
     EXPECT_GT(sources, 0u);
+
+    // The battle's bundle holds every file of content/battle and the unit's shaders and material
+    // of content/scene as written (tools/make-demo-battle.sh).
+    auto battle = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_battle.bundle"),
+                                              engine::BundleLimits{}, error);
+    ASSERT_TRUE(battle) << error;
+    std::vector<std::string> battleSources = {"scene/Unit.glsl", "scene/EUnlitOutline.glsl", "scene/Unit.mat"};
+    for (const auto& file : std::filesystem::directory_iterator(content + "battle"))
+        battleSources.push_back("battle/" + file.path().filename().string());
+    for (const std::string& source : battleSources) {
+        const std::string name = std::filesystem::path(source).filename().string();
+        auto entry = std::find_if(battle->entries().begin(), battle->entries().end(),
+                                  [&](const auto& e) { return e.name == name; });
+        ASSERT_NE(entry, battle->entries().end()) << name;
+        EXPECT_EQ(battle->read(*entry, error), testsupport::readFile(content + source)) << name;
+    }
+
+    // The effects' bundle holds every file of content/effects as written (tools/make-demo-effects.sh).
+    auto effects = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_effects.bundle"),
+                                               engine::BundleLimits{}, error);
+    ASSERT_TRUE(effects) << error;
+    for (const auto& file : std::filesystem::directory_iterator(content + "effects")) {
+        const std::string name = file.path().filename().string();
+        auto entry = std::find_if(effects->entries().begin(), effects->entries().end(),
+                                  [&](const auto& e) { return e.name == name; });
+        ASSERT_NE(entry, effects->entries().end()) << name;
+        EXPECT_EQ(effects->read(*entry, error), testsupport::readFile(file.path().string())) << name;
+    }
 }
 
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {

@@ -2,6 +2,7 @@
 // polygon's edges and corners, hits passing through to what lies below, the hole mask's pixels
 // and where it goes, and the holes drawn by the demo content's hollow shader.
 #include "engine/base/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/OffscreenDrawer.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/ShaderSource.h"
@@ -101,10 +102,10 @@ TEST(UIImageHits, SegmentsCrossOnlyProperly) {
     };
     const Case cases[] = {
         {{0, 0}, {10, 10}, {0, 10}, {10, 0}, true},
-        {{0, 0}, {10, 10}, {5, 5}, {10, 0}, false},    // an end point on the other segment
-        {{0, 0}, {10, 0}, {5, 0}, {20, 0}, false},     // collinear, overlapping
-        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, false},     // parallel
-        {{0, 0}, {10, 10}, {10, 0}, {20, -10}, false}, // would cross if longer
+        {{0, 0}, {10, 10}, {5, 5}, {10, 0}, false},     // an end point on the other segment
+        {{0, 0}, {10, 0}, {5, 0}, {20, 0}, false},      // collinear, overlapping
+        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, false},      // parallel
+        {{0, 0}, {10, 10}, {10, 0}, {20, -10}, false},  // would cross if longer
     };
     for (const Case& c : cases) EXPECT_EQ(UIImage::intersectLine(c.a, c.b, c.c, c.d), c.crosses);
 }
@@ -250,11 +251,56 @@ TEST(UIImageHoles, TheHolesShowWhatLiesBelowInTheDrawnImage) {
     EXPECT_EQ(at(100, 65), (engine::Color32{0, 0, 128, 255}));
     EXPECT_EQ(at(0, 0), (engine::Color32{0, 0, 128, 255}));
 
+    // With a sprite that is the right half of its texture, the holes stay where they were cut.
+    auto sheet = std::make_shared<engine::Texture2D>(64, 32);
+    sheet->fill({255, 255, 255, 255});
+    guide->setSprite(engine::Sprite::create(sheet, Rect{32, 0, 32, 32}));
+    guide->setHollws({Rect{0, 0, 50, 20}});
+    s.frame();
+    EXPECT_EQ(at(75, 40), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(124, 59), (engine::Color32{255, 0, 0, 255}));
+    EXPECT_EQ(at(70, 40), (engine::Color32{0, 0, 128, 255}));
+    EXPECT_EQ(at(180, 80), (engine::Color32{0, 0, 128, 255}));
+
     // A new mask shows at once; without holes the guide covers everything.
     guide->setHollws({});
     s.frame();
     EXPECT_EQ(at(100, 50), (engine::Color32{0, 0, 128, 255}));
     EXPECT_EQ(at(180, 80), (engine::Color32{0, 0, 128, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+// On a canvas standing turned in the world, the screen point is taken onto the image's plane
+// through the canvas's camera.
+TEST(UIImageHits, OnACanvasInTheWorldThePointComesThroughTheCamera) {
+    Screen s{{64, 64}};
+    engine::GameObject* eye = engine::GameObject::create(s.engine.scene(), "Camera");
+    eye->transform()->setPosition({0, 0, -5});
+    auto* camera = eye->addComponent<engine::Camera>();
+    s.canvas->setRenderMode(engine::Canvas::RenderMode::WorldSpace);
+    s.canvas->worldCamera = engine::ObjectRef<engine::Camera>(camera);
+    auto* rt = Screen::rect(s.canvasObject);
+    rt->setSizeDelta({4, 4});
+    rt->setLocalScale({1, 1, 1});
+    rt->setLocalEulerAngles({0, 40, 0});
+    GameObject* guide = s.add("Guide", {0, 0}, {4, 4});
+    guide->addComponent<engine::PolygonCollider2D>()->setPoints({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});
+    auto* image = guide->addComponent<UIImage>();
+    s.frame();
+    auto screenOf = [&](float x, float y) {
+        const engine::Vector3 p = camera->worldToScreenPoint(guide->transform()->transformPoint({x, y, 0}));
+        return Vector2{p.x, p.y};
+    };
+    EXPECT_TRUE(image->isRaycastLocationValid(screenOf(0.8f, 0.3f)));
+    EXPECT_TRUE(image->isRaycastLocationValid(screenOf(-0.9f, -0.6f)));
+    EXPECT_FALSE(image->isRaycastLocationValid(screenOf(1.3f, 0.3f)));
+    EXPECT_FALSE(image->isRaycastLocationValid(screenOf(-0.5f, 1.4f)));
+    // The camera given from a script does the same.
+    EXPECT_FALSE(image->isRaycastLocationValid(screenOf(1.3f, 0.3f), camera));
+    EXPECT_TRUE(image->isRaycastLocationValid(screenOf(0.8f, 0.3f), camera));
 }
 
 }  // namespace

@@ -203,6 +203,12 @@ TEST(UILoopEffect, LoopsComeFromATemplateAsTypeABAndTime) {
     GameObject* refused = bad.value->instantiate(s.engine.scene(), s.canvasObject->transform());
     EXPECT_TRUE(refused->getComponent<UILoopEffect>()->configs.empty());
     EXPECT_TRUE(log.containsSubstring("UILoopEffect configs: 9 is no loop type (0 to 5)"));
+    auto negative = engine::ObjectTemplate::parse(R"({"name": "Backwards", "transform": {"type": "RectTransform"},
+      "components": [{"type": "UILoopEffect", "fields": {"configs": [[3, 1, 2, 1], [3, 1, 2, -1]]}}]})");
+    ASSERT_TRUE(negative.ok()) << negative.error;
+    refused = negative.value->instantiate(s.engine.scene(), s.canvasObject->transform());
+    EXPECT_TRUE(refused->getComponent<UILoopEffect>()->configs.empty());
+    EXPECT_TRUE(log.containsSubstring("UILoopEffect configs: (3, 1, 2, -1) is no loop"));
 }
 
 }  // namespace

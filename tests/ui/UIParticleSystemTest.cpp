@@ -112,6 +112,38 @@ TEST(UIParticleSystem, ASheetFrameFollowsTheParticlesAge) {
     EXPECT_NEAR(high.x, 0.75f, 1e-5);
     EXPECT_NEAR(high.y, 0.5f, 1e-5);
     EXPECT_NEAR(ps->time(), 3, 0.11f);
+
+    // In a single row: the row's first frame and as many more as the age reaches of its tiles.
+    ps->textureSheetAnimation.animation = engine::ParticleAnimationKind::SingleRow;
+    ps->textureSheetAnimation.useRandomRow = false;
+    ps->textureSheetAnimation.rowIndex = 1;
+    ASSERT_TRUE(ui->initialize());
+    s.frame(0.001f);
+    const Vector2 rowLow = ui->mesh().vertex(0).uv0, rowHigh = ui->mesh().vertex(2).uv0;
+    EXPECT_NEAR(rowLow.x, 0.25f, 1e-5);  // frame 5: the second of the second row
+    EXPECT_NEAR(rowLow.y, 0.5f, 1e-5);
+    EXPECT_NEAR(rowHigh.x, 0.5f, 1e-5);
+    EXPECT_NEAR(rowHigh.y, 1, 1e-5);
+}
+
+// Simulated in the world, a particle stays where it was born when its system moves on: its quad
+// is placed in the drawing object's space.
+TEST(UIParticleSystem, ParticlesInTheWorldStayBehindWhenTheObjectMoves) {
+    Screen s;
+    GameObject* go = s.add("Trail", {50, 20}, {10, 10});
+    go->setActive(false);
+    auto* ps = go->addComponent<ParticleSystem>();
+    oneStillParticle(*ps, 10, 0);
+    ps->main.simulationSpace = engine::ParticleSimulationSpace::World;
+    auto* ui = go->addComponent<UIParticleSystem>();
+    go->setActive(true);
+    s.frame();
+    ASSERT_EQ(ui->mesh().currentVertCount(), 4);
+    expectNear(ui->mesh().vertex(0).position, {-5, -5, 0});
+    Screen::rect(go)->setAnchoredPosition({80, 20});
+    s.frame();
+    expectNear(ui->mesh().vertex(0).position, {-35, -5, 0});
+    expectNear(ui->mesh().vertex(2).position, {-25, 5, 0});
 }
 
 TEST(UIParticleSystem, TheSystemsOwnDrawingIsHiddenAndItsTextureDrawsTheQuads) {

@@ -1,6 +1,7 @@
 // The UI types as scripts see them: UIRichText's cache, UIImage, and the toolkit under Engine.UI.
 #include "UiScriptFixture.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroups.h"
 #include "engine/ui/MeshEffects.h"
@@ -231,4 +232,22 @@ TEST_F(UiBindings, UIImageAnswersHitsAndCutsHolesFromScripts) {
     EXPECT_EQ(image->hollowTexture()->pixel(74, 40).a, 255);
     EXPECT_EQ(image->hollowTexture()->pixel(0, 50).a, 0);
     EXPECT_NE(errorOf("guide:getComponent('UIImage'):setHollws(5)").find("UIImage.setHollws"), std::string::npos);
+}
+
+TEST_F(UiBindings, ImageKindsAreSetFromScripts) {
+    GameObject* bar = box("Bar", {0, 0}, {100, 10});
+    boot();
+    lua().globals().set("bar", bar);
+    EXPECT_EQ(eval("local i = bar:getComponent('Image') "
+                   "i.type = Engine.UI.Image.Type.Filled "
+                   "i.fillMethod = Engine.UI.Image.FillMethod.Horizontal "
+                   "i.fillOrigin = 1 i.fillAmount = 0.25 i.fillClockwise = false i.fillCenter = false "
+                   "return i.type .. ' ' .. i.fillMethod .. ' ' .. i.fillOrigin .. ' ' .. i.fillAmount .. ' ' .. "
+                   "tostring(i.fillClockwise) .. ' ' .. tostring(i.hasBorder)"),
+              "3 0 1 0.25 false false");
+    auto* image = bar->getComponent<engine::Image>();
+    EXPECT_EQ(image->type(), engine::Image::Type::Filled);
+    EXPECT_FALSE(image->fillCenter());
+    EXPECT_NE(errorOf("bar:getComponent('Image').type = 7").find("no image type 7"), std::string::npos);
+    EXPECT_NE(errorOf("bar:getComponent('Image').fillMethod = 5").find("no fill method 5"), std::string::npos);
 }

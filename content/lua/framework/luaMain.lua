@@ -2,9 +2,10 @@
 -- and then, a timer, a script routine from the bridge's support library, a screen of widgets from
 -- an asset bundle (rich text, a button, a slider, a toggle and an input field) with tweens on it
 -- (a sequence of moves and fades, a yoyo loop, a text reveal, a shake on a click with press
--- feedback), a 3-D scene with an animated character, a click sound from a sound bundle, and,
--- without a window, a quit of its own.
+-- feedback), a 3-D scene with an animated character, a click sound from a sound bundle, a small
+-- battle in a corner of the screen (demo/battle.lua), and, without a window, a quit of its own.
 local cjson = require "cjson"
+local battle = require "demo.battle"
 
 local Time = Engine.Time
 local Application = Engine.Application
@@ -180,6 +181,7 @@ function luaMain:start()
     }))
     screen.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.AbOriginPath .. "bundles/demo_ui.bundle")
     scene3d.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.AbOriginPath .. "bundles/demo_scene.bundle")
+    battle.load(CGameUtil.AbOriginPath .. "bundles/demo_battle.bundle")
     local big = int64.new("9007199254740993")
     print("demo: a 64-bit id survives the bridge: " .. int64.tostring(big))
 
@@ -250,6 +252,7 @@ function luaMain:update()
             print("demo: no 3-D scene: " .. tostring(sceneRequest.error))
         end
     end
+    battle.update()
     local request = screen.request
     if request and request.isDone then
         screen.request = nil

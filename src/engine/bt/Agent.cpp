@@ -8,7 +8,7 @@
 namespace engine::bt {
 
 bool Agent::loadTree(std::string_view name) {
-    run_.reset();
+    retireRun();
     auto tree = TreeLibrary::shared().load(name, agentType());
     if (!tree) return false;
     run_ = std::make_shared<TreeRun>();
@@ -21,10 +21,23 @@ const std::string& Agent::treeFile() const {
     return run_ ? run_->tree->fileName() : none;
 }
 
+void Agent::retireRun() {
+    if (ticking_ > 0 && run_) retired_.push_back(std::move(run_));
+    run_.reset();
+}
+
 Status Agent::tick() {
-    // A copy: a method called by the tree may load another tree into this agent.
-    std::shared_ptr<TreeRun> run = run_;
+    TreeRun* run = run_.get();
     if (!run) return Status::Invalid;
+    // A method the tree calls may load another tree into this agent (or clear it): the run
+    // being walked stays alive until the walk ends, however it ends.
+    struct Walk {
+        Agent& agent;
+        explicit Walk(Agent& a) : agent(a) { ++agent.ticking_; }
+        ~Walk() {
+            if (--agent.ticking_ == 0) agent.retired_.clear();
+        }
+    } walk(*this);
     return run->tree->tick(*this, run->states, gameObject()->scene().time().time());
 }
 

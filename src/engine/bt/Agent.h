@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::bt {
 
@@ -23,7 +24,7 @@ public:
     // current tree, starting from its beginning. False (and no tree) when it cannot be loaded;
     // the library has logged why.
     bool loadTree(std::string_view name);
-    void clearTree() { run_.reset(); }
+    void clearTree() { retireRun(); }
     bool hasTree() const { return run_ != nullptr; }
     // The file of the current tree; "" without one.
     const std::string& treeFile() const;
@@ -34,7 +35,11 @@ public:
     Status tick();
 
 private:
+    // Drops the current run; one that a tick is still walking is kept until that tick returns.
+    void retireRun();
     std::shared_ptr<TreeRun> run_;
+    std::vector<std::shared_ptr<TreeRun>> retired_;
+    int ticking_ = 0;
 };
 
 }  // namespace engine::bt

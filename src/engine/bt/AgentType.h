@@ -15,6 +15,7 @@
 #include "engine/bt/Value.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -41,6 +42,27 @@ struct PropertyInfo {
     std::function<size_t(const Agent&)> size;
     std::function<Value(const Agent&, size_t)> getElement;
     std::function<void(Agent&, size_t, const Value&)> setElement;
+    // Numeric kinds also as plain numbers, through plain function pointers and without a Value:
+    // the path of comparisons, assignments and weights, which trees run the most. Setting
+    // converts as convertValue does. `access` holds what they reach the agent's value through
+    // (a member pointer, or a getter and a setter).
+    double (*getNumber)(const Agent&, const PropertyInfo&) = nullptr;
+    void (*setNumber)(Agent&, const PropertyInfo&, double) = nullptr;
+    double (*getElementNumber)(const Agent&, const PropertyInfo&, size_t) = nullptr;
+    void (*setElementNumber)(Agent&, const PropertyInfo&, size_t, double) = nullptr;
+    alignas(16) unsigned char access[32] = {};
+
+    template <class M>
+    void storeAccess(const M& m) {
+        static_assert(sizeof(M) <= sizeof(access) && std::is_trivially_copyable_v<M>);
+        std::memcpy(access, &m, sizeof(M));
+    }
+    template <class M>
+    M loadAccess() const {
+        M m;
+        std::memcpy(&m, access, sizeof(M));
+        return m;
+    }
 };
 
 struct MethodInfo {
@@ -48,8 +70,13 @@ struct MethodInfo {
     std::vector<std::string> parameterNames;
     std::vector<ValueKind> parameterKinds;
     ValueKind resultKind = ValueKind::Void;
-    // `arguments` holds one value a parameter, each of its parameter's kind.
-    std::function<Value(Agent&, const Value* arguments)> call;
+    // `arguments` holds one value a parameter, each of its parameter's kind. A plain function
+    // pointer, reaching the member function through `access`.
+    Value (*call)(Agent&, const MethodInfo&, const Value* arguments) = nullptr;
+    // For methods that take and give only numbers (or nothing): the same call with plain
+    // numbers, the path of actions and of queries in comparisons. Null for the others.
+    double (*callNumber)(Agent&, const MethodInfo&, const double* arguments) = nullptr;
+    alignas(16) unsigned char access[16] = {};
 };
 
 template <class A>
@@ -108,6 +135,20 @@ T fromValue(const Value& v) {
 }
 
 template <class T>
+double toNumber(const T& v) {
+    if constexpr (std::is_same_v<T, Status>) return static_cast<double>(static_cast<int>(v));
+    else return static_cast<double>(v);
+}
+
+template <class T>
+T fromNumber(double d) {
+    if constexpr (std::is_same_v<T, bool>) return d != 0;
+    else if constexpr (std::is_same_v<T, int32_t>) return toInt32(d);
+    else if constexpr (std::is_floating_point_v<T>) return static_cast<T>(d);
+    else return statusFromAnswer(d);
+}
+
+template <class T>
 struct ListOf {
     static constexpr bool value = false;
 };
@@ -140,10 +181,30 @@ public:
             info.setElement = [member](Agent& a, size_t i, const Value& v) {
                 (static_cast<A&>(a).*member)[i] = detail::fromValue<E>(v);
             };
+            if constexpr (!std::is_same_v<E, std::string>) {
+                using M = V A::*;
+                info.storeAccess(member);
+                info.getElementNumber = [](const Agent& a, const PropertyInfo& p, size_t i) {
+                    return detail::toNumber<E>((static_cast<const A&>(a).*p.loadAccess<M>())[i]);
+                };
+                info.setElementNumber = [](Agent& a, const PropertyInfo& p, size_t i, double d) {
+                    (static_cast<A&>(a).*p.loadAccess<M>())[i] = detail::fromNumber<E>(d);
+                };
+            }
         } else {
             info.kind = detail::KindOf<V>::kind;
             info.get = [member](const Agent& a) { return detail::toValue<V>(static_cast<const A&>(a).*member); };
             info.set = [member](Agent& a, const Value& v) { static_cast<A&>(a).*member = detail::fromValue<V>(v); };
+            if constexpr (!std::is_same_v<V, std::string>) {
+                using M = V A::*;
+                info.storeAccess(member);
+                info.getNumber = [](const Agent& a, const PropertyInfo& p) {
+                    return detail::toNumber<V>(static_cast<const A&>(a).*p.loadAccess<M>());
+                };
+                info.setNumber = [](Agent& a, const PropertyInfo& p, double d) {
+                    static_cast<A&>(a).*p.loadAccess<M>() = detail::fromNumber<V>(d);
+                };
+            }
         }
         return add(std::move(name), std::move(info));
     }
@@ -158,6 +219,19 @@ public:
         info.kind = detail::KindOf<V>::kind;
         info.get = [getter](const Agent& a) { return detail::toValue<V>((static_cast<const A&>(a).*getter)()); };
         info.set = [setter](Agent& a, const Value& v) { (static_cast<A&>(a).*setter)(detail::fromValue<V>(v)); };
+        if constexpr (!std::is_same_v<V, std::string>) {
+            struct Accessors {
+                G (A::*get)() const;
+                void (A::*set)(S);
+            };
+            info.storeAccess(Accessors{getter, setter});
+            info.getNumber = [](const Agent& a, const PropertyInfo& p) {
+                return detail::toNumber<V>((static_cast<const A&>(a).*p.loadAccess<Accessors>().get)());
+            };
+            info.setNumber = [](Agent& a, const PropertyInfo& p, double d) {
+                (static_cast<A&>(a).*p.loadAccess<Accessors>().set)(detail::fromNumber<V>(d));
+            };
+        }
         return add(std::move(name), std::move(info));
     }
 
@@ -173,9 +247,22 @@ public:
         if (info.parameterNames.size() != sizeof...(P))
             throw std::logic_error("agent method " + name + ": one name a parameter");
         info.resultKind = detail::KindOf<R>::kind;
-        info.call = [fn](Agent& a, const Value* args) {
-            return invoke(static_cast<A&>(a), fn, args, std::index_sequence_for<P...>{});
+        using F = R (A::*)(P...);
+        static_assert(sizeof(F) <= sizeof(info.access));
+        std::memcpy(info.access, &fn, sizeof(F));
+        info.call = [](Agent& a, const MethodInfo& m, const Value* args) {
+            F f;
+            std::memcpy(&f, m.access, sizeof(F));
+            return invoke(static_cast<A&>(a), f, args, std::index_sequence_for<P...>{});
         };
+        if constexpr (!std::is_same_v<std::remove_cvref_t<R>, std::string> &&
+                      (!std::is_same_v<std::remove_cvref_t<P>, std::string> && ...)) {
+            info.callNumber = [](Agent& a, const MethodInfo& m, const double* args) {
+                F f;
+                std::memcpy(&f, m.access, sizeof(F));
+                return invokeNumber(static_cast<A&>(a), f, args, std::index_sequence_for<P...>{});
+            };
+        }
         if (type_.methods_.count(name))
             throw std::logic_error("agent type " + type_.name_ + ": method " + name + " added twice");
         type_.methods_.emplace(std::move(name), std::move(info));
@@ -190,6 +277,16 @@ private:
             return {};
         } else {
             return detail::toValue<R>((agent.*fn)(detail::fromValue<std::remove_cvref_t<P>>(args[I])...));
+        }
+    }
+
+    template <class R, class... P, size_t... I>
+    static double invokeNumber(A& agent, R (A::*fn)(P...), const double* args, std::index_sequence<I...>) {
+        if constexpr (std::is_void_v<R>) {
+            (agent.*fn)(detail::fromNumber<std::remove_cvref_t<P>>(args[I])...);
+            return 0;
+        } else {
+            return detail::toNumber<R>((agent.*fn)(detail::fromNumber<std::remove_cvref_t<P>>(args[I])...));
         }
     }
 

@@ -14,6 +14,7 @@ namespace engine::bt {
 
 class Agent;
 class AgentType;
+class BehaviorTree;
 class Node;
 
 // The state of one node in one agent's run. Nodes use the fields as they need.
@@ -29,7 +30,7 @@ struct NodeState {
 
 // One agent's running state of a tree.
 struct TreeRun {
-    std::shared_ptr<const class BehaviorTree> tree;
+    std::shared_ptr<const BehaviorTree> tree;
     std::vector<NodeState> states;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/bt/TreeReader.h"
 
 #include <array>
 
@@ -13,14 +14,15 @@ constexpr size_t kMaxArguments = 8;
 
 void reset(NodeState& state) { state = NodeState{}; }
 
+// Kept out of line: the formatting would weigh on the hot paths that may call it.
+[[gnu::cold, gnu::noinline]] void warnOutOfRange(const TickContext& ctx, int line, const std::string& what, size_t size) {
+    log::warn("behaviour tree {}:{}: {} is out of range ({} elements)", ctx.fileName, line, what, size);
+}
+
 }  // namespace
 
 void Node::halt(TickContext& ctx) const {
     reset(state(ctx));
-    haltChildren(ctx);
-}
-
-void Node::haltChildren(TickContext& ctx) const {
     for (const Node* child : children) child->halt(ctx);
 }
 
@@ -35,7 +37,7 @@ bool Operand::read(TickContext& ctx, int line, Value& out) const {
         case Source::Element: {
             size_t size = property->size(ctx.agent);
             if (element >= size) {
-                log::warn("behaviour tree {}:{}: {} is out of range ({} elements)", ctx.fileName, line, text, size);
+                warnOutOfRange(ctx, line, text, size);
                 return false;
             }
             out = property->getElement(ctx.agent, element);
@@ -47,13 +49,50 @@ bool Operand::read(TickContext& ctx, int line, Value& out) const {
     return false;
 }
 
+bool Operand::readOtherNumber(TickContext& ctx, int line, double& out) const {
+    if (source == Source::Element) {
+        size_t size = property->size(ctx.agent);
+        if (element >= size) {
+            warnOutOfRange(ctx, line, text, size);
+            return false;
+        }
+        out = property->getElementNumber(ctx.agent, *property, element);
+        return true;
+    }
+    if (method->callNumber) return callNumber(ctx, line, *method, arguments, out);
+    Value v;
+    if (!callMethod(ctx, line, *method, arguments, v)) return false;
+    out = v.number;
+    return true;
+}
+
+bool callNumber(TickContext& ctx, int line, const MethodInfo& method, const std::vector<Operand>& arguments, double& out) {
+    std::array<double, kMaxArguments> values;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (!arguments[i].readNumber(ctx, line, values[i])) return false;
+    out = method.callNumber(ctx.agent, method, values.data());
+    return true;
+}
+
 bool callMethod(TickContext& ctx, int line, const MethodInfo& method, const std::vector<Operand>& arguments, Value& out) {
+    if (arguments.empty()) {
+        out = method.call(ctx.agent, method, nullptr);
+        return true;
+    }
     std::array<Value, kMaxArguments> values;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        if (!arguments[i].read(ctx, line, values[i])) return false;
-        if (values[i].kind != method.parameterKinds[i]) values[i] = convertValue(values[i], method.parameterKinds[i]);
+        const Operand& a = arguments[i];
+        const ValueKind kind = method.parameterKinds[i];
+        if (isNumeric(kind)) {
+            // Numbers need no text: read them without copying a Value.
+            values[i].kind = kind;
+            if (!a.readNumber(ctx, line, values[i].number)) return false;
+            if (kind != a.kind) values[i] = convertValue(values[i], kind);
+        } else if (!a.read(ctx, line, values[i])) {
+            return false;
+        }
     }
-    out = method.call(ctx.agent, values.data());
+    out = method.call(ctx.agent, method, values.data());
     return true;
 }
 
@@ -127,12 +166,12 @@ Status ParallelNode::finish(TickContext& ctx, Status status) const {
 Status WeightedRandomNode::tick(TickContext& ctx) const {
     NodeState& st = state(ctx);
     if (st.index == 0) {
-        std::array<double, 64> weights{};  // the reader allows no more children
+        std::array<double, kMaxWeightedChildren> weights{};
         double total = 0;
         for (size_t i = 0; i < weights_.size(); ++i) {
-            Value w;
-            if (!weights_[i].read(ctx, line, w)) return Status::Failure;
-            weights[i] = w.number > 0 ? w.number : 0;  // NaN counts as 0
+            double w = 0;
+            if (!weights_[i].readNumber(ctx, line, w)) return Status::Failure;
+            weights[i] = w > 0 ? w : 0;  // NaN counts as 0
             total += weights[i];
         }
         if (!(total > 0)) return Status::Failure;
@@ -214,6 +253,15 @@ Status DelayNode::tick(TickContext& ctx) const {
 }
 
 Status ActionNode::tick(TickContext& ctx) const {
+    if (method_.callNumber) {
+        double answer = 0;
+        if (!callNumber(ctx, line, method_, arguments_, answer)) return Status::Failure;
+        switch (method_.resultKind) {
+            case ValueKind::Status: return statusFromAnswer(answer);
+            case ValueKind::Bool: return answer != 0 ? Status::Success : Status::Failure;
+            default: return Status::Success;
+        }
+    }
     Value result;
     if (!callMethod(ctx, line, method_, arguments_, result)) return Status::Failure;
     switch (method_.resultKind) {
@@ -223,41 +271,57 @@ Status ActionNode::tick(TickContext& ctx) const {
     }
 }
 
-Status ConditionNode::tick(TickContext& ctx) const {
+ConditionNode::ConditionNode(Operand left, Comparison comparison, Operand right)
+    : left_(std::move(left)), right_(std::move(right)) {
+    constexpr unsigned less = 1, equal = 2, greater = 4, unordered = 8;
+    switch (comparison) {
+        case Comparison::Equal: holdsFor_ = equal; break;
+        case Comparison::NotEqual: holdsFor_ = less | greater | unordered; break;
+        case Comparison::Less: holdsFor_ = less; break;
+        case Comparison::LessEqual: holdsFor_ = less | equal; break;
+        case Comparison::Greater: holdsFor_ = greater; break;
+        case Comparison::GreaterEqual: holdsFor_ = greater | equal; break;
+    }
+}
+
+NumberConditionNode::Side::Side(const Operand& o) {
+    if (o.source == Operand::Source::Property) property = o.property;
+    else if (o.source == Operand::Source::Literal) literal = o.literal.number;
+    else other = &o;
+}
+
+NumberConditionNode::NumberConditionNode(Operand left, Comparison comparison, Operand right)
+    : ConditionNode(std::move(left), comparison, std::move(right)), leftSide_(left_), rightSide_(right_) {}
+
+Status NumberConditionNode::tick(TickContext& ctx) const {
+    double a = 0, b = 0;
+    if (!leftSide_.read(ctx, line, a) || !rightSide_.read(ctx, line, b)) return Status::Failure;
+    return result(a < b ? -1 : a == b ? 0 : a > b ? 1 : 2);
+}
+
+Status TextConditionNode::tick(TickContext& ctx) const {
     Value a, b;
     if (!left_.read(ctx, line, a) || !right_.read(ctx, line, b)) return Status::Failure;
-    int order;  // -1, 0, 1; 2 for unordered (NaN)
-    if (a.kind == ValueKind::String) order = a.text < b.text ? -1 : (a.text == b.text ? 0 : 1);
-    else if (a.number < b.number) order = -1;
-    else if (a.number == b.number) order = 0;
-    else if (a.number > b.number) order = 1;
-    else order = 2;
-    bool holds = false;
-    switch (comparison_) {
-        case Comparison::Equal: holds = order == 0; break;
-        case Comparison::NotEqual: holds = order != 0; break;
-        case Comparison::Less: holds = order == -1; break;
-        case Comparison::LessEqual: holds = order == -1 || order == 0; break;
-        case Comparison::Greater: holds = order == 1; break;
-        case Comparison::GreaterEqual: holds = order == 1 || order == 0; break;
-    }
-    return holds ? Status::Success : Status::Failure;
+    return result(a.text < b.text ? -1 : (a.text == b.text ? 0 : 1));
 }
 
 Status AssignNode::tick(TickContext& ctx) const {
+    const bool element = target_.source == Operand::Source::Element;
+    if (element && target_.element >= target_.property->size(ctx.agent)) {
+        warnOutOfRange(ctx, line, target_.text, target_.property->size(ctx.agent));
+        return Status::Failure;
+    }
+    if (numeric_) {
+        double v = 0;
+        if (!value_.readNumber(ctx, line, v)) return Status::Failure;
+        if (element) target_.property->setElementNumber(ctx.agent, *target_.property, target_.element, v);
+        else target_.property->setNumber(ctx.agent, *target_.property, v);
+        return Status::Success;
+    }
     Value v;
     if (!value_.read(ctx, line, v)) return Status::Failure;
-    if (v.kind != target_.kind) v = convertValue(v, target_.kind);
-    if (target_.source == Operand::Source::Element) {
-        size_t size = target_.property->size(ctx.agent);
-        if (target_.element >= size) {
-            log::warn("behaviour tree {}:{}: {} is out of range ({} elements)", ctx.fileName, line, target_.text, size);
-            return Status::Failure;
-        }
-        target_.property->setElement(ctx.agent, target_.element, v);
-    } else {
-        target_.property->set(ctx.agent, v);
-    }
+    if (element) target_.property->setElement(ctx.agent, target_.element, v);
+    else target_.property->set(ctx.agent, v);
     return Status::Success;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The node kinds of a tree. Every node resets its own state when it returns a status other than
-// running; halt() resets a running node and everything running below it, for parents that
-// abandon a child (a reactive node starting over, a parallel that has decided, a timeout).
+// running; halt() resets a running node and everything below it, for parents that abandon a
+// child (a reactive node starting over, a parallel that has decided, a timeout).
 // Invalid is passed up unchanged by every node: it ends the tick.
 #include "engine/bt/AgentType.h"
 #include "engine/bt/BehaviorTree.h"
@@ -17,7 +17,8 @@ class Node {
 public:
     virtual ~Node() = default;
     virtual Status tick(TickContext& ctx) const = 0;
-    virtual void halt(TickContext& ctx) const;
+    // Resets this node's state and its descendants'.
+    void halt(TickContext& ctx) const;
 
     int slot = 0;  // index of this node's NodeState
     int line = 0;  // in the tree file, for messages
@@ -25,7 +26,6 @@ public:
 
 protected:
     NodeState& state(TickContext& ctx) const { return ctx.states[static_cast<size_t>(slot)]; }
-    void haltChildren(TickContext& ctx) const;
 };
 
 // A value a node reads: a literal, a property, a list element ({list[2]}) or a method's result.
@@ -43,11 +43,28 @@ struct Operand {
     // False (and a warning naming the file and the node's line) when a list element is out of
     // range.
     bool read(TickContext& ctx, int line, Value& out) const;
+    // The same for an operand of a numeric kind, as a plain number. Literals and properties,
+    // what trees read the most, take the inline path.
+    bool readNumber(TickContext& ctx, int line, double& out) const {
+        if (source == Source::Literal) {
+            out = literal.number;
+            return true;
+        }
+        if (source == Source::Property) {
+            out = property->getNumber(ctx.agent, *property);
+            return true;
+        }
+        return readOtherNumber(ctx, line, out);
+    }
+
+private:
+    bool readOtherNumber(TickContext& ctx, int line, double& out) const;
 };
 
 // Calls `method` with `arguments` (read and converted to the parameters' kinds); false when an
-// argument cannot be read.
+// argument cannot be read. callNumber is the same for methods with a callNumber.
 bool callMethod(TickContext& ctx, int line, const MethodInfo& method, const std::vector<Operand>& arguments, Value& out);
+bool callNumber(TickContext& ctx, int line, const MethodInfo& method, const std::vector<Operand>& arguments, double& out);
 
 // ---- control nodes ----
 
@@ -163,28 +180,69 @@ private:
 
 enum class Comparison { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
-class ConditionNode final : public Node {
+// Compares two operands: numbers (and bools) as numbers, or texts as texts.
+class ConditionNode : public Node {
 public:
-    ConditionNode(Operand left, Comparison comparison, Operand right)
-        : left_(std::move(left)), comparison_(comparison), right_(std::move(right)) {}
+    ConditionNode(Operand left, Comparison comparison, Operand right);
+
+protected:
+    Status result(int order) const { return (holdsFor_ >> (order + 1)) & 1 ? Status::Success : Status::Failure; }
+    Operand left_;
+    Operand right_;
+
+private:
+    // Bit (1 + order) is set when the comparison holds for that order of the two sides: -1
+    // less, 0 equal, 1 greater, 2 unordered (NaN).
+    unsigned holdsFor_ = 0;
+};
+
+// Kept apart from the text comparison, so the numbers' path, which trees take the most, stays
+// lean: each side is read straight from its property or literal, kept beside the node's other
+// fields, and only other operands go through Operand.
+class NumberConditionNode final : public ConditionNode {
+public:
+    NumberConditionNode(Operand left, Comparison comparison, Operand right);
     Status tick(TickContext& ctx) const override;
 
 private:
-    Operand left_;
-    Comparison comparison_;
-    Operand right_;
+    struct Side {
+        explicit Side(const Operand& o);
+        bool read(TickContext& ctx, int line, double& out) const {
+            if (property) {
+                out = property->getNumber(ctx.agent, *property);
+                return true;
+            }
+            if (!other) {
+                out = literal;
+                return true;
+            }
+            return other->readNumber(ctx, line, out);
+        }
+        const PropertyInfo* property = nullptr;  // a property
+        const Operand* other = nullptr;          // an element or a call
+        double literal = 0;                      // neither
+    };
+    Side leftSide_, rightSide_;
+};
+
+class TextConditionNode final : public ConditionNode {
+public:
+    using ConditionNode::ConditionNode;
+    Status tick(TickContext& ctx) const override;
 };
 
 // Writes a value into a property or a list element; success (failure when the element is out
 // of range).
 class AssignNode final : public Node {
 public:
-    AssignNode(Operand target, Operand value) : target_(std::move(target)), value_(std::move(value)) {}
+    AssignNode(Operand target, Operand value)
+        : target_(std::move(target)), value_(std::move(value)), numeric_(isNumeric(target_.kind)) {}
     Status tick(TickContext& ctx) const override;
 
 private:
     Operand target_;
     Operand value_;
+    bool numeric_;
 };
 
 }  // namespace engine::bt

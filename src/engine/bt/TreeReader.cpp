@@ -53,7 +53,6 @@ public:
         for (pugi::xml_attribute a : element.attributes()) all_.emplace(a.name(), a.value());
         take("name");  // the display name editors give a node
     }
-    bool has(std::string_view name) const { return all_.count(std::string(name)) != 0; }
     std::optional<std::string> take(std::string_view name) {
         auto it = all_.find(std::string(name));
         if (it == all_.end()) return std::nullopt;
@@ -153,14 +152,16 @@ private:
     Node* build(pugi::xml_node element, int depth) {
         const int line = lineOf(element);
         if (depth > kMaxTreeDepth) throw ReadFailure{line, "nodes nested more than " + std::to_string(kMaxTreeDepth) + " deep"};
-        std::string tag = element.name();
+        const std::string tag = element.name();
         std::string type = tag;
-        Attributes attributes(element, tag, line);
         // The editors' generic form: <Action ID="Attack1"/> for <Attack1/>.
-        if (tag == "Action" || tag == "Condition" || tag == "Control" || tag == "Decorator") {
-            type = attributes.take("ID").value_or("");
+        const bool generic = tag == "Action" || tag == "Condition" || tag == "Control" || tag == "Decorator";
+        if (generic) {
+            type = element.attribute("ID").value();
             if (type.empty()) throw ReadFailure{line, "<" + tag + "> needs the attribute 'ID'"};
         }
+        Attributes attributes(element, type, line);
+        if (generic) attributes.take("ID");
         std::vector<pugi::xml_node> childElements = elementChildren(element);
         auto children = [&](size_t min, size_t max) {
             size_t n = childElements.size();
@@ -277,7 +278,9 @@ private:
             if (isNumeric(left.kind) != isNumeric(right.kind))
                 throw ReadFailure{line, "cannot compare " + std::string(valueKindName(left.kind)) + " with " +
                                             std::string(valueKindName(right.kind))};
-            return make<ConditionNode>(line, std::move(left), comparison(trim(op), line), std::move(right));
+            if (isNumeric(left.kind))
+                return make<NumberConditionNode>(line, std::move(left), comparison(trim(op), line), std::move(right));
+            return make<TextConditionNode>(line, std::move(left), comparison(trim(op), line), std::move(right));
         }
         if (type == "Assign") {
             std::string targetText = attributes.require("target");

@@ -1,8 +1,5 @@
 #include "engine/bt/Value.h"
 
-#include <cmath>
-#include <limits>
-
 namespace engine::bt {
 
 std::string_view statusName(Status status) {
@@ -25,14 +22,6 @@ std::string_view valueKindName(ValueKind kind) {
         case ValueKind::Status: return "status";
     }
     return "nothing";
-}
-
-int32_t Value::asInt() const {
-    if (std::isnan(number)) return 0;
-    double t = std::trunc(number);
-    if (t <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    if (t >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(t);
 }
 
 bool convertible(ValueKind from, ValueKind to) {

@@ -3,6 +3,7 @@
 // or result, or a literal of a tree file. Numbers of every kind travel as double.
 #include "engine/bt/Status.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@ enum class ValueKind { Void, Bool, Int, Float, String, Status };
 std::string_view valueKindName(ValueKind kind);
 // Bool, Int, Float and Status: kinds whose values compare and convert as numbers.
 constexpr bool isNumeric(ValueKind kind) { return kind != ValueKind::Void && kind != ValueKind::String; }
+
+// Truncated toward zero and clamped to the int32 range (NaN gives 0).
+inline int32_t toInt32(double number) {
+    if (!(number > -2147483648.0)) return number < 0 ? INT32_MIN : 0;  // below the range, or NaN
+    if (number >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(number);  // truncates toward zero
+}
 
 struct Value {
     ValueKind kind = ValueKind::Void;
@@ -27,8 +35,7 @@ struct Value {
     static Value ofStatus(Status v) { return {ValueKind::Status, static_cast<double>(static_cast<int>(v)), {}}; }
 
     bool asBool() const { return number != 0; }
-    // Truncated toward zero and clamped to the int32 range (NaN gives 0).
-    int32_t asInt() const;
+    int32_t asInt() const { return toInt32(number); }
     Status asStatus() const { return statusFromAnswer(number); }
 };
 

@@ -70,6 +70,12 @@ constexpr int kRecoverIterations = 4;
 // The cosine below which a surface met at a slant counts as moved along rather than into.
 constexpr float kGrazing = 0.01f;
 
+// What stops a controller: solid colliders of other objects in layers it collides with.
+bool blocks(const PhysicsWorldImpl& impl, const ColliderEntry& self, const ColliderEntry& other) {
+    return &other != &self && other.alive && !other.trigger &&
+           other.collider->gameObject() != self.collider->gameObject() && impl.layersCollide(self.layer, other.layer);
+}
+
 struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     ControllerSweep(const PhysicsWorldImpl& impl, const ColliderEntry& self, const btVector3& from, const btVector3& to,
                     const btVector3& direction)
@@ -77,8 +83,7 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         ColliderEntry* other = PhysicsWorldImpl::entryOf(object);
-        return object != self.object.get() && other && other->alive && !other->trigger &&
-               impl.layersCollide(self.layer, other->layer);
+        return other && blocks(impl, self, *other);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
@@ -98,8 +103,7 @@ struct PenetrationProbe : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         ColliderEntry* other = PhysicsWorldImpl::entryOf(object);
-        return object != self.object.get() && other && other->alive && !other->trigger &&
-               impl.layersCollide(self.layer, other->layer);
+        return other && blocks(impl, self, *other);
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -114,12 +118,6 @@ struct PenetrationProbe : btCollisionWorld::ContactResultCallback {
     const ColliderEntry& self;
     btVector3 push{0, 0, 0};
     int count = 0;
-};
-
-struct PendingHit {
-    Collider* collider;
-    Vector3 point, normal;
-    float moveLength;
 };
 
 }  // namespace
@@ -145,17 +143,24 @@ int PhysicsWorldImpl::moveController(CharacterController& controller, Vector3 mo
     auto place = [&](Vector3 p) { self.setWorldTransform(btTransform(upright, toBt(p))); };
     place(position);
 
-    // Out of anything it was pushed or placed into first.
-    for (int round = 0; round < kRecoverIterations; ++round) {
+    // Out of anything it was placed into first. Its own moves keep a skin free, so only a
+    // controller that was placed by its transform, has just joined, or ended its last move
+    // pressed closer than that needs the look around.
+    if (!(start == entry->placedPosition)) entry->mayOverlap = true;
+    for (int round = 0; round < kRecoverIterations && entry->mayOverlap; ++round) {
         PenetrationProbe probe(*this, *entry);
         world->contactTest(&self, probe);
         if (probe.count == 0) break;
         position += fromBt(probe.push) * (1.0f / static_cast<float>(probe.count));
         place(position);
     }
+    entry->mayOverlap = false;
 
     int flags = CollidedNone;
-    std::vector<PendingHit> hits;
+    // This move's hits go at the end of the shared list (a move made inside a hit callback
+    // adds its own after them and takes them away again).
+    std::vector<ControllerHitNote>& hits = controllerHits;
+    const size_t first = hits.size();
     float travelled = 0;
     // Below and above are the caps, meeting something that faces them; the rest is the sides
     // (a ledge's upright face met by the lower cap among them).
@@ -184,14 +189,17 @@ int PhysicsWorldImpl::moveController(CharacterController& controller, Vector3 mo
             const Vector3 normal = fromBt(sweep.m_hitNormalWorld).normalized();
             // It stops a skin away from the surface, measured along the surface's normal.
             const float into = std::max(-Vector3::dot(dir, normal), kGrazing);
-            const float reach = std::clamp(sweep.m_closestHitFraction * (length + skin) - skin / into, 0.0f, length);
+            const float contact = sweep.m_closestHitFraction * (length + skin);
+            const float reach = std::clamp(contact - skin / into, 0.0f, length);
+            if (contact < 0.5f * skin / into) entry->mayOverlap = true;
             position += dir * reach;
             travelled += reach;
             const Vector3 point = fromBt(sweep.m_hitPointWorld);
             const int side = sideOf(point, normal);
             flags |= side;
             if (ColliderEntry* other = entryOf(sweep.m_hitCollisionObject)) {
-                auto known = std::find_if(hits.begin(), hits.end(), [&](const PendingHit& h) { return h.collider == other->collider; });
+                auto known = std::find_if(hits.begin() + std::ptrdiff_t(first), hits.end(),
+                                          [&](const ControllerHitNote& h) { return h.collider == other->collider; });
                 if (known == hits.end()) hits.push_back({other->collider, point, normal, travelled});
             }
             if (stopOnGround && side == CollidedBelow && normal.y >= walkable) return false;
@@ -229,8 +237,10 @@ int PhysicsWorldImpl::moveController(CharacterController& controller, Vector3 mo
     // Each collider touched, once, to the components of the controller's object.
     const Vector3 direction = motion.normalized();
     ++delivering;
-    for (const PendingHit& pending : hits) {
+    const size_t last = hits.size();
+    for (size_t i = first; i < last; ++i) {
         if (!entry->alive) break;
+        const ControllerHitNote pending = hits[i];
         ControllerColliderHit hit;
         hit.controller = &controller;
         hit.collider = pending.collider;
@@ -244,6 +254,7 @@ int PhysicsWorldImpl::moveController(CharacterController& controller, Vector3 mo
                          [&](Component& c) { c.onControllerColliderHit(hit); }, [&] { return entry->alive; });
     }
     --delivering;
+    hits.resize(first);
     flush();
     return flags;
 }

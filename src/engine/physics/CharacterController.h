@@ -3,7 +3,8 @@
 // it touches, climbing steps up to stepOffset and standing on slopes up to slopeLimit, and
 // reports every collider it touched (once per collider and move) to the components of its object
 // as a controller hit. It is not pushed by anything; triggers see it like a kinematic body. The
-// capsule stands upright around `center`; the skin is a margin kept free around it.
+// capsule stands upright around `center` whichever way its object turns; the skin is a margin
+// kept free around it.
 #include "engine/physics/Collider.h"
 
 namespace engine {

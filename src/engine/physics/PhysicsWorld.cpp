@@ -302,7 +302,9 @@ void PhysicsWorldImpl::removeFromBullet(ColliderEntry& entry) {
 
 btTransform PhysicsWorldImpl::placement(const ColliderEntry& entry, Vector3 position, Quaternion rotation) const {
     Vector3 origin = position + rotation * Vector3::scale(entry.scale, entry.center);
-    return btTransform(toBt(rotation), toBt(origin));
+    // A character controller stands upright whichever way its object turns.
+    const bool upright = entry.role == ColliderEntry::Role::Controller;
+    return btTransform(upright ? btQuaternion::getIdentity() : toBt(rotation), toBt(origin));
 }
 
 bool PhysicsWorldImpl::makeShape(ColliderEntry& entry, const ColliderShape& shape, const char* typeName) {
@@ -391,6 +393,11 @@ bool PhysicsWorldImpl::makeShape(ColliderEntry& entry, const ColliderShape& shap
 void PhysicsWorldImpl::build(ColliderEntry& entry) {
     using Role = ColliderEntry::Role;
     Collider& collider = *entry.collider;
+    // It claims its body again below if it still may; a build that fails leaves the body free.
+    if (entry.role == Role::Body && entry.body && entry.body->bodyCollider_ == &collider) entry.body->bodyCollider_ = nullptr;
+    entry.role = Role::Static;
+    entry.body = nullptr;
+    entry.dynamic = false;
     Transform* t = collider.transform();
     GameObject* object = collider.gameObject();
     const Vector3 position = t->position();
@@ -415,8 +422,6 @@ void PhysicsWorldImpl::build(ColliderEntry& entry) {
 
     Rigidbody* body = collider.attachedRigidbody();
     entry.trigger = collider.isTrigger();
-    entry.body = nullptr;
-    entry.dynamic = false;
     if (dynamic_cast<CharacterController*>(&collider)) {
         entry.role = Role::Controller;
     } else if (body && body->gameObject() == object &&
@@ -462,6 +467,7 @@ void PhysicsWorldImpl::build(ColliderEntry& entry) {
     if (entry.trigger)
         entry.object->setCollisionFlags(entry.object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     entry.object->setUserPointer(&entry);
+    entry.mayOverlap = true;
     entry.placedPosition = position;
     entry.placedRotation = rotation;
     if (auto* rigid = btRigidBody::upcast(entry.object.get())) {
@@ -508,7 +514,8 @@ void PhysicsWorldImpl::sync(float seconds) {
         }
         const Vector3 position = t->position();
         const Quaternion rotation = t->rotation();
-        if (!finite(position) || !finite(rotation) || !finite(t->lossyScale())) {
+        const Vector3 scale = t->lossyScale();
+        if (!finite(position) || !finite(rotation) || !finite(scale)) {
             if (!entry.poisoned)
                 log::error("the transform of '{}' is not finite: its {} stays where the physics world last placed it",
                            entry.collider->gameObject()->name(), entry.collider->typeName());
@@ -521,7 +528,7 @@ void PhysicsWorldImpl::sync(float seconds) {
             if (!entry.refused) markDirty(entry);
             continue;
         }
-        if (entry.layer != entry.collider->gameObject()->layer() || !(t->lossyScale() == entry.scale)) {
+        if (entry.layer != entry.collider->gameObject()->layer() || !(scale == entry.scale)) {
             markDirty(entry);
             continue;
         }
@@ -604,14 +611,17 @@ void PhysicsWorldImpl::gatherPairs() {
             if (!pairs[before].closed) exiting.push_back(pairs[before]);
             ++before;
         }
-        if (before < pairs.size() && pairs[before].key == now.key && !pairs[before].closed) {
+        const bool same = before < pairs.size() && pairs[before].key == now.key;
+        if (same && !pairs[before].closed && pairs[before].trigger == now.trigger) {
             now.fresh = false;
             now.entered[0] = now.entered[1] = true;
-            ++before;
         } else {
-            if (before < pairs.size() && pairs[before].key == now.key) ++before;
+            // A collider that became a trigger, or stopped being one, ends the old kind of
+            // contact and begins the other.
+            if (same && !pairs[before].closed) exiting.push_back(pairs[before]);
             now.fresh = true;
         }
+        if (same) ++before;
     }
     for (; before < pairs.size(); ++before)
         if (!pairs[before].closed) exiting.push_back(pairs[before]);

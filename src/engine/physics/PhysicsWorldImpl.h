@@ -37,6 +37,7 @@ struct ColliderEntry {
     bool dirty = false;   // waits in PhysicsWorldImpl::dirty for a rebuild
     bool poisoned = false;  // its transform was not finite when last looked at (logged once)
     bool refused = false;   // its shape could not be built (logged once per build)
+    bool mayOverlap = true; // a controller that may have been placed into something
     Role role = Role::Static;
     bool trigger = false;
     bool dynamic = false;  // a Body that the simulation moves
@@ -67,6 +68,13 @@ struct ContactPair {
     bool closed = false;               // its exit has been delivered
 };
 
+// A collider that a controller's move touched, waiting to be reported when the move is done.
+struct ControllerHitNote {
+    Collider* collider;
+    Vector3 point, normal;
+    float moveLength;
+};
+
 struct PhysicsWorldImpl {
     explicit PhysicsWorldImpl(PhysicsWorld& owner);
     ~PhysicsWorldImpl();
@@ -93,6 +101,7 @@ struct PhysicsWorldImpl {
     std::vector<ContactPair> touching;  // being gathered in this step
     std::vector<ContactPair> exiting;   // stopped touching in this step
     std::vector<std::unique_ptr<Collision>> records;  // one per level of nested delivery
+    std::vector<ControllerHitNote> controllerHits;    // of the moves under way
 
     static ColliderEntry* entryOf(const btCollisionObject* object) {
         return object ? static_cast<ColliderEntry*>(object->getUserPointer()) : nullptr;

@@ -75,9 +75,6 @@ public:
     void wakeUp();
     void sleep();
 
-    // The world's side: the simulated body, while there is one.
-    btRigidBody* simulatedBody() const { return body_; }
-    Collider* simulatedCollider() const { return bodyCollider_; }
     // Between its enabling and disabling: the colliders below it are moved by it.
     bool inSimulation() const { return inSimulation_; }
 

@@ -1,8 +1,9 @@
 #pragma once
 // One frame of UI drawing, ready for a drawer: vertices in screen pixels (origin bottom-left,
 // Y up), triangles as index triples, and commands that draw runs of indices with one texture
-// (and a graphic's own material, when it has one), optionally clipped to a screen rectangle; after them, those of the canvases drawn inside the
-// scene, in world space. Reused from frame to frame: clear() keeps storage.
+// (and a graphic's own material, when it has one), optionally clipped to a screen rectangle;
+// after them, those of the canvases drawn inside the scene, in world space. Reused from frame
+// to frame: clear() keeps storage.
 #include "engine/base/Math.h"
 #include "engine/base/UIVertex.h"
 #include "engine/render/Texture2D.h"

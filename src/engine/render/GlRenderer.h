@@ -3,11 +3,12 @@
 // or an off-screen framebuffer that is read back as an image. A frame is the 3-D scene of the
 // enabled cameras (SceneRenderer), when there is a camera, with the UI's draw list over it; the
 // list's canvases placed in the scene are drawn by the cameras instead, depth-tested, unclipped.
-// Textured, vertex-coloured triangles are drawn with the "UI/Default" shader, blended over what is there
-// by source alpha (a command with a material of its own: with the material's shader and
+// Textured, vertex-coloured triangles are drawn with the "UI/Default" shader, blended over what
+// is there by source alpha (a command with a material of its own: with the material's shader and
 // properties, added when the shader adds), sampled bilinearly and clamped at the edges, each
-// clipped command through a scissor rectangle covering the pixels whose centres are inside its clip. Textures are
-// uploaded the first time they are drawn and again when their version changes (DeviceTextures).
+// clipped command through a scissor rectangle covering the pixels whose centres are inside its
+// clip. Textures are uploaded the first time they are drawn and again when their version
+// changes (DeviceTextures).
 #include "engine/render/DeviceTextures.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GlFunctions.h"

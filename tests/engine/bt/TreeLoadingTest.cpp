@@ -27,6 +27,8 @@ TEST(TreeReaderTest, RefusesFaultsWithTheirLineAndName) {
     const RefusedCase cases[] = {
         {"<root><BehaviorTree ID=\"A\">\n<Sequence>\n<Walk/>\n</Sequence></BehaviorTree></root>", 3, "unknown node 'Walk'"},
         {"<root><BehaviorTree ID=\"A\">\n<Action ID=\"Jump\"/></BehaviorTree></root>", 2, "unknown node 'Jump'"},
+        {"<root><BehaviorTree ID=\"A\">\n<Action ID=\"Step\" id=\"1\" ids=\"2\"/></BehaviorTree></root>", 2,
+         "unknown attribute 'ids' of Step"},
         {"<root><BehaviorTree ID=\"A\">\n<Step id=\"{speed}\"/></BehaviorTree></root>", 2, "unknown property 'speed'"},
         {"<root><BehaviorTree ID=\"A\">\n\n<Compare left=\"Speed()\" operator=\"==\" right=\"1\"/></BehaviorTree></root>", 3,
          "unknown method 'Speed'"},

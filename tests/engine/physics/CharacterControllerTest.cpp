@@ -88,6 +88,25 @@ TEST_F(CharacterControllerTest, ItClimbsAStepUpToItsStepOffsetAndNoHigher) {
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "hit High"), 11);
 }
 
+TEST_F(CharacterControllerTest, ItStandsUprightWhenItsObjectIsTurned) {
+    player_->transform()->setEulerAngles({0, 0, 90});
+    engine_.runFrame(0.02f);
+    RaycastHit hit;
+    auto& world = PhysicsWorld::of(engine_);
+    ASSERT_TRUE(world.raycast({-5, 2.0f, 0}, {1, 0, 0}, hit));  // 0.8 above its centre
+    EXPECT_EQ(hit.collider(), controller_);
+    EXPECT_FALSE(world.raycast({0.8f, 1.2f, -5}, {0, 0, 1}, hit)) << "not lying along x";
+}
+
+TEST_F(CharacterControllerTest, PlacedIntoAWallItIsPushedOutByItsNextMove) {
+    box(object(engine_, "Wall", {3, 1, 0}), {1, 4, 10});
+    controller_->move({0, -1, 0});
+    player_->transform()->setPosition({2.2f, 1.08f, 0});  // 0.2 deep in the wall's face at 2.5
+    controller_->move({0, 0, 0.1f});
+    EXPECT_NEAR(player_->transform()->position().x, 2.0f, 0.01f);
+    EXPECT_NEAR(player_->transform()->position().z, 0.1f, 0.01f);
+}
+
 TEST_F(CharacterControllerTest, ATriggerSeesItPassAndItsHitsLeaveTriggersOut) {
     GameObject* zone = object(engine_, "Zone", {1, 1, 0});
     box(zone, {0.5f, 2, 2}, true);

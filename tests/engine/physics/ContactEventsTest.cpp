@@ -5,7 +5,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/PhysicsSettings.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/ObjectTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +175,55 @@ TEST_F(ContactEventsTest, ACollidersLeavingInsideACallbackGetsItsExitsAndNothing
     }
 }
 
+TEST_F(ContactEventsTest, ADestroyAskedForInACallbackTakesEffectAtTheEndOfTheFrameWithItsExits) {
+    Gate g = makeGate(engine_);
+    auto keepMover = g.atMover->shared_from_this();
+    g.atGate->then = [&](const std::string& event) {
+        if (event == "triggerEnter Mover") engine_.scene().destroy(g.mover);
+    };
+    g.mover->transform()->setPosition({0, 0, 0});
+    step();
+    EXPECT_EQ(g.atGate->take(), (Events{"triggerEnter Mover", "triggerExit Mover"}));
+    EXPECT_EQ(g.atMover->take(), (Events{"triggerEnter Gate", "triggerExit Gate"})) << "it works until the frame ends";
+    step();
+    EXPECT_TRUE(g.atGate->take().empty());
+}
+
+TEST_F(ContactEventsTest, AKinematicBodyPushesADynamicOneAndFrozenAxesStayPut) {
+    GameObject* pusher = object(engine_, "Pusher", {-1.2f, 0, 0});
+    box(pusher, {1, 1, 1});
+    Rigidbody* kinematic = body(pusher, true);
+    GameObject* crate = object(engine_, "Crate", {0, 0, 0});
+    box(crate, {1, 1, 1});
+    Rigidbody* dynamic = body(crate, false);
+    dynamic->setUseGravity(false);
+    dynamic->setConstraints(FreezePositionY | FreezePositionZ | FreezeRotation);
+    auto* atCrate = crate->addComponent<Recorder>();
+    for (int i = 1; i <= 25; ++i) {
+        kinematic->movePosition({-1.2f + 0.04f * float(i), 0, 0});
+        step();
+    }
+    EXPECT_NEAR(pusher->transform()->position().x, -0.2f, 1e-4) << "the kinematic body went where it was sent";
+    EXPECT_GT(crate->transform()->position().x, 0.5f) << "and pushed the crate ahead of it";
+    EXPECT_NEAR(crate->transform()->position().y, 0, 1e-4);
+    EXPECT_NEAR(crate->transform()->position().z, 0, 1e-4);
+    EXPECT_EQ(crate->transform()->rotation(), Quaternion::identity());
+    ASSERT_FALSE(atCrate->events.empty());
+    EXPECT_EQ(atCrate->events.front(), "collisionEnter Pusher");
+}
+
+TEST_F(ContactEventsTest, ABodyWhoseColliderWentWhileItWasOffSimulatesItsNextCollider) {
+    GameObject* crate = object(engine_, "Crate", {0, 5, 0});
+    auto* first = box(crate, {1, 1, 1});
+    Rigidbody* rb = body(crate, false);
+    rb->setEnabled(false);
+    engine_.scene().destroyImmediate(first);
+    sphere(crate, 0.5f);
+    rb->setEnabled(true);
+    step(10);
+    EXPECT_LT(crate->transform()->position().y, 4.9f) << "the sphere is the body's shape now, and it falls";
+}
+
 TEST_F(ContactEventsTest, LeavingInsideAStayGivesBothSidesTheirExitsOnce) {
     Gate g = makeGate(engine_);
     g.mover->transform()->setPosition({0, 0, 0});
@@ -185,6 +238,51 @@ TEST_F(ContactEventsTest, LeavingInsideAStayGivesBothSidesTheirExitsOnce) {
     step();
     EXPECT_TRUE(g.atGate->take().empty());
     EXPECT_TRUE(g.atMover->take().empty());
+}
+
+TEST_F(ContactEventsTest, CollidersBodiesAndControllersComeFromTemplates) {
+    registerPhysicsTypes();
+    auto parsed = ObjectTemplate::parse(R"({"name": "Arena", "children": [
+        {"name": "Trap", "layer": 5, "transform": {"position": [2, 1, 0]}, "components": [
+            {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [1, 2, 2], "center": [0, 0.5, 0]}},
+            {"type": "Rigidbody", "fields": {"isKinematic": true, "mass": 3, "useGravity": false}}]},
+        {"name": "Unit", "transform": {"position": [0, 1, 0]}, "components": [
+            {"type": "CharacterController", "fields": {"radius": 0.3, "height": 1.5, "stepOffset": 0.2}},
+            {"type": "CapsuleCollider", "fields": {"direction": 2, "radius": 0.1, "height": 1}}]}]})");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    GameObject* arena = parsed.value->instantiate(engine_.scene());
+    auto* trapBox = arena->transform()->find("Trap")->gameObject()->getComponent<BoxCollider>();
+    auto* controller = arena->transform()->find("Unit")->gameObject()->getComponent<CharacterController>();
+    ASSERT_TRUE(trapBox && controller);
+    EXPECT_TRUE(trapBox->isTrigger());
+    EXPECT_EQ(trapBox->size(), (Vector3{1, 2, 2}));
+    EXPECT_TRUE(trapBox->attachedRigidbody()->isKinematic());
+    EXPECT_FLOAT_EQ(trapBox->attachedRigidbody()->mass(), 3);
+    EXPECT_FLOAT_EQ(controller->radius(), 0.3f);
+    EXPECT_EQ(arena->transform()->find("Unit")->gameObject()->getComponent<CapsuleCollider>()->direction(), 2);
+    auto* atTrap = trapBox->gameObject()->addComponent<Recorder>();
+    for (int i = 0; i < 10; ++i) {
+        controller->move({0.2f, 0, 0});
+        step();
+    }
+    ASSERT_FALSE(atTrap->events.empty());
+    EXPECT_EQ(atTrap->events.front(), "triggerEnter Unit");
+}
+
+TEST_F(ContactEventsTest, ATriggerThatTurnsSolidEndsOneKindOfContactAndBeginsTheOther) {
+    GameObject* ground = object(engine_, "Ground", {0, -0.5f, 0});
+    BoxCollider* floor = box(ground, {10, 1, 10}, true);
+    GameObject* ball = object(engine_, "Ball", {0, 0.45f, 0});
+    sphere(ball, 0.5f);
+    body(ball, false)->setUseGravity(false);
+    auto* atBall = ball->addComponent<Recorder>();
+    step();
+    EXPECT_EQ(atBall->take(), Events{"triggerEnter Ground"});
+    floor->setIsTrigger(false);
+    step();
+    EXPECT_EQ(atBall->take(), (Events{"triggerExit Ground", "collisionEnter Ground"}));
+    step();
+    EXPECT_EQ(atBall->take(), Events{"collisionStay Ground"});
 }
 
 class Thrower : public Component {

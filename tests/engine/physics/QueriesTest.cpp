@@ -80,6 +80,9 @@ TEST_F(QueriesTest, SphereCastTouchesWhatARayWouldMiss) {
     // The ball's rim meets the box's top edge (1.5, 0.5) when its centre is 0.3 short of it.
     EXPECT_NEAR(hit.distance, 1.2f, 0.01f);
     EXPECT_FALSE(world_->sphereCast({0, 0.9f, 0}, 0, {1, 0, 0}, hit)) << "no radius";
+    ASSERT_TRUE(world_->sphereCast({2, 0, 0}, 0.2f, {1, 0, 0}, hit, 100, -1, QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.gameObject()->name(), "Far") << "not the box it starts in";
+    EXPECT_NEAR(hit.distance, 1.3f, 0.01f);
 }
 
 TEST_F(QueriesTest, OverlapsListTheCollidersInsideWithTriggersAsAsked) {

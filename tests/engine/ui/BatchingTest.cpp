@@ -139,6 +139,9 @@ const std::vector<Step>& steps() {
         {"an outline's distance", [](Batched& b) { b.outline->setEffectDistance({3, -3}); }},
         {"a material's texture", [](Batched& b) { b.material->setMainTexture(b.blue); }},
         {"a material set", [](Batched& b) { b.inMask0->setMaterial(b.material); }},
+        {"a material of another shader", [](Batched& b) {
+             b.images[1]->setMaterial(std::make_shared<engine::Material>("UI/Hollow"));
+         }},
         {"sorting order", [](Batched& b) { b.topCanvas->setSortingOrder(-1); }},
         {"an image added", [](Batched& b) {
              b.s.add("Added", {0, -60}, {20, 20}, b.panel)->addComponent<engine::Image>()->setColor({0, 1, 1, 1});
@@ -188,6 +191,8 @@ void expectSameList(const Batched& kept, const Batched& fresh) {
         EXPECT_EQ(x.firstIndex, y.firstIndex) << "command " << i;
         EXPECT_EQ(x.indexCount, y.indexCount) << "command " << i;
         EXPECT_EQ(x.clipped, y.clipped) << "command " << i;
+        auto shader = [](const engine::DrawCommand& c) { return c.material ? c.material->shaderName() : "(none)"; };
+        EXPECT_EQ(shader(x), shader(y)) << "command " << i;
         if (x.clipped) {
             EXPECT_EQ(x.clip, y.clip) << "command " << i;
         }

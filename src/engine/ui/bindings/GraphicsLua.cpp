@@ -1,6 +1,7 @@
 // Textures, sprites and what the UI draws, for scripts.
 #include "engine/lua/ClassBinder.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
@@ -20,6 +21,11 @@
 #include <string>
 
 namespace engine {
+namespace {
+// Tables of named numbers: Engine.UI.Image.Type and Engine.UI.Image.FillMethod.
+struct ImageTypeNames {};
+struct FillMethodNames {};
+}  // namespace
 
 void registerRenderResources(LuaState& lua) {
     ClassBinder<Texture2D>(lua, "Texture2D", "Engine")
@@ -131,6 +137,9 @@ void registerUiGraphics(LuaState& lua) {
         .property("rectTransform", &Graphic::rectTransform)
         .property("canvas", &Graphic::canvas)
         .property("depth", &Graphic::depth)
+        .property(
+            "material", [](Graphic& g) { return ScriptOwned<Material>{g.material()}; },
+            [](Graphic& g, std::shared_ptr<Material> m) { g.setMaterial(std::move(m)); })
         .function("setVerticesDirty", &Graphic::setVerticesDirty)
         .function("setAllDirty", &Graphic::setAllDirty);
 
@@ -156,7 +165,35 @@ void registerUiGraphics(LuaState& lua) {
         .property(
             "sprite", [](Image& i) { return ScriptOwned<Sprite>{i.sprite()}; },
             [](Image& i, std::shared_ptr<Sprite> s) { i.setSprite(std::move(s)); })
+        .property("type", [](Image& i) { return static_cast<int>(i.type()); },
+                  [](Image& i, int type) {
+                      if (type < 0 || type > static_cast<int>(Image::Type::Filled))
+                          throw std::invalid_argument("no image type " + std::to_string(type));
+                      i.setType(static_cast<Image::Type>(type));
+                  })
+        .property("fillMethod", [](Image& i) { return static_cast<int>(i.fillMethod()); },
+                  [](Image& i, int method) {
+                      if (method < 0 || method > static_cast<int>(Image::FillMethod::Radial360))
+                          throw std::invalid_argument("no fill method " + std::to_string(method));
+                      i.setFillMethod(static_cast<Image::FillMethod>(method));
+                  })
+        .property("fillOrigin", &Image::fillOrigin, &Image::setFillOrigin)
+        .property("fillAmount", &Image::fillAmount, &Image::setFillAmount)
+        .property("fillClockwise", &Image::fillClockwise, &Image::setFillClockwise)
+        .property("fillCenter", &Image::fillCenter, &Image::setFillCenter)
+        .property("hasBorder", &Image::hasBorder)
         .function("setNativeSize", &Image::setNativeSize);
+    ClassBinder<ImageTypeNames>(lua, "Type", "Engine.UI.Image")
+        .constant("Simple", static_cast<int>(Image::Type::Simple))
+        .constant("Sliced", static_cast<int>(Image::Type::Sliced))
+        .constant("Tiled", static_cast<int>(Image::Type::Tiled))
+        .constant("Filled", static_cast<int>(Image::Type::Filled));
+    ClassBinder<FillMethodNames>(lua, "FillMethod", "Engine.UI.Image")
+        .constant("Horizontal", static_cast<int>(Image::FillMethod::Horizontal))
+        .constant("Vertical", static_cast<int>(Image::FillMethod::Vertical))
+        .constant("Radial90", static_cast<int>(Image::FillMethod::Radial90))
+        .constant("Radial180", static_cast<int>(Image::FillMethod::Radial180))
+        .constant("Radial360", static_cast<int>(Image::FillMethod::Radial360));
 
     ClassBinder<RawImage>(lua, "RawImage", "Engine.UI")
         .base<Graphic>()
