@@ -20,7 +20,9 @@ struct StoragePaths {
     static void setContentFolder(std::string folder);
     // The packaged content directory (a URL into the package on Android); ends with "/".
     static std::string AppContentPath();
-    static std::string BehaviacExportedFilePath() { return DataPath() + "behaviac/exported"; }
+    // The exported behaviour trees are content: read where the content is read from (DataPath's,
+    // except in a development run of the author's folder).
+    static std::string BehaviacExportedFilePath() { return ContentPath() + "behaviac/exported"; }
 };
 
 }  // namespace quillmoor

@@ -1,4 +1,5 @@
 #include "app/CGameUtil.h"
+#include "app/StoragePaths.h"
 
 #include "app/ShellFixture.h"
 #include "engine/base/Application.h"
@@ -47,6 +48,12 @@ TEST_F(CGameUtilTest, ContentPathsFollowTheDataDirectory) {
     EXPECT_EQ(CGameUtil::DataPath() + "lua", CGameUtil::LuaPath());
     EXPECT_EQ(CGameUtil::BehaviacExportedFilePath(), root + "/quillmoor/behaviac/exported");
     EXPECT_EQ(CGameUtil::AppContentPath(), "/opt/game/content/");
+    // A development run reads the author's folder: its scripts and its trees.
+    StoragePaths::setContentFolder(root + "/author/");
+    EXPECT_EQ(CGameUtil::LuaPath(), root + "/author/lua");
+    EXPECT_EQ(CGameUtil::BehaviacExportedFilePath(), root + "/author/behaviac/exported");
+    EXPECT_EQ(CGameUtil::DataPath(), root + "/quillmoor/");
+    StoragePaths::setContentFolder("");
 }
 
 TEST_F(CGameUtilTest, PackagedContentPathPerPlatform) {

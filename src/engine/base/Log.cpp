@@ -56,10 +56,10 @@ struct Observers {
     int nextId = 1;
 };
 
-// Never destroyed: a Lua state closed at exit, after this list would have gone, still takes its
-// observers out of it.
+// Never destroyed: owners destroyed at exit (a Lua state a static singleton closes) still remove
+// their observers, whatever the order of static destruction.
 Observers& observers() {
-    static auto* o = new Observers;
+    static Observers* o = new Observers;
     return *o;
 }
 

@@ -641,10 +641,9 @@ private:
     // them, "target N" where it does not.
     static std::vector<std::string> targetNames(const tinygltf::Mesh& m, size_t targets, const std::string& what) {
         std::vector<std::string> names(targets);
-        // Asked of an object only: the reader's own check aborts a build with assertions on a mesh
-        // whose extras are absent or of another kind.
-        static const tinygltf::Value none;
-        const tinygltf::Value& given = m.extras.IsObject() ? m.extras.Get("targetNames") : none;
+        // The reader asserts that a value it is asked a key of is an object: extras may be anything.
+        static const tinygltf::Value kNone;
+        const tinygltf::Value& given = m.extras.IsObject() ? m.extras.Get("targetNames") : kNone;
         if (given.IsArray() && given.ArrayLen() != targets)
             refuse(what + ": " + std::to_string(given.ArrayLen()) + " target names for " + std::to_string(targets) +
                    " morph targets");
