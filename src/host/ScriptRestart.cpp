@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "net/CNetworkManager.h"
+#include "net/NetEventQueue.h"
 #include "scripthost/CLuaManager.h"
 
 #include <algorithm>
@@ -44,7 +45,14 @@ void ScriptRestart::tearDown() {
     for (const auto& object : made)
         if (auto* alive = object.get()) scene.destroyImmediate(alive);
     // A new client closes the old connection without an event: the new scripts connect themselves.
-    if (CNetworkManager::Inst().socketClient()) CNetworkManager::Inst().Init();
+    // What is still queued was meant for the old scripts and goes with them.
+    auto& network = CNetworkManager::Inst();
+    if (network.socketClient()) network.Init();
+    {
+        NetEventQueue::Drain drain(network.events());
+        while (network.events().pop()) {
+        }
+    }
     if (beforeClose_) beforeClose_();
     CLuaManager::Inst().Close();
 }

@@ -2,7 +2,8 @@
 // Starts the scripts afresh in a running program: what the scripts made goes first, while their
 // state is still open (every scene object made since the boot scene, so the components holding
 // Lua tables and functions and their routines; every tween; the application object's jobs; the
-// server connection), then the state closes and a new one runs the entry file again.
+// server connection and the network events queued for the old scripts), then the state closes and
+// a new one runs the entry file again.
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 

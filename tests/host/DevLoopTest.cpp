@@ -107,12 +107,14 @@ TEST_F(DevLoop, AChangedModuleIsReloadedAndABrokenOneLeavesTheOldCodeRunning) {
 }
 
 // Everything the first scripts made holds a reference into their state: an object with a delayed
-// callback and a proxy, a tween with a completion callback, a timer, a routine. All of it is gone
-// before the old state closes (its finalizer runs then), and none of it reaches the new scripts.
+// callback and a proxy, a tween with a completion callback, a timer, a routine; and a message waits
+// for them in the network queue. All of it is gone before the old state closes (its finalizer runs
+// then), and none of it reaches the new scripts.
 TEST_F(DevLoop, ARestartReleasesWhatTheScriptsMadeBeforeANewStateRunsTheEntry) {
     write("lua/framework/luaMain.lua", R"(
         print("entry runs, holder " .. (Engine.GameObject.find("Holder") and "found" or "gone"))
         luaMain = {}
+        ProtocolManager = { recieve = function() print("an old message reached the new scripts") end }
         function luaMain:start()
             -- The preferences outlive the state: the new scripts make nothing.
             if Engine.Prefs.getString("made") == "yes" then return end
@@ -126,6 +128,10 @@ TEST_F(DevLoop, ARestartReleasesWhatTheScriptsMadeBeforeANewStateRunsTheEntry) {
                 print("old tween done") end)
             Timer.after(0.5, function() print("old timer") end)
             Routine.start(function() Routine.waitFrames(20) print("old routine") end)
+            -- A message from the server, queued for the next frame's delivery: the restart comes first.
+            local message = ByteBuffer.New()
+            message:WriteInt(7)
+            CNetworkManager.Inst:AddEvent(0, message)
             closed = newproxy(true)
             getmetatable(closed).__gc = function() print("old state closed") end
         end
@@ -137,7 +143,8 @@ TEST_F(DevLoop, ARestartReleasesWhatTheScriptsMadeBeforeANewStateRunsTheEntry) {
     ASSERT_NE(closed, std::string::npos) << outcome.output;
     EXPECT_LT(outcome.output.find("restarting the scripts"), closed) << outcome.output;
     EXPECT_LT(closed, outcome.output.rfind("entry runs")) << outcome.output;
-    for (const char* old : {"old delayed call", "old tween done", "old timer", "old routine"})
+    for (const char* old : {"old delayed call", "old tween done", "old timer", "old routine",
+                            "an old message reached the new scripts"})
         EXPECT_EQ(outcome.output.find(old), std::string::npos) << old << "\n" << outcome.output;
 }
 
