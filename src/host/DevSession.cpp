@@ -76,6 +76,9 @@ void DevSession::reload(const std::string& file) {
     const std::string shown = file.size() > contentFolder_.size() + 1 && file.compare(0, contentFolder_.size(), contentFolder_) == 0
                                   ? file.substr(contentFolder_.size() + 1)
                                   : file;
+    // An editor's own files beside the one it edits (swap files, backups) are nobody's content.
+    const std::string name = file.substr(file.rfind('/') + 1);
+    if (name.empty() || name[0] == '.' || name.back() == '~') return;
     if (!endsWith(file, ".lua")) {
         engine::log::info("{} changed: it is read anew at its next load", shown);
         return;

@@ -86,7 +86,15 @@ TEST_F(DevLoop, AChangedModuleIsReloadedAndABrokenOneLeavesTheOldCodeRunning) {
         function luaMain:update()
             self.n = self.n + 1
             print("frame " .. self.n .. " damage " .. rules.damage)
-            if self.n == 2 then save("return { damage = 2 }") end
+            if self.n == 2 then
+                save("return { damage = 2 }")
+                -- What an editor leaves beside the file, and another asset.
+                for _, name in ipairs({ "/game/.rules.lua.swp", "/game/rules.lua~", "/../notes.txt" }) do
+                    local file = assert(io.open(CGameUtil.LuaPath .. name, "w"))
+                    file:write("x")
+                    file:close()
+                end
+            end
             if self.n == 4 then save("return {\n damage = = 3 }") end
         end
         function luaMain:onReload(name)
@@ -104,6 +112,10 @@ TEST_F(DevLoop, AChangedModuleIsReloadedAndABrokenOneLeavesTheOldCodeRunning) {
         << outcome.output;
     EXPECT_NE(outcome.output.find("game/rules.lua:2: unexpected symbol near '='"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("frame 6 damage 2"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("notes.txt changed: it is read anew at its next load"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find(".swp"), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("rules.lua~"), std::string::npos) << outcome.output;
 }
 
 // Everything the first scripts made holds a reference into their state: an object with a delayed
