@@ -379,7 +379,8 @@ TEST_F(SpecRun, FilesRunInFreshStatesWithTheSceneAndItsFrames) {
     EXPECT_EQ(outcome.status, 1) << outcome.output;
     EXPECT_NE(outcome.output.find("ok      a_spec.lua: first file advances frames and game time"), std::string::npos)
         << outcome.output;
-    EXPECT_NE(outcome.output.find("FAIL    a_spec.lua: first file fails on a script error inside its frames"),
+    EXPECT_NE(outcome.output.find("FAIL    a_spec.lua: first file fails on a script error inside its frames\n"
+                                  "        a_spec.lua:19: 1 script error in the frames (logged above)"),
               std::string::npos)
         << outcome.output;
     EXPECT_NE(outcome.output.find("ok      b_spec.lua: second file starts from scratch"), std::string::npos)
