@@ -381,10 +381,16 @@ TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
     EXPECT_NE(outcome.output.find("demo: the widget screen is up"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the 3-D scene is up"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the battle is up"), std::string::npos) << outcome.output;
+    // Headless, the hero screen opens by itself, selects its first tab and slides to its end.
+    EXPECT_NE(outcome.output.find("demo: the hero list is up: 10000 heroes"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: hero screen tab 0 (HeroesTab) selected"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: the hero list slid to hero 10000"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: the guide and the effects are up"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("[error]"), std::string::npos) << outcome.output;
 }
 
-// The demo's bundle is made from the readable template beside it: the two must not drift apart.
+// The demo's bundles are made from the readable sources beside them (tools/make-demo-ui.sh,
+// tools/make-demo-scene.sh): the two must not drift apart.
 TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
     const std::string content = std::string(QM_SOURCE_DIR) + "/content/";
     std::string error;
@@ -437,6 +443,18 @@ TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
         ASSERT_NE(entry, effects->entries().end()) << name;
         EXPECT_EQ(effects->read(*entry, error), testsupport::readFile(file.path().string())) << name;
     }
+    // The hero screen's bundle holds every file of content/list as written, and the avatars.
+    auto heroes = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_list.bundle"),
+                                              engine::BundleLimits{}, error);
+    ASSERT_TRUE(heroes) << error;
+    for (const auto& file : std::filesystem::directory_iterator(content + "list")) {
+        const std::string name = file.path().filename().string();
+        auto entry = std::find_if(heroes->entries().begin(), heroes->entries().end(),
+                                  [&](const auto& e) { return e.name == name; });
+        ASSERT_NE(entry, heroes->entries().end()) << name;
+        EXPECT_EQ(heroes->read(*entry, error), testsupport::readFile(file.path().string())) << name;
+    }
+    EXPECT_EQ(heroes->entries().size(), 5u);  // the template and four avatars
 }
 
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {
