@@ -2496,6 +2496,8 @@ Engine.UI.Outline = {}
 ---@field dragging boolean read-only
 ---@field clickCount integer read-only
 Engine.UI.PointerEventData = {}
+---@return Engine.UI.PointerEventData
+function Engine.UI.PointerEventData.New() end
 
 ---@class Engine.UI.RawImage : Engine.UI.Graphic
 ---@field texture any

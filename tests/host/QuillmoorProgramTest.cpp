@@ -386,6 +386,7 @@ TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
     EXPECT_NE(outcome.output.find("demo: hero screen tab 0 (HeroesTab) selected"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the hero list slid to hero 10000"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the guide and the effects are up"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: hero screen tab 1 (EffectsTab) selected"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("[error]"), std::string::npos) << outcome.output;
 }
 

@@ -92,7 +92,6 @@ local function buildEffectsWhenLoaded()
         return
     end
     heroList.effects = GuideEffects.build(request.assetBundle, find("Pages/EffectsPage/effectsArea").transform)
-    print("demo: the guide and the effects are up")
 end
 
 -- Once a frame while the screen is up: the count of views follows the scrolling.
@@ -101,11 +100,17 @@ function heroList.update()
     if heroList.root and heroList.root.activeSelf then setCount() end
 end
 
--- Slides to the last hero and tells when it is there.
-function heroList.slideToEnd()
+-- Slides to the last hero and tells when it is there; then `onDone()`, if given.
+function heroList.slideToEnd(onDone)
     heroList.list:slideToEnd(function()
         print(string.format("demo: the hero list slid to hero %d with %d views", heroCount, heroList.shown))
+        if onDone then onDone() end
     end)
+end
+
+-- Switches to the effects page as a click on its tab does.
+function heroList.showEffectsPage()
+    find("TabBar/EffectsTab"):getComponent("EventSender"):OnPointerClick(Engine.UI.PointerEventData.New())
 end
 
 return heroList

@@ -260,11 +260,11 @@ function luaMain:update()
         heroes.bundle = heroRequest.assetBundle
         if not heroes.bundle then print("demo: no hero screen: " .. tostring(heroRequest.error)) end
     end
-    -- Without a window nobody clicks: the hero screen opens by itself and slides to its end
-    -- (unless a test of the first screen turns that off).
+    -- Without a window nobody clicks: the hero screen opens by itself, slides to its end and
+    -- switches to its effects page (unless a test of the first screen turns that off).
     if Application.isHeadless and luaMain.opensHeroesHeadless ~= false and not heroes.opened and heroes.bundle and screen.root and framesSeen >= 30 then
         screen:onHeroes()
-        heroList.slideToEnd()
+        heroList.slideToEnd(heroList.showEffectsPage)
     end
     heroList.update()
     if scene3d.orbit then

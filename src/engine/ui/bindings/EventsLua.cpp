@@ -65,6 +65,9 @@ void registerUiEvents(LuaState& lua) {
         .function("use", &BaseEventData::use);
     ClassBinder<PointerEventData>(lua, "PointerEventData", "Engine.UI")
         .base<BaseEventData>()
+        // Scripts make one to drive a widget's handlers themselves (a test, a demo without a
+        // pointer): the current event system's, at the screen's origin.
+        .constructor([] { return std::make_shared<PointerEventData>(currentEvents()); })
         .property("pointerId", &PointerEventData::pointerId)
         .property("position", &PointerEventData::position)
         .property("delta", &PointerEventData::delta)
