@@ -1,7 +1,7 @@
 // The battle's script surface in the quillmoor program: a monster running its exported tree, a
 // unit walking into a saw blade's trigger with its material effects, the towers reporting to their
-// tables, the after-image settings, a spinning bullet and the physics calls of CGameUtil, all made
-// from the game's scripts.
+// tables, the after-image settings, a spinning bullet, a falling body's contacts, the queries and
+// the physics calls of CGameUtil, all made from the game's scripts.
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -126,6 +126,43 @@ function luaMain:start()
   self.bullet:addComponent("CBulletRotate")
   say("bullet %s", tostring(self.bullet:getComponent("CBulletRotate")))
 
+  -- A ball with a rigid body falls onto a floor whose contacts reach its unit's table; queries
+  -- find the floor, a capsule and a convex mesh.
+  local floor = Engine.GameObject.New("Floor")
+  floor.transform.position = Vector3.New(20, 0, 0)
+  floor:addComponent("BoxCollider").size = Vector3.New(10, 1, 10)
+  local ball = Engine.GameObject.New("Ball")
+  ball.transform.position = Vector3.New(20, 1.2, 0)
+  ball:addComponent("SphereCollider").radius = 0.5
+  self.body = ball:addComponent("Rigidbody")
+  self.body.mass = 2
+  self.body:addForce(Vector3.New(0, -10, 0))
+  ball:addComponent("CUnitComponent"):Init({
+    onCollisionEnter = function(t, collision)
+      local contact = collision:getContact(0)
+      say("ball collision %s %d %.0f %s", collision.gameObject.name, collision.contactCount, contact.normal.y,
+          contact.otherCollider.gameObject.name)
+    end,
+  })
+  local pillar = Engine.GameObject.New("Pillar")
+  pillar.transform.position = Vector3.New(30, 0, 0)
+  local capsule = pillar:addComponent("CapsuleCollider")
+  capsule.radius, capsule.height, capsule.direction = 0.5, 3, 1
+  local rock = Engine.GameObject.New("Rock")
+  rock.transform.position = Vector3.New(40, 0, 0)
+  local mesh = rock:addComponent("MeshCollider")
+  mesh.convex = true
+  mesh:setMesh({ Vector3.New(-1, -1, -1), Vector3.New(1, -1, -1), Vector3.New(0, 1, -1), Vector3.New(0, 0, 1) },
+               { 0, 1, 2, 0, 1, 3, 1, 2, 3, 2, 0, 3 })
+  local hit, record = Engine.Physics.raycast(Vector3.New(23, 5, 0), Vector3.New(0, -1, 0))
+  say("raycast %s %s %.1f", tostring(hit), record.gameObject.name, record.point.y)
+  local found = {}
+  for _, h in ipairs(Engine.Physics.raycastAll(Vector3.New(25, 0, 0), Vector3.New(1, 0, 0), 20)) do
+    found[#found + 1] = h.collider.gameObject.name
+  end
+  table.sort(found)
+  say("raycast all %s", table.concat(found, ","))
+
   -- Layers and vectors.
   say("layers %d", CGameUtil.MergeLayer({ 0, 5, 37 }))
   local r = CGameUtil.Reflect(Vector3.New(1, -1, 0), Vector3.New(0, 1, 0))
@@ -141,6 +178,7 @@ function luaMain:update()
   self.frame = self.frame + 1
   self.controller:move(Vector3.New(0, 0, 0.25))
   if self.frame == 12 then
+    say("ball resting %s", tostring(self.body.velocity.y > -1 and self.body.position.y < 1.2))
     say("monster calls %s", table.concat(self.slime.calls, " "))
     say("monster after %d %d %d %s %.2f", self.monster:_get_mAtkCount(), self.monster:_get_mRandomAtkIndex(),
         #self.monster.mSkillCDList, tostring(self.monster:GetSkillCD(1) > 0), self.monster.mDistance)
@@ -180,6 +218,10 @@ TEST(BattleProgram, EveryScriptVisibleBattleClassWorksFromTheGamesScripts) {
              "battle: afterimage true 0.05 1.00",
              "battle: bullet Bullet (CBulletRotate)",
              "battle: bullet turned true",
+             "battle: ball collision Floor 1 1 Floor",
+             "battle: ball resting true",
+             "battle: raycast true Floor 0.5",
+             "battle: raycast all Pillar,Rock",
              "battle: layers 33",
              "battle: reflect 1.0 1.0 0.0",
              "battle: ignored true",
