@@ -1,7 +1,7 @@
 // The widgets' script surface in the quillmoor program: a screen template from the data folder
-// with a virtualised list, a tab group, a guide image with a hit polygon and holes, and a looping
-// effect, driven from the game's scripts through the list, its items, the proxy registry and the
-// image.
+// with a virtualised list, a tab group, a guide image with a hit polygon and holes, a looping
+// effect and a particle burst drawn in the UI, driven from the game's scripts through the list,
+// its items, the proxy registry, the image and the generic component access.
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -42,7 +42,12 @@ const char* const kScreen = R"(
   {"name": "Guide", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [200, 200]}},
    "components": [{"type": "UIImage"},
                   {"type": "PolygonCollider2D", "fields": {"points": [[-50, -50], [50, -50], [50, 50], [-50, 50]]}},
-                  {"type": "UILoopEffect", "fields": {"configs": [[3, 1, 1.5, 0.5]]}}]}]}
+                  {"type": "UILoopEffect", "fields": {"configs": [[3, 1, 1.5, 0.5]]}}]},
+  {"name": "Burst", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [50, 50]}},
+   "components": [{"type": "ParticleSystem", "fields": {"main.startLifetime": [5], "main.startSpeed": [20],
+                    "main.maxParticles": 50, "main.playOnAwake": false, "emission.rateOverTime": [0], "emission.bursts": [[0, 30, 1, 0.01]]}},
+                  {"type": "UIParticleSystem"},
+                  {"type": "ReloadingShader", "fields": {"ps": {"ref": "Burst"}}}]}]}
 )";
 
 const char* const kScript = R"(
@@ -105,6 +110,19 @@ function luaMain:update()
     say("hit %s %s", tostring(self.guide:IsRaycastLocationValid(Vector2.New(x + 10, y))),
         tostring(self.guide:IsRaycastLocationValid(Vector2.New(x + 80, y), nil)))
   end
+  if self.frames == 3 then
+    -- A burst drawn in the UI, which does not play on its own: activating its object plays it
+    -- from the start, the first time and again after it was stopped.
+    local burst = self.screen.transform:find("Burst").gameObject
+    self.particles = burst:getComponent("ParticleSystem")
+    say("burst %d %s", self.particles.particleCount, tostring(burst:getComponent("UIParticleSystem")))
+    self.particles:stop(true, 0)
+    burst:setActive(false)
+    burst:setActive(true)
+  end
+  if self.frames == 4 then
+    say("burst again %d %s", self.particles.particleCount, tostring(self.particles.time < 0.2))
+  end
   if self.frames == 10 then
     local e = self.screen.transform:find("Guide").localScale
     say("looping %s", tostring(e.x ~= 1))
@@ -141,6 +159,8 @@ TEST(UiProgram, TheListItsItemsTheTabsAndTheHollowImageWorkFromTheGamesScripts) 
              "ui: hit true false",
              "ui: slid to the end",
              "ui: looping true",
+             "ui: burst 30 Burst (Engine.UI.Graphic)",
+             "ui: burst again 30 true",
          })
         EXPECT_NE(outcome.output.find(line), std::string::npos) << line << "\n" << outcome.output;
 }
