@@ -114,13 +114,16 @@ TEST_F(BattleTemplatesTest, TemplateFieldsOfTheScriptVisibleComponentsComeInThei
          {"leftValid", "leftDelay", "rightValid", "rightDelay", "topValid", "topDelay", "bottomValid", "bottomDelay",
           "leftNozzle", "rightNozzle", "topNozzle", "bottomNozzle"}},
         {"CAfterimage",
-         {"isValid", "interval", "lifeCycle", "lastCombinedTime", "meshFilters", "meshRenderers", "skinedMeshRenderers"}},
+         {"isValid", "interval", "lifeCycle", "lastCombinedTime", "meshFilters", "meshRenderers",
+          "skinedMeshRenderers"}},
         {"CBulletRotate", {"dir"}},
-        {"CMonsterUnit",
-         {"mIdleWeight1", "mIdleWeight2", "mIdleWeight3", "mAtkCount", "mAttackDis", "mAttackWeight1", "mAttackWeight2",
-          "mAttackWeight3", "mSkillCDList", "mIsPatrol", "mRandomAtkIndex", "mPatrolDis", "mPatrolWeight1",
-          "mPatrolWeight2", "mPatrolWeight3", "mDistance", "mTrackWeight1", "mTrackWeight2", "mTrackWeight3",
-          "mBehaviourTreeName", "mId"}},
+        {"CMonsterUnit", {"mIdleWeight1",   "mIdleWeight2",       "mIdleWeight3",
+                          "mAtkCount",      "mAttackDis",         "mAttackWeight1",
+                          "mAttackWeight2", "mAttackWeight3",     "mSkillCDList",
+                          "mIsPatrol",      "mRandomAtkIndex",    "mPatrolDis",
+                          "mPatrolWeight1", "mPatrolWeight2",     "mPatrolWeight3",
+                          "mDistance",      "mTrackWeight1",      "mTrackWeight2",
+                          "mTrackWeight3",  "mBehaviourTreeName", "mId"}},
     };
     for (const auto& [type, expected] : cases) {
         const engine::ComponentType* info = engine::ComponentRegistry::instance().find(type);
