@@ -1,4 +1,4 @@
-#include "host/SpecRunner.h"
+#include "host/ScriptTestRunner.h"
 
 #include "app/ShellAssembly.h"
 #include "app/StoragePaths.h"
@@ -36,8 +36,8 @@
 
 namespace quillmoor {
 
-// The runner's Lua source (SpecRunnerScript.lua, embedded by the build).
-extern const char* const kSpecRunnerScript;
+// The runner's Lua source (ScriptTestRunnerScript.lua, embedded by the build).
+extern const char* const kScriptTestRunnerScript;
 
 namespace {
 
@@ -45,12 +45,16 @@ struct FrameDriver {
     engine::Engine* engine;
     float delta;
     bool running = false;
+    int scriptErrors = 0;  // noticed while frames ran
 };
 
-// Test.frames(n): n whole frames of the scene, each advancing game time by the fixed delta.
+// Test.frames(n): n whole frames of the scene, each advancing game time by the fixed delta. The
+// hooks that run in them log their script errors and carry on, so the test would never see
+// them: an error there is raised here, at the test's line, once the frames are done.
 int runFrames(lua_State* L, FrameDriver& driver, lua_Integer frames) {
     if (frames < 0) return luaL_error(L, "Test.frames: a frame count cannot be negative");
     if (driver.running) return luaL_error(L, "Test.frames: the frames cannot be advanced from inside a frame");
+    const int errorsBefore = driver.scriptErrors;
     driver.running = true;
     try {
         for (lua_Integer i = 0; i < frames; ++i) driver.engine->runFrame(driver.delta);
@@ -59,6 +63,12 @@ int runFrames(lua_State* L, FrameDriver& driver, lua_Integer frames) {
         return luaL_error(L, "Test.frames: %s", e.what());
     }
     driver.running = false;
+    if (const int errors = driver.scriptErrors - errorsBefore; errors > 0) {
+        luaL_where(L, 1);  // the line of the test that called
+        lua_pushfstring(L, "%d script error%s in the frames (logged above)", errors, errors == 1 ? "" : "s");
+        lua_concat(L, 2);
+        return lua_error(L);
+    }
     return 0;
 }
 
@@ -73,11 +83,6 @@ int testSeconds(lua_State* L) {
     const double seconds = luaL_checknumber(L, 1);
     if (!(seconds >= 0)) return luaL_error(L, "Test.seconds: the time cannot be negative");
     return runFrames(L, driver, static_cast<lua_Integer>(std::ceil(seconds / driver.delta - 1e-6)));
-}
-
-int scriptErrorCount(lua_State* L) {
-    lua_pushinteger(L, *static_cast<int*>(lua_touserdata(L, lua_upvalueindex(1))));
-    return 1;
 }
 
 void installTestModule(lua_State* L, FrameDriver& driver) {
@@ -102,22 +107,22 @@ std::string stringField(lua_State* L, const char* name) {
     return value;
 }
 
-SpecResult fileFailure(const std::string& shown, std::string message) {
+ScriptTestResult fileFailure(const std::string& shown, std::string message) {
     std::printf("FAIL    %s: (file)\n        %s\n", shown.c_str(), message.c_str());
     std::fflush(stdout);
-    SpecResult result;
+    ScriptTestResult result;
     result.file = shown;
     result.name = "(file)";
-    result.status = SpecResult::Status::Failed;
+    result.status = ScriptTestResult::Status::Failed;
     result.message = std::move(message);
     return result;
 }
 
 // One spec file in a shell of its own: the engine, a fresh state, the runner; then everything the
 // file made is torn down as a restart tears it down.
-std::vector<SpecResult> runSpecFile(const std::string& path, const std::string& shown, const TestOptions& options,
+std::vector<ScriptTestResult> runTestFile(const std::string& path, const std::string& shown, const TestOptions& options,
                                     engine::HostBridge& host) {
-    std::vector<SpecResult> results;
+    std::vector<ScriptTestResult> results;
     engine::Engine engine;
     engine.time().setFixedFrameDelta(options.fixedDelta);
     ScreenDisplay display(engine, true, std::string());
@@ -125,31 +130,32 @@ std::vector<SpecResult> runSpecFile(const std::string& path, const std::string& 
     engine::AudioSystem audio(engine, engine::AudioSystem::Output::Null);
     host.setMessageTarget(&engine.scene());
     ScriptRestart teardown(engine, tweens);
-    int scriptErrors = 0;
-    engine::ScriptErrors::setListener([&scriptErrors] { ++scriptErrors; });
     FrameDriver driver{&engine, options.fixedDelta};
+    // Only those of the frames count: an error in the test's own code reaches it directly (and
+    // one it catches itself is its own business).
+    engine::ScriptErrors::setListener([&driver] {
+        if (driver.running) ++driver.scriptErrors;
+    });
     try {
         openScriptHost();
         lua_State* L = CLuaManager::Inst().GetLuaState()->raw();
         const int top = lua_gettop(L);
         installTestModule(L, driver);
-        if (luaL_loadbuffer(L, kSpecRunnerScript, std::strlen(kSpecRunnerScript), "=spec runner") != 0)
+        if (luaL_loadbuffer(L, kScriptTestRunnerScript, std::strlen(kScriptTestRunnerScript), "=script test runner") != 0)
             throw std::logic_error(std::string("the spec runner does not compile: ") + lua_tostring(L, -1));
         lua_pushstring(L, path.c_str());
         lua_pushstring(L, shown.c_str());
-        lua_pushlightuserdata(L, &scriptErrors);
-        lua_pushcclosure(L, scriptErrorCount, 1);
-        engine::LuaState::protectedCall(L, 3, 1);
+        engine::LuaState::protectedCall(L, 2, 1);
         const int count = static_cast<int>(lua_objlen(L, -1));
         for (int i = 1; i <= count; ++i) {
             lua_rawgeti(L, -1, i);
-            SpecResult result;
+            ScriptTestResult result;
             result.file = shown;
             result.name = stringField(L, "name");
             const std::string status = stringField(L, "status");
-            result.status = status == "passed"    ? SpecResult::Status::Passed
-                            : status == "pending" ? SpecResult::Status::Pending
-                                                  : SpecResult::Status::Failed;
+            result.status = status == "passed"    ? ScriptTestResult::Status::Passed
+                            : status == "pending" ? ScriptTestResult::Status::Pending
+                                                  : ScriptTestResult::Status::Failed;
             result.message = stringField(L, "message");
             result.trace = stringField(L, "trace");
             lua_getfield(L, -1, "seconds");
@@ -186,9 +192,9 @@ std::string xmlEscaped(const std::string& text) {
 
 }  // namespace
 
-std::string junitReport(const std::vector<SpecResult>& results) {
+std::string junitReport(const std::vector<ScriptTestResult>& results) {
     struct Suite {
-        std::vector<const SpecResult*> cases;
+        std::vector<const ScriptTestResult*> cases;
         int failures = 0, skipped = 0;
         double seconds = 0;
     };
@@ -202,10 +208,10 @@ std::string junitReport(const std::vector<SpecResult>& results) {
         suite.cases.push_back(&result);
         suite.seconds += result.seconds;
         seconds += result.seconds;
-        if (result.status == SpecResult::Status::Failed) {
+        if (result.status == ScriptTestResult::Status::Failed) {
             ++suite.failures;
             ++failures;
-        } else if (result.status == SpecResult::Status::Pending) {
+        } else if (result.status == ScriptTestResult::Status::Pending) {
             ++suite.skipped;
             ++skipped;
         }
@@ -217,12 +223,12 @@ std::string junitReport(const std::vector<SpecResult>& results) {
         const Suite& suite = suites[file];
         xml += fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\">\n",
                            xmlEscaped(file), suite.cases.size(), suite.failures, suite.skipped, suite.seconds);
-        for (const SpecResult* result : suite.cases) {
+        for (const ScriptTestResult* result : suite.cases) {
             xml += fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.3f}\"", xmlEscaped(file),
                                xmlEscaped(result->name), result->seconds);
-            if (result->status == SpecResult::Status::Passed) {
+            if (result->status == ScriptTestResult::Status::Passed) {
                 xml += "/>\n";
-            } else if (result->status == SpecResult::Status::Pending) {
+            } else if (result->status == ScriptTestResult::Status::Pending) {
                 xml += ">\n      <skipped/>\n    </testcase>\n";
             } else {
                 const std::string firstLine = result->message.substr(0, result->message.find('\n'));
@@ -269,7 +275,7 @@ int runTests(const TestOptions& options) {
     engine::DesktopHost host;
     engine::HostBridge::install(&host);
 
-    std::vector<SpecResult> results;
+    std::vector<ScriptTestResult> results;
     for (size_t i = 0; i < specs.size(); ++i) {
         // Each file writes into a data directory of its own: one file's preferences or
         // downloads never reach the next.
@@ -279,7 +285,7 @@ int runTests(const TestOptions& options) {
         engine::Font::setContentFolders({StoragePaths::ContentPath(), StoragePaths::DataPath()});
         engine::Preferences preferences(fileData + "/quillmoor-preferences.json");
         app.setPreferences(&preferences);
-        auto fileResults = runSpecFile(dir + "/" + specs[i], specs[i], options, host);
+        auto fileResults = runTestFile(dir + "/" + specs[i], specs[i], options, host);
         app.setPreferences(nullptr);
         results.insert(results.end(), std::make_move_iterator(fileResults.begin()),
                        std::make_move_iterator(fileResults.end()));
@@ -289,12 +295,12 @@ int runTests(const TestOptions& options) {
 
     int passed = 0, failed = 0, pending = 0;
     for (const auto& result : results) {
-        if (result.status == SpecResult::Status::Passed) ++passed;
-        else if (result.status == SpecResult::Status::Failed) ++failed;
+        if (result.status == ScriptTestResult::Status::Passed) ++passed;
+        else if (result.status == ScriptTestResult::Status::Failed) ++failed;
         else ++pending;
     }
-    std::printf("%zu tests in %zu files: %d passed, %d failed, %d pending\n", results.size(), specs.size(), passed,
-                failed, pending);
+    std::printf("%zu test%s in %zu file%s: %d passed, %d failed, %d pending\n", results.size(),
+                results.size() == 1 ? "" : "s", specs.size(), specs.size() == 1 ? "" : "s", passed, failed, pending);
     std::fflush(stdout);
     if (!options.junitFile.empty()) {
         try {
