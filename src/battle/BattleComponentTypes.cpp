@@ -76,7 +76,10 @@ void registerBattleComponentTypes() {
         .field("isValid", &CAfterimage::isValid)
         .field("interval", &CAfterimage::interval)
         .field("lifeCycle", &CAfterimage::lifeCycle)
-        .field("lastCombinedTime", &CAfterimage::lastCombinedTime);
+        .field("lastCombinedTime", &CAfterimage::lastCombinedTime)
+        .refList("meshFilters", &CAfterimage::meshFilters)
+        .refList("meshRenderers", &CAfterimage::meshRenderers)
+        .refList("skinedMeshRenderers", &CAfterimage::skinedMeshRenderers);
     r.add<CAfterimageFadeOut>("CAfterimageFadeOut")
         .field("lifeCycle", &CAfterimageFadeOut::lifeCycle)
         .field("startTime", &CAfterimageFadeOut::startTime);

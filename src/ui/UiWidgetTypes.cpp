@@ -123,11 +123,15 @@ void registerUiWidgetTypes() {
         .field("poolSize", &L::poolSize)
         .field("maxSize", &L::maxSize)
         .field("refreshThreshold", &L::refreshThreshold)
-        .field("debugSize", &L::debugSize);
+        .field("debugSize", &L::debugSize)
+        .ref("prefab", &L::prefab)
+        .ref("view", &L::view)
+        .ref("content", &L::content);
     r.add<UITab>("UITab")
         .ref("active", &UITab::active)
         .ref("inactive", &UITab::inactive)
         .ref("content", &UITab::content)
+        .ref("tabs", &UITab::tabs)
         .field("selected", &UITab::selected);
     r.add<UITabs>("UITabs").refList("tabs", &UITabs::tabs);
 }

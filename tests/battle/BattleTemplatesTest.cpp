@@ -9,9 +9,12 @@
 #include "battle/NewBehaviourScript.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/ControllerColliderHit.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ObjectTemplate.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillmoor {
 namespace {
@@ -95,6 +98,49 @@ bulletClass = CBulletRotate ~= nil and hero:getComponent('CBulletRotate') ~= nil
     EXPECT_FALSE(hero->getComponent<CAfterimage>()->isValid);
     EXPECT_TRUE(lua_.globals().get<bool>("bulletClass"));
     EXPECT_EQ(hero->getComponent<NewBehaviourScript>()->target->gameObject()->name(), "shard");
+}
+
+// Templates name a component's fields in the order the component declares them; the Lua
+// references and the debuff records are made at run time and have no template form.
+TEST_F(BattleTemplatesTest, TemplateFieldsOfTheScriptVisibleComponentsComeInTheirOrder) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"CUnitComponent", {"mRenderer", "rimLightTimer", "debuffTimer"}},
+        {"CTrapJuChi",
+         {"head", "end", "juchi", "width", "height", "speed", "dir", "isLaunch", "juchiChild", "juchiChild_fx1",
+          "juchiChild_fx2"}},
+        {"CTrapJiGuangTa", {"delay"}},
+        {"CTrapMoFaTa", {"delay"}},
+        {"CTrapPenHuoTa",
+         {"leftValid", "leftDelay", "rightValid", "rightDelay", "topValid", "topDelay", "bottomValid", "bottomDelay",
+          "leftNozzle", "rightNozzle", "topNozzle", "bottomNozzle"}},
+        {"CAfterimage",
+         {"isValid", "interval", "lifeCycle", "lastCombinedTime", "meshFilters", "meshRenderers",
+          "skinedMeshRenderers"}},
+        {"CBulletRotate", {"dir"}},
+        {"CMonsterUnit", {"mIdleWeight1",   "mIdleWeight2",       "mIdleWeight3",
+                          "mAtkCount",      "mAttackDis",         "mAttackWeight1",
+                          "mAttackWeight2", "mAttackWeight3",     "mSkillCDList",
+                          "mIsPatrol",      "mRandomAtkIndex",    "mPatrolDis",
+                          "mPatrolWeight1", "mPatrolWeight2",     "mPatrolWeight3",
+                          "mDistance",      "mTrackWeight1",      "mTrackWeight2",
+                          "mTrackWeight3",  "mBehaviourTreeName", "mId"}},
+    };
+    for (const auto& [type, expected] : cases) {
+        const engine::ComponentType* info = engine::ComponentRegistry::instance().find(type);
+        ASSERT_NE(info, nullptr) << type;
+        std::vector<std::string> names;
+        for (const engine::FieldInfo& field : info->fields()) names.push_back(field.name);
+        EXPECT_EQ(names, expected) << type;
+    }
+    // The after-image's renderer lists take references like any other list of them.
+    auto* hero = build(R"({"name": "Hero",
+      "components": [{"type": "CAfterimage", "fields": {"meshRenderers": [{"ref": "body"}, null]}}],
+      "children": [{"name": "body", "components": [{"type": "MeshFilter"}, {"type": "MeshRenderer"}]}]})");
+    ASSERT_NE(hero, nullptr);
+    const auto& renderers = hero->getComponent<CAfterimage>()->meshRenderers;
+    ASSERT_EQ(renderers.size(), 2u);
+    EXPECT_EQ(renderers[0]->gameObject()->name(), "body");
+    EXPECT_EQ(renderers[1].get(), nullptr);
 }
 
 TEST_F(BattleTemplatesTest, TheTestComponentTurnsTowardItsTargetAndLogsItsContacts) {
