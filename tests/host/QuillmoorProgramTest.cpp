@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <utility>
-#include <filesystem>
 #include <string>
 #include <vector>
 #include <thread>
@@ -72,6 +72,65 @@ TEST(QuillmoorProgram, ApiWritesTheReferenceAndTheEditorAnnotations) {
     EXPECT_EQ(toStdout.status, 0);
     EXPECT_EQ(toStdout.output.rfind("# Script API reference", 0), 0u);
     EXPECT_EQ(runProgram("api --format html").status, 2);
+}
+
+// A folder of assets becomes a bundle the loader reads, with the leftovers that packing skips
+// left out, and the same folder gives the same bytes whenever and wherever it is bundled.
+TEST(QuillmoorProgram, BundleWritesAFolderAsABundleTheLoaderReads) {
+    testsupport::TempDir dir;
+    const std::map<std::string, std::string> assets = {
+        {"Screen.template", "{\"name\": \"Screen\"}"}, {"sounds/click.ogg", std::string("Og\0gS", 5)},
+        {"sounds/deep/far.txt", "far"}};
+    for (const auto& [name, bytes] : assets) testsupport::writeFile(dir / "assets" / name, bytes);
+    for (const char* leftover : {".git/HEAD", "Screen.template.swp", "Screen.template~", ".DS_Store", "notes/todo.md",
+                                 "draft.psd"})
+        testsupport::writeFile(dir / "assets" / leftover, "left over");
+    testsupport::writeFile(dir / "assets/.packignore", "# the artist's working files\n*.psd\n");
+
+    const std::string out = (dir / "out/assets.bundle").string();
+    Outcome first = runProgram("bundle " + quoted((dir / "assets").string()) + " " + quoted(out) + " --exclude notes/");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string bytes = testsupport::readFile(out);
+    std::string error;
+    auto bundle = engine::BundleArchive::open(bytes, engine::BundleLimits{}, error);
+    ASSERT_TRUE(bundle) << error;
+    std::map<std::string, std::string> held;
+    for (const auto& entry : bundle->entries()) held[entry.name] = bundle->read(entry, error).value_or("unreadable");
+    EXPECT_EQ(held, assets);
+
+    Outcome again = testsupport::runCommand("TZ=Pacific/Kiritimati " + std::string(QM_PROGRAM) + " bundle " +
+                                            quoted((dir / "assets").string()) + " " + quoted(out + "2") +
+                                            " --exclude notes/");
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_TRUE(testsupport::readFile(out + "2") == bytes);
+}
+
+TEST(QuillmoorProgram, BundleRefusesWhatItCannotWriteOrTheLoaderWouldNotRead) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "good/a.txt", "a");
+    testsupport::writeFile(dir / "unsafe/back\\slash.png", "b");
+    testsupport::writeFile(dir / "bomb/zeros.bin", std::string(std::size_t(2) << 20, '\0'));
+    std::filesystem::create_directories(dir / "empty");
+    std::filesystem::create_directories(dir / "taken");
+    struct Case {
+        const char* folder;
+        const char* out;
+        const char* message;
+    } cases[] = {
+        {"missing", "x.bundle", "no folder"},
+        {"empty", "x.bundle", "holds no files"},
+        {"good", "taken", "taken"},
+        {"good", "good/a.txt/x.bundle", "good/a.txt"},
+        {"unsafe", "x.bundle", "\"back\\slash.png\" is no name a bundle may hold"},
+        {"bomb", "x.bundle", "entry \"zeros.bin\" expands"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = runProgram("bundle " + quoted((dir / c.folder).string()) + " " + quoted((dir / c.out).string()));
+        EXPECT_EQ(outcome.status, 1) << c.folder << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find("quillmoor bundle: "), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.bundle"));
 }
 
 class ProgramRun : public ::testing::Test {
