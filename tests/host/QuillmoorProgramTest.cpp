@@ -409,7 +409,8 @@ TEST_F(ProgramRun, TemporaryFilesOfInterruptedWritesAreRemovedAtStart) {
 }
 
 TEST_F(ProgramRun, TheDemoContentRuns) {
-    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
+    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string()) +
+                              " " + quoted(QM_DEMO_CONTENT);
     ASSERT_EQ(std::system(stage.c_str()), 0);
     Outcome outcome = run("--frames 200");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
@@ -423,7 +424,8 @@ TEST_F(ProgramRun, TheDemoContentRuns) {
 // At the frame rate the demo asks for, its bundles arrive while it runs: the widget screen and the
 // 3-D scene behind it are built from them, and nothing they hold is refused.
 TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
-    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
+    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string()) +
+                              " " + quoted(QM_DEMO_CONTENT);
     ASSERT_EQ(std::system(stage.c_str()), 0);
     Outcome outcome = runProgram("run --headless --no-hot-update --data " + quoted(data_.path().string()) +
                                  " --frames 90 --exit-on-script-error");
@@ -434,63 +436,9 @@ TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
     EXPECT_EQ(outcome.output.find("[error]"), std::string::npos) << outcome.output;
 }
 
-// The demo's bundle is made from the readable template beside it: the two must not drift apart.
-TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
-    const std::string content = std::string(QM_SOURCE_DIR) + "/content/";
-    std::string error;
-    auto bundle = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_ui.bundle"),
-                                              engine::BundleLimits{}, error);
-    ASSERT_TRUE(bundle) << error;
-    ASSERT_EQ(bundle->entries().size(), 1u);
-    EXPECT_EQ(bundle->entries()[0].name, "DemoScreen.template");
-    EXPECT_EQ(bundle->read(bundle->entries()[0], error), testsupport::readFile(content + "ui/DemoScreen.template"));
-
-    // The scene's bundle holds every file of content/scene as written (tools/make-demo-scene.sh).
-    auto scene = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_scene.bundle"),
-                                             engine::BundleLimits{}, error);
-    ASSERT_TRUE(scene) << error;
-    size_t sources = 0;
-    for (const auto& file : std::filesystem::directory_iterator(content + "scene")) {
-        ++sources;
-        const std::string name = file.path().filename().string();
-        auto entry = std::find_if(scene->entries().begin(), scene->entries().end(),
-                                  [&](const auto& e) { return e.name == name; });
-        ASSERT_NE(entry, scene->entries().end()) << name;
-        EXPECT_EQ(scene->read(*entry, error), testsupport::readFile(file.path().string())) << name;
-    }
-    EXPECT_GT(sources, 0u);
-
-    // The battle's bundle holds every file of content/battle and the unit's shaders and material
-    // of content/scene as written (tools/make-demo-battle.sh).
-    auto battle = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_battle.bundle"),
-                                              engine::BundleLimits{}, error);
-    ASSERT_TRUE(battle) << error;
-    std::vector<std::string> battleSources = {"scene/Unit.glsl", "scene/EUnlitOutline.glsl", "scene/Unit.mat"};
-    for (const auto& file : std::filesystem::directory_iterator(content + "battle"))
-        battleSources.push_back("battle/" + file.path().filename().string());
-    for (const std::string& source : battleSources) {
-        const std::string name = std::filesystem::path(source).filename().string();
-        auto entry = std::find_if(battle->entries().begin(), battle->entries().end(),
-                                  [&](const auto& e) { return e.name == name; });
-        ASSERT_NE(entry, battle->entries().end()) << name;
-        EXPECT_EQ(battle->read(*entry, error), testsupport::readFile(content + source)) << name;
-    }
-
-    // The effects' bundle holds every file of content/effects as written (tools/make-demo-effects.sh).
-    auto effects = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_effects.bundle"),
-                                               engine::BundleLimits{}, error);
-    ASSERT_TRUE(effects) << error;
-    for (const auto& file : std::filesystem::directory_iterator(content + "effects")) {
-        const std::string name = file.path().filename().string();
-        auto entry = std::find_if(effects->entries().begin(), effects->entries().end(),
-                                  [&](const auto& e) { return e.name == name; });
-        ASSERT_NE(entry, effects->entries().end()) << name;
-        EXPECT_EQ(effects->read(*entry, error), testsupport::readFile(file.path().string())) << name;
-    }
-}
-
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {
-    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
+    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string()) +
+                              " " + quoted(QM_DEMO_CONTENT);
     ASSERT_EQ(std::system(stage.c_str()), 0);
     const std::string shot = (data_ / "shot.png").string();
     Outcome outcome = run("--frames 3 --screenshot " + quoted(shot));
