@@ -157,6 +157,31 @@ TEST_F(ProgramRun, RunsTheScriptsAndQuitsAfterTheFrames) {
     EXPECT_EQ(occurrences(outcome.output, "quit after 4"), 1u) << outcome.output;
 }
 
+// A markup fault in a label reaches the author's log under dev, and stays out of a player's.
+TEST_F(ProgramRun, AnUnknownRichTextTagIsWarnedOfUnderDevOnly) {
+    script(R"(
+        luaMain = {}
+        local canvas = Engine.GameObject.New("Canvas")
+        canvas:addComponent("Canvas")
+        local label = Engine.GameObject.New("Label")
+        label:addComponent("RectTransform")
+        label.transform:setParent(canvas.transform)
+        label:addComponent("UIRichText").text = "a<p>b"
+        print("the label is made")
+    )");
+    const std::string warning = "rich text \"a<p>b\": the unknown tag \"<p>\"";
+    Outcome played = run("--frames 5");
+    EXPECT_EQ(played.status, 0) << played.output;
+    EXPECT_NE(played.output.find("the label is made"), std::string::npos) << played.output;
+    EXPECT_EQ(played.output.find(warning), std::string::npos) << played.output;
+
+    testsupport::TempDir devData;
+    Outcome authored = runProgram("dev " + quoted((data_ / "quillmoor").string()) + " --headless --no-pacing --data " +
+                                  quoted(devData.path().string()) + " --frames 5");
+    EXPECT_EQ(authored.status, 0) << authored.output;
+    EXPECT_EQ(occurrences(authored.output, warning), 1u) << authored.output;
+}
+
 TEST_F(ProgramRun, AScriptCanQuit) {
     script(R"(
         luaMain = { n = 0 }
