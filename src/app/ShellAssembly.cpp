@@ -57,7 +57,6 @@ engine::BindingRegistry makeRegistry() {
     // script has used their classes.
     registerUiWidgetTypes();
     registerPlatformComponentTypes();
-    registerCMonsterUnitType();
     registerBattleComponentTypes();
     engine::BindingRegistry registry;  // opens with the bridge's own classes
     // The shell's own classes, each bound at its first use (CDelayCallBack at once: binding it

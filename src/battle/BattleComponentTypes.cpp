@@ -8,6 +8,7 @@
 #include "battle/CEnableTrailRendererClear.h"
 #include "battle/CFrameAnimation.h"
 #include "battle/CLoopRotate.h"
+#include "battle/CMonsterUnit.h"
 #include "battle/CObstacleItem.h"
 #include "battle/CParticleSystemSpeed.h"
 #include "battle/CTrapJiGuangTa.h"
@@ -117,6 +118,30 @@ void registerBattleComponentTypes() {
         .field("angles", &NewBehaviourScript::angles)
         .ref("target", &NewBehaviourScript::target)
         .field("rotateSpeed", &NewBehaviourScript::rotateSpeed);
+    // The monster agent: its weights, ranges and counters, which its trees read.
+    using M = CMonsterUnit;
+    r.add<M>("CMonsterUnit")
+        .field("mIdleWeight1", &M::mIdleWeight1)
+        .field("mIdleWeight2", &M::mIdleWeight2)
+        .field("mIdleWeight3", &M::mIdleWeight3)
+        .field("mAtkCount", &M::mAtkCount)
+        .field("mAttackDis", &M::mAttackDis)
+        .field("mAttackWeight1", &M::mAttackWeight1)
+        .field("mAttackWeight2", &M::mAttackWeight2)
+        .field("mAttackWeight3", &M::mAttackWeight3)
+        .field("mSkillCDList", &M::mSkillCDList)
+        .field("mIsPatrol", &M::mIsPatrol)
+        .field("mRandomAtkIndex", &M::mRandomAtkIndex)
+        .field("mPatrolDis", &M::mPatrolDis)
+        .field("mPatrolWeight1", &M::mPatrolWeight1)
+        .field("mPatrolWeight2", &M::mPatrolWeight2)
+        .field("mPatrolWeight3", &M::mPatrolWeight3)
+        .field("mDistance", &M::mDistance)
+        .field("mTrackWeight1", &M::mTrackWeight1)
+        .field("mTrackWeight2", &M::mTrackWeight2)
+        .field("mTrackWeight3", &M::mTrackWeight3)
+        .field("mBehaviourTreeName", &M::mBehaviourTreeName)
+        .field("mId", &M::mId);
 }
 
 }  // namespace quillmoor

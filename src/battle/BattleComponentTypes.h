@@ -1,5 +1,5 @@
 #pragma once
-// Registers the battle scene's unit, trap and effect components with the component registry,
+// Registers the battle scene's unit, trap, effect and monster components with the component registry,
 // with their fields in order, so that battle object templates can hold them. Idempotent;
 // registers the engine's render, UI and physics types first.
 //

@@ -3,6 +3,8 @@
 // agent class, Engine.Agent.
 #include "battle/CMonsterUnitLua.h"
 
+#include "battle/BattleComponentTypes.h"
+
 #include "battle/CMonsterConfigData.h"
 #include "battle/CMonsterUnit.h"
 #include "engine/bt/Agent.h"
@@ -14,40 +16,8 @@
 
 namespace quillmoor {
 
-void registerCMonsterUnitType() {
-    // Adding the type again would make templates parsed before that stale.
-    static const bool registered = [] {
-        using C = CMonsterUnit;
-        engine::ComponentRegistry::instance()
-            .add<C>("CMonsterUnit")
-            .field("mIdleWeight1", &C::mIdleWeight1)
-            .field("mIdleWeight2", &C::mIdleWeight2)
-            .field("mIdleWeight3", &C::mIdleWeight3)
-            .field("mAtkCount", &C::mAtkCount)
-            .field("mAttackDis", &C::mAttackDis)
-            .field("mAttackWeight1", &C::mAttackWeight1)
-            .field("mAttackWeight2", &C::mAttackWeight2)
-            .field("mAttackWeight3", &C::mAttackWeight3)
-            .field("mSkillCDList", &C::mSkillCDList)
-            .field("mIsPatrol", &C::mIsPatrol)
-            .field("mRandomAtkIndex", &C::mRandomAtkIndex)
-            .field("mPatrolDis", &C::mPatrolDis)
-            .field("mPatrolWeight1", &C::mPatrolWeight1)
-            .field("mPatrolWeight2", &C::mPatrolWeight2)
-            .field("mPatrolWeight3", &C::mPatrolWeight3)
-            .field("mDistance", &C::mDistance)
-            .field("mTrackWeight1", &C::mTrackWeight1)
-            .field("mTrackWeight2", &C::mTrackWeight2)
-            .field("mTrackWeight3", &C::mTrackWeight3)
-            .field("mBehaviourTreeName", &C::mBehaviourTreeName)
-            .field("mId", &C::mId);
-        return true;
-    }();
-    (void)registered;
-}
-
 void registerCMonsterUnit(engine::LuaState& lua) {
-    registerCMonsterUnitType();
+    registerBattleComponentTypes();
     using C = CMonsterUnit;
     engine::ClassBinder<C>(lua, "CMonsterUnit")
         .base<engine::bt::Agent>()

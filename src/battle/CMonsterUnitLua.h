@@ -4,8 +4,6 @@ class LuaState;
 }
 
 namespace quillmoor {
-// The monster's component type with its fields, for templates and addComponent by name; once.
-void registerCMonsterUnitType();
-// The class CMonsterUnit (on the agent base Engine.Agent), and its component type.
+// The class CMonsterUnit (on the agent base Engine.Agent), and the battle's component types.
 void registerCMonsterUnit(engine::LuaState& lua);
 }  // namespace quillmoor

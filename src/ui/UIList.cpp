@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -71,11 +72,13 @@ void UIList::initialize() {
         const engine::Vector2 v = sizeOf(viewRt), p = sizeOf(prefabRt);
         float qx = (v.x - static_cast<float>(padding.left + padding.right) + spacing.x) / (p.x + spacing.x);
         float qy = (v.y - static_cast<float>(padding.top + padding.bottom) + spacing.y) / (p.y + spacing.y);
-        if (direction == Direction::Vertical) qy += 2;
-        else qx += 2;
+        if (direction == Direction::Vertical)
+            qy += 2;
+        else
+            qx += 2;
         // A template of no size would fit without end: such a pool makes nothing up front.
         const auto whole = [](float q) { return std::isfinite(q) ? static_cast<double>(std::trunc(q)) : 0.0; };
-        poolSize = static_cast<int32_t>(std::clamp(whole(qx) * whole(qy), -1.0, 1e6));
+        poolSize = static_cast<int32_t>(std::clamp(whole(qx) * whole(qy), -1e6, 1e6));
     }
     engine::ObjectRef<engine::GameObject> templ = prefab;
     engine::ObjectRef<engine::RectTransform> parent = rtContent;
@@ -109,12 +112,19 @@ void UIList::initialize() {
 
 void UIList::onDestroy() {
     slide_.kill();
+    // A handler's error in the last hides still lets the pool and the handlers go.
+    std::exception_ptr error;
     if (initialized) {
-        clear();
+        try {
+            clear();
+        } catch (...) {
+            error = std::current_exception();
+        }
         if (engine::ScrollRect* scroll = sr.get()) scroll->onValueChanged.removeListener(scrollListener_);
     }
     if (pool) pool->destroy();
     Proxy::onDestroy();
+    if (error) std::rethrow_exception(error);  // logged by the hook
 }
 
 void UIList::listChangedFrom(size_t position) {
@@ -186,11 +196,13 @@ int32_t UIList::refreshContentSize() {
     const float L = static_cast<float>(padding.left), R = static_cast<float>(padding.right);
     const float T = static_cast<float>(padding.top), B = static_cast<float>(padding.bottom);
     const float sx = spacing.x, sy = spacing.y;
-    float perLine = direction == Direction::Vertical ? (sx + v.x - (L + R)) / (p.x + sx)
-                                                     : (sy + v.y - (T + B)) / (p.y + sy);
+    float perLine =
+        direction == Direction::Vertical ? (sx + v.x - (L + R)) / (p.x + sx) : (sy + v.y - (T + B)) / (p.y + sy);
     capacity = std::isfinite(perLine) ? static_cast<int32_t>(std::clamp(std::trunc(perLine), -1.0f, 1e6f)) : 0;
     const size_t count = items_.size();
-    const float lines = capacity > 0 ? static_cast<float>((count + static_cast<size_t>(capacity) - 1) / static_cast<size_t>(capacity)) : 0;
+    const float lines =
+        capacity > 0 ? static_cast<float>((count + static_cast<size_t>(capacity) - 1) / static_cast<size_t>(capacity))
+                     : 0;
     engine::Vector2 size = direction == Direction::Vertical
                                ? engine::Vector2{v.x, std::max(v.y, lines * (p.y + sy) + T + B - sy)}
                                : engine::Vector2{std::max(v.x, lines * (p.x + sx) + L + R - sx), v.y};
@@ -236,8 +248,10 @@ bool UIList::placeItem(size_t i, const Layout& l, engine::Vector2 scroll) {
         case Align::Invert:
             x = static_cast<float>(pad.right) + (pw + sx) * xIndex;
             y = static_cast<float>(pad.bottom) + (ph + sy) * yIndex;
-            if (vertical) x = W - x - pw;
-            else y = H - y - ph;
+            if (vertical)
+                x = W - x - pw;
+            else
+                y = H - y - ph;
             break;
         case Align::Center: {
             const size_t count = items_.size();
@@ -286,8 +300,10 @@ void UIList::candidateRange(const Layout& l, engine::Vector2 scroll, size_t& fir
     const double high = low + (vertical ? l.viewSize.y : l.viewSize.x);
     if (!(step > 0) || !std::isfinite(base + step + extent + low + high)) return;
     const double lines = std::ceil(static_cast<double>(count) / l.capacity);
-    const double from = std::clamp(std::floor((low - extent - base) / step) - 1, 0.0, lines);
-    const double to = std::clamp(std::ceil((high - base) / step) + 2, 0.0, lines);
+    // Lines after floor(...) and before ceil(...) overlap; one more each way covers the rounding
+    // of the float arithmetic that places the items.
+    const double from = std::clamp(std::floor((low - extent - base) / step), 0.0, lines);
+    const double to = std::clamp(std::ceil((high - base) / step) + 1, 0.0, lines);
     first = std::min(count, static_cast<size_t>(from) * static_cast<size_t>(l.capacity));
     last = std::min(count, static_cast<size_t>(to) * static_cast<size_t>(l.capacity));
 }
@@ -295,6 +311,7 @@ void UIList::candidateRange(const Layout& l, engine::Vector2 scroll, size_t& fir
 int32_t UIList::refreshPositions() {
     initialize();
     if (capacity < 1) return 0;
+    ++refreshes_;
     const Layout layout = currentLayout();
     const engine::Vector2 scroll = contentScroll();
     const size_t count = items_.size();
@@ -351,7 +368,7 @@ int32_t UIList::refreshPositions() {
 void UIList::refreshView(bool force) {
     if (!dirties && !force) return;
     if (capacity < 1) return;
-    const uint64_t mutations = mutations_;
+    const uint64_t mutations = mutations_, refreshes = ++refreshes_;
     size_t resumeAt = 0;
     if (listsCurrent_ && editsAtLayout_ == itemEdits_) {
         // Only dirty items change, and with force the visible ones are refreshed too.
@@ -361,17 +378,16 @@ void UIList::refreshView(bool force) {
                            std::back_inserter(walk_));
         else
             walk_.assign(dirtyAt_.begin(), dirtyAt_.end());
-        // walk_ may be reused by a refresh that a callback starts: walk a position at a time.
         for (size_t k = 0; k < walk_.size(); ++k) {
             const size_t i = walk_[k];
             viewStep(i, force);
-            if (mutations_ != mutations) {
-                // A callback changed the list: go on as a walk over every item would.
+            if (mutations_ != mutations || refreshes_ != refreshes) {
+                // A callback changed the list or refreshed it: go on as a walk over every item would.
                 resumeAt = i + 1;
                 break;
             }
         }
-        if (mutations_ == mutations) return;
+        if (mutations_ == mutations && refreshes_ == refreshes) return;
     }
     for (size_t i = resumeAt; i < items_.size(); ++i) viewStep(i, force);
 }
@@ -410,9 +426,7 @@ void UIList::hide(const ItemPtr& item) {
     item->go.reset();
 }
 
-void UIList::invokeItem(const char* name, const ItemPtr& item) {
-    invokeProxyWithElements(name, item, item->args);
-}
+void UIList::invokeItem(const char* name, const ItemPtr& item) { invokeProxyWithElements(name, item, item->args); }
 
 void UIList::refreshItem(const ItemPtr& item) {
     const bool present = item && std::find(items_.begin(), items_.end(), item) != items_.end();

@@ -51,10 +51,10 @@ public:
     // binding does) calls itemsEdited(), so that the next refresh walks every item.
     struct Item {
         int32_t id = 0;
-        int32_t index = 0;     // list position as of the last view refresh in which it was dirty
-        bool visible = false;  // overlaps the view as of the last position refresh
-        bool dirty = true;     // its visibility or position changed in the last position refresh
-        float x = 0, y = 0;    // top-left corner in the content, Y downwards
+        int32_t index = 0;                         // list position as of the last view refresh in which it was dirty
+        bool visible = false;                      // overlaps the view as of the last position refresh
+        bool dirty = true;                         // its visibility or position changed in the last position refresh
+        float x = 0, y = 0;                        // top-left corner in the content, Y downwards
         engine::ObjectRef<engine::GameObject> go;  // the pooled object showing it, if any
         engine::LuaTable args;                     // passed back, element by element, in every callback
     };
@@ -66,8 +66,8 @@ public:
     Align align = Align::Normal;
     Padding padding;
     engine::Vector2 spacing{};
-    int32_t poolSize = -1;  // objects made up front; -1: what fits in the view plus two lines
-    int32_t maxSize = -1;   // when 0 or more, adding beyond it removes the first item
+    int32_t poolSize = -1;          // objects made up front; -1: what fits in the view plus two lines
+    int32_t maxSize = -1;           // when 0 or more, adding beyond it removes the first item
     float refreshThreshold = 0.1f;  // kept for scripts; no operation reads it
     float debugSize = 0;            // set to 0 at initialisation; no effect
     engine::ObjectRef<engine::GameObject> prefab, view, content;
@@ -164,6 +164,7 @@ private:
     // Whether visibleAt_ and dirtyAt_ still describe the list (no edit since the position refresh).
     bool listsCurrent_ = false;
     uint64_t mutations_ = 0;  // every add and remove
+    uint64_t refreshes_ = 0;  // every position and view refresh (a callback may start one)
     // Scratch lists kept for their capacity.
     std::vector<size_t> nextVisible_, nextDirty_, candidates_, walk_;
     int scrollListener_ = -1;

@@ -93,20 +93,17 @@ void registerUIList(engine::LuaState& lua) {
         .function("loopItems", [](const UIList& l, const LuaFunction& callback) { l.loopItems(callback); },
                   {"callback"})
         .function("moveTo", [](UIList& l, const ItemPtr& item) { l.moveTo(item); }, {"item"})
-        .function(
-            "slideTo",
-            [](UIList& l, const ItemPtr& item, LuaFunction luaFunc, float time) {
-                l.slideTo(item, std::move(luaFunc), time);
-            },
-            {"item", "luaFunc", "time"})
-        .function(
-            "slidToPos",
-            [](UIList& l, engine::Vector2 pos, LuaFunction luaFunc, float time) {
-                l.slidToPos(pos, std::move(luaFunc), time);
-            },
-            {"pos", "luaFunc", "time"})
-        .function("slideToEnd", [](UIList& l, LuaFunction luaFunc) { l.slideToEnd(std::move(luaFunc)); },
-                  {"luaFunc"})
+        .function("slideTo",
+                  [](UIList& l, const ItemPtr& item, LuaFunction luaFunc, float time) {
+                      l.slideTo(item, std::move(luaFunc), time);
+                  },
+                  {"item", "luaFunc", "time"})
+        .function("slidToPos",
+                  [](UIList& l, engine::Vector2 pos, LuaFunction luaFunc, float time) {
+                      l.slidToPos(pos, std::move(luaFunc), time);
+                  },
+                  {"pos", "luaFunc", "time"})
+        .function("slideToEnd", [](UIList& l, LuaFunction luaFunc) { l.slideToEnd(std::move(luaFunc)); }, {"luaFunc"})
         .property(
             "direction", [](const UIList& l) { return static_cast<int32_t>(l.direction); },
             [](UIList& l, int32_t v) { l.direction = checkedDirection(v); })

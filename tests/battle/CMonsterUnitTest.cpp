@@ -3,6 +3,7 @@
 // end, through script errors.
 #include "app/StoragePaths.h"
 #include "battle/CMonsterConfigDataLua.h"
+#include "battle/BattleComponentTypes.h"
 #include "battle/CMonsterUnit.h"
 #include "battle/CMonsterUnitLua.h"
 #include "engine/base/Application.h"
@@ -348,7 +349,7 @@ assert(not ok and err:find('configData is nil'), err)
 }
 
 TEST_F(CMonsterUnitTest, AMonsterFromATemplateRunsItsTreeOnInit) {
-    registerCMonsterUnitType();
+    registerBattleComponentTypes();
     writeTree("idle", R"(<root><BehaviorTree ID="A"><Idle/></BehaviorTree></root>)");
     auto parsed = engine::ObjectTemplate::parse(R"({"name": "Bat", "components": [{"type": "CMonsterUnit",
         "fields": {"mAttackWeight2": 5, "mIsPatrol": true, "mSkillCDList": [0.5, 2], "mRandomAtkIndex": 3}}]})");

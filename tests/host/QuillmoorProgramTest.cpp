@@ -458,6 +458,11 @@ TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
     EXPECT_NE(outcome.output.find("demo: the widget screen is up"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the 3-D scene is up"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("demo: the battle is up"), std::string::npos) << outcome.output;
+    // Headless, the hero screen opens by itself, selects its first tab and slides to its end.
+    EXPECT_NE(outcome.output.find("demo: the hero list is up: 10000 heroes"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: hero screen tab 0 (HeroesTab) selected"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: the hero list slid to hero 10000"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("demo: the guide and the effects are up"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("[error]"), std::string::npos) << outcome.output;
 }
 

@@ -1,9 +1,10 @@
 // The list's refreshes against a walk over every item, as the list's behaviour is defined: after
 // random edits, scrolls and setting changes every item's x, y, visible, dirty and index, and which
 // items have objects, must be what the walk gives. And a long list scrolled far creates no object
-// after its pool is made.
+// after its pool is made, and allocates nothing.
 #include "UIListTree.h"
 #include "engine/scene/Engine.h"
+#include "support/AllocationCounter.h"
 #include "ui/UIList.h"
 #include "ui/UiWidgetTypes.h"
 
@@ -50,8 +51,10 @@ public:
             } else if (list.align == UIList::Align::Invert) {
                 x = static_cast<float>(p.right) + (pw + sx) * xi;
                 y = static_cast<float>(p.bottom) + (ph + sy) * yi;
-                if (vertical) x = W - x - pw;
-                else y = H - y - ph;
+                if (vertical)
+                    x = W - x - pw;
+                else
+                    y = H - y - ph;
             } else {
                 const int count = static_cast<int>(items.size());
                 const float n = static_cast<float>(count - cap * b < cap ? count - cap * b : cap);
@@ -106,8 +109,8 @@ protected:
                 ADD_FAILURE() << step << ": item " << i << " is (" << item.x << ", " << item.y << ") visible "
                               << item.visible << " dirty " << item.dirty << " index " << item.index << " shown "
                               << static_cast<bool>(item.go) << "; a full pass gives (" << r.x << ", " << r.y
-                              << ") visible " << r.visible << " dirty " << r.dirty << " index " << r.index
-                              << " shown " << r.shown;
+                              << ") visible " << r.visible << " dirty " << r.dirty << " index " << r.index << " shown "
+                              << r.shown;
                 return;
             }
         }
@@ -131,8 +134,7 @@ TEST_F(UIListRefreshTest, EveryItemEndsAsAFullPassLeavesItOverRandomEditsAndScro
             auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
             auto refreshFull = [&](bool force, bool positions, bool view) {
                 const engine::Vector2 scroll = engine::rectTransformOf(tree.content)->anchoredPosition();
-                if (positions)
-                    full.positions(list, size(tree.view), size(tree.item), size(tree.content), scroll);
+                if (positions) full.positions(list, size(tree.view), size(tree.item), size(tree.content), scroll);
                 if (view) full.view(list, force);
             };
             for (int step = 0; step < 400; ++step) {
@@ -160,8 +162,10 @@ TEST_F(UIListRefreshTest, EveryItemEndsAsAFullPassLeavesItOverRandomEditsAndScro
                     refreshFull(true, true, true);
                 } else if (what < 40) {
                     name = "setting";
-                    if (pick(2)) list.spacing.x = static_cast<float>(pick(12));
-                    else list.padding.left = pick(9) - 2;
+                    if (pick(2))
+                        list.spacing.x = static_cast<float>(pick(12));
+                    else
+                        list.padding.left = pick(9) - 2;
                 } else if (what < 45) {
                     name = "positions";
                     list.refreshContentSize();
@@ -176,8 +180,9 @@ TEST_F(UIListRefreshTest, EveryItemEndsAsAFullPassLeavesItOverRandomEditsAndScro
                     name = "scroll";
                     // Anywhere, past the ends too, by small and large steps and by whole lines.
                     engine::Vector2 p = engine::rectTransformOf(tree.content)->anchoredPosition();
-                    const float along = pick(4) == 0 ? static_cast<float>(pick(3000) - 300)
-                                                     : (direction == 0 ? p.y : -p.x) + static_cast<float>(pick(90) - 30);
+                    const float along = pick(4) == 0
+                                            ? static_cast<float>(pick(3000) - 300)
+                                            : (direction == 0 ? p.y : -p.x) + static_cast<float>(pick(90) - 30);
                     tree.scrollTo(direction == 0 ? engine::Vector2{0, along} : engine::Vector2{-along, 0});
                     const bool force = pick(8) == 0;
                     list.refresh(force);
@@ -224,6 +229,21 @@ TEST_F(UIListRefreshTest, ALongListScrolledFarCreatesNoObjectAfterItsPool) {
     EXPECT_TRUE(list.getItem(1999 * 8)->go);
     EXPECT_FALSE(list.getItem(0)->go);
     EXPECT_EQ(tree.content->transform()->childCount(), 1 + list.poolSize);
+
+    // Up and down again refreshing directly, once to warm up (every pooled object has been
+    // switched on and started, the scene's lists are at their size) and once counting.
+    size_t allocations = 0;
+    for (int pass = 0; pass < 2; ++pass, engine_.runFrame(1.0f / 45))
+        for (int step = 0; step < 4000; ++step) {
+            const int row = step < 2000 ? 1999 - step : step - 2000;
+            tree.scrollTo({0, static_cast<float>(row) * 60});
+            allocationcounter::start();
+            list.refresh(false);
+            const size_t made = allocationcounter::stop();
+            if (pass == 1) allocations += made;
+        }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(list.getItem(1999 * 8)->go);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "UiScriptFixture.h"
 #include "engine/lua/LuaError.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "ui/UIList.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,31 @@ TEST_F(UIListScriptTest, TheScrollViewDrivesRefreshesAndItsAxisFollowsTheDirecti
     EXPECT_EQ(calls().substr(0, 6), "hide 0");
 }
 
+// A drag on the view scrolls the content, and the list follows in each frame.
+TEST_F(UIListScriptTest, DraggingTheViewScrollsTheListsContent) {
+    UIList& list = makeList();
+    tree_->root->addComponent<engine::Canvas>();
+    tree_->view->addComponent<engine::Image>();  // what the pointer hits
+    lua().doString("for i = 1, 300 do list:addItem() end list:refresh(false) joined()");
+    frames(1);
+    // Up the screen (its y grows upwards); the drag starts with the first move.
+    ui().input().pointerPressed({150, 200});
+    frames(1);
+    for (float y = 210; y <= 310; y += 10) {
+        ui().input().pointerMoved({150, y});
+        frames(1);
+    }
+    ui().input().pointerReleased({150, 310});
+    frames(1);
+    EXPECT_FLOAT_EQ(engine::rectTransformOf(tree_->content)->anchoredPosition().y, 100);
+    // Two rows went up out of view and two came in below, a row at a time as the drag went on.
+    EXPECT_FALSE(list.getItem(5)->visible);
+    EXPECT_TRUE(list.getItem(6)->visible);
+    EXPECT_TRUE(list.getItem(29)->visible);
+    EXPECT_FALSE(list.getItem(30)->visible);
+    EXPECT_EQ(calls(), "show 24;show 25;show 26;hide 0;hide 1;hide 2;show 27;show 28;show 29;hide 3;hide 4;hide 5");
+}
+
 TEST_F(UIListScriptTest, CallbacksPassTheTableTheItemAndItsArgsAndMissingOnesAreSkipped) {
     makeList();
     lua().doString(R"(
@@ -182,6 +209,43 @@ TEST_F(UIListScriptTest, RemovingTheVisibleFirstItemHidesItAndShowsTheOthersAgai
     lua().doString("list:removeAt(2) list:refresh(false)");
     EXPECT_EQ(calls(), "hide 3");
     EXPECT_EQ(list.getItemCount(), 2);
+}
+
+// A handler that edits or refreshes the list: the walk goes on over the list as it now is.
+TEST_F(UIListScriptTest, AHandlerChangingTheListMidRefreshLeavesTheWalkOnTheChangedList) {
+    UIList& list = makeList([](UIList& l) { l.spacing = {10, 10}; });  // two a row
+    lua().doString(R"(
+for i = 1, 4 do list:addItem() end
+local show = handlers.onItemShow
+list:setProxy(handlers, 'onItemShow', function(self, item, ...)
+  show(self, item, ...)
+  if item.id == 1 and not removed then removed = true list:removeAt(0) end
+end)
+list:refresh(false)
+)");
+    // Item 0 goes while item 1 shows; the walk's next position now holds item 3 (item 2 moved
+    // below it).
+    EXPECT_EQ(calls(), "show 0;show 1;hide 0;show 3");
+    EXPECT_EQ(list.getItemCount(), 3);
+}
+
+TEST_F(UIListScriptTest, AHandlerRefreshingTheListMidRefreshLeavesTheRestOfTheWalkToBeDone) {
+    makeList([](UIList& l) { l.spacing = {10, 10}; });  // two a row, four rows in view
+    lua().doString(R"(
+for i = 1, 8 do list:addItem() end
+list:refresh(false)
+joined()
+local hide = handlers.onItemHide
+list:setProxy(handlers, 'onItemHide', function(self, item, ...)
+  hide(self, item, ...)
+  if item.id == 0 and not nested then nested = true list:refreshView(false) end
+end)
+list.content.transform.anchoredPosition = Vector2.New(0, 60)
+list:refresh(true)
+)");
+    // The refresh inside the first hide hides the row that left (item 0 too: it still has its
+    // object then); the forced walk then refreshes every item in view.
+    EXPECT_EQ(calls(), "hide 0;hide 0;hide 1;refresh 2;refresh 3;refresh 4;refresh 5;refresh 6;refresh 7");
 }
 
 TEST_F(UIListScriptTest, MaxSizeEvictsTheFirstItemAndIdentitiesRunOnUntilAClear) {

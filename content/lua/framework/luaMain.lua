@@ -3,9 +3,12 @@
 -- an asset bundle (rich text, a button, a slider, a toggle and an input field) with tweens on it
 -- (a sequence of moves and fades, a yoyo loop, a text reveal, a shake on a click with press
 -- feedback), a 3-D scene with an animated character, a click sound from a sound bundle, a small
--- battle in a corner of the screen (demo/battle.lua), and, without a window, a quit of its own.
+-- battle in a corner of the screen (demo/battle.lua), a second screen of ten thousand heroes in a
+-- virtualised grid with tabs (demo/heroList.lua, opened by a button; without a window it opens by
+-- itself and slides to the end), and, without a window, a quit of its own.
 local cjson = require "cjson"
 local battle = require "demo.battle"
+local heroList = require "demo.heroList"
 
 local Time = Engine.Time
 local Application = Engine.Application
@@ -115,6 +118,16 @@ function screen:onClick(go)
     self.shake = tweens:ShakePos(go, 0.4, 6)
 end
 
+-- The second screen's bundle; the button opens the screen once it is there.
+local heroes = { request = nil, bundle = nil, opened = false }
+
+function screen:onHeroes(go)
+    if not heroes.bundle then return end
+    heroes.opened = true
+    self.root:setActive(false)
+    heroList.open(heroes.bundle, function() screen.root:setActive(true) end)
+end
+
 function screen:onSlide(value, go)
     setStatus(string.format("%s at <color=#ffcc00>%.0f</color>", go.name, value))
 end
@@ -163,6 +176,7 @@ local function showScreen(bundle)
     local panel = screen.root:getComponent("CUIBase")
     panel.luaTab = screen
     panel:AddClick(find("Button"), screen.onClick, screen, "-1")
+    panel:AddClick(find("ListButton"), screen.onHeroes, screen, "-1")
     panel:AddSliderOnValueChanged(find("Slider"), screen.onSlide, screen)
     panel:AddToggleOnVlaueChanged(find("Toggle"), screen.onToggle, screen)
     panel:AddInputFieldOnValueChanged(find("Input"), screen.onType, screen)
@@ -182,6 +196,7 @@ function luaMain:start()
     screen.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.AbOriginPath .. "bundles/demo_ui.bundle")
     scene3d.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.AbOriginPath .. "bundles/demo_scene.bundle")
     battle.load(CGameUtil.AbOriginPath .. "bundles/demo_battle.bundle")
+    heroes.request = Engine.AssetBundle.loadFromFileAsync(CGameUtil.AbOriginPath .. "bundles/demo_list.bundle")
     local big = int64.new("9007199254740993")
     print("demo: a 64-bit id survives the bridge: " .. int64.tostring(big))
 
@@ -239,6 +254,18 @@ function luaMain:update()
         end
     end
     finishAudioLoad()
+    local heroRequest = heroes.request
+    if heroRequest and heroRequest.isDone then
+        heroes.request = nil
+        heroes.bundle = heroRequest.assetBundle
+        if not heroes.bundle then print("demo: no hero screen: " .. tostring(heroRequest.error)) end
+    end
+    -- Without a window nobody clicks: the hero screen opens by itself and slides to its end.
+    if Application.isHeadless and not heroes.opened and heroes.bundle and screen.root and framesSeen >= 30 then
+        screen:onHeroes()
+        heroList.slideToEnd()
+    end
+    heroList.update()
     if scene3d.orbit then
         scene3d.orbit.localEulerAngles = Vector3.New(0, Time.time * 90, 0)
     end

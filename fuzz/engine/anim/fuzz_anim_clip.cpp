@@ -1,7 +1,12 @@
 // Clips come from bundles made by content makers: any bytes must either be refused with a reason
 // or give a clip whose every curve binds and samples without a fault, at any time in every wrap mode.
+// The objects carry a renderer with a material and a colour field, so that field names (material
+// properties, elements of colours) are read too.
 #include "engine/anim/AnimationBinding.h"
 #include "engine/anim/AnimationClip.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -10,14 +15,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static engine::Engine engine;
     static engine::GameObject* root = [] {
+        engine::registerRenderTypes();
         engine::GameObject* r = engine::GameObject::create(engine.scene(), "Root");
-        engine::GameObject::create(engine.scene(), "A")->transform()->setParent(r->transform(), false);
+        r->addComponent<engine::SpriteRenderer>();
+        engine::GameObject* a = engine::GameObject::create(engine.scene(), "A");
+        a->transform()->setParent(r->transform(), false);
+        auto material = std::make_shared<engine::Material>();
+        material->setFloat("_Rimpower", 1);
+        material->setVector("_Wind", {1, 2, 3, 4});
+        a->addComponent<engine::MeshRenderer>()->setSharedMaterial(material);
         return r;
     }();
     std::string error;

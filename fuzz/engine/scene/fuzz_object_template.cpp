@@ -22,6 +22,7 @@ public:
     std::vector<engine::Vector3> path;
     engine::ObjectRef<engine::GameObject> target;
     engine::ObjectRef<Probe> partner;
+    std::vector<engine::ObjectRef<Probe>> crew;
 };
 
 class WideTransform : public engine::Transform {
@@ -40,7 +41,8 @@ bool registered = [] {
         .field("tint", &Probe::tint)
         .field("path", &Probe::path)
         .ref("target", &Probe::target)
-        .ref("partner", &Probe::partner);
+        .ref("partner", &Probe::partner)
+        .refList("crew", &Probe::crew);
     registry.add<WideTransform>("WideTransform").field("size", &WideTransform::size);
     return true;
 }();

@@ -10,6 +10,75 @@
 
 namespace engine {
 
+namespace {
+
+// The names of the elements of a field of `kind` that clips animate one by one (none: not a vector).
+std::string_view elementNames(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Vector2: return "xy";
+    case FieldKind::Vector3: return "xyz";
+    case FieldKind::Vector4: return "xyzw";
+    case FieldKind::Color: return "rgba";
+    default: return {};
+    }
+}
+
+// Element `index` (checked against elementNames) of a vector or colour value.
+float* element(FieldValue& value, int index) {
+    if (auto* v = std::get_if<Vector2>(&value.value)) return index == 0 ? &v->x : &v->y;
+    if (auto* v = std::get_if<Vector3>(&value.value)) return index == 0 ? &v->x : index == 1 ? &v->y : &v->z;
+    if (auto* v = std::get_if<Vector4>(&value.value))
+        return index == 0 ? &v->x : index == 1 ? &v->y : index == 2 ? &v->z : &v->w;
+    if (auto* c = std::get_if<Color>(&value.value))
+        return index == 0 ? &c->r : index == 1 ? &c->g : index == 2 ? &c->b : &c->a;
+    return nullptr;
+}
+
+}  // namespace
+
+const FieldInfo* AnimationBinding::floatField(const ComponentType& type, std::string_view name, int& element) {
+    element = -1;
+    if (const FieldInfo* field = type.field(name)) return field->kind == FieldKind::Float ? field : nullptr;
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 2 != name.size()) return nullptr;
+    const FieldInfo* field = type.field(name.substr(0, dot));
+    size_t index = field ? elementNames(field->kind).find(name.back()) : std::string_view::npos;
+    if (index == std::string_view::npos) return nullptr;
+    element = static_cast<int>(index);
+    return field;
+}
+
+float AnimationBinding::FieldTarget::read() const {
+    Component* target = component.get();
+    if (!target) return 0;
+    if (!field) return channels->animatedChannelValue(channel);
+    FieldValue value = field->get(*target);
+    if (element < 0) {
+        const float* f = value.get<float>();
+        return f ? *f : 0;
+    }
+    const float* e = engine::element(value, element);
+    return e ? *e : 0;
+}
+
+void AnimationBinding::FieldTarget::write(float value) const {
+    Component* target = component.get();
+    if (!target) return;
+    if (!field) {
+        channels->setAnimatedChannelValue(channel, value);
+    } else if (element < 0) {
+        field->set(*target, FieldValue(value));
+    } else {
+        // One element of a colour or vector: the others keep what they hold now, so that clips
+        // animating different elements of one field (or scripts setting them) do not undo each other.
+        FieldValue whole = field->get(*target);
+        if (float* e = engine::element(whole, element)) {
+            *e = value;
+            field->set(*target, whole);
+        }
+    }
+}
+
 int AnimationBinding::transformTarget(Transform& transform) {
     for (size_t i = 0; i < transforms_.size(); ++i)
         if (transforms_[i].transform.get() == &transform) return static_cast<int>(i);
@@ -42,11 +111,11 @@ void AnimationBinding::bind(GameObject& root, const std::vector<const AnimationC
             }
             if (curve.property == AnimatedProperty::Field) {
                 const ComponentType* type = ComponentRegistry::instance().find(curve.componentType);
-                const FieldInfo* field = type ? type->field(curve.field) : nullptr;
                 Component* component = type ? transform->gameObject()->getComponent(curve.componentType) : nullptr;
+                int element = -1;
+                const FieldInfo* field = type ? floatField(*type, curve.field, element) : nullptr;
                 auto* channels = dynamic_cast<AnimatedChannels*>(component);
                 int channel = -1;
-                if (field && field->kind != FieldKind::Float) field = nullptr;
                 if (!field && channels) channel = channels->animatedChannel(curve.field);
                 if (!component || (!field && channel < 0)) {
                     log::warn("animation clip {}: no float field {}.{} at \"{}\" below {}", clip->name(),
@@ -54,22 +123,19 @@ void AnimationBinding::bind(GameObject& root, const std::vector<const AnimationC
                     continue;
                 }
                 auto known = std::find_if(fields_.begin(), fields_.end(), [&](const FieldTarget& t) {
-                    return t.component.get() == component && t.field == field && t.channel == channel;
+                    return t.component.get() == component && t.field == field && t.element == element &&
+                           t.channel == channel;
                 });
                 int slot;
                 if (known != fields_.end()) {
                     slot = known->slot;
                 } else {
                     slot = static_cast<int>(rest_.size());
-                    if (field) {
-                        FieldValue current = field->get(*component);
-                        const float* value = current.get<float>();
-                        rest_.push_back(value ? *value : 0);
-                    } else {
-                        rest_.push_back(channels->animatedChannelValue(channel));
-                    }
+                    FieldTarget target{ObjectRef<Component>(component), field, element, field ? nullptr : channels,
+                                       channel, slot};
+                    rest_.push_back(target.read());
                     rotationChannel_.push_back(0);
-                    fields_.push_back(FieldTarget{ObjectRef<Component>(component), field, channel, slot});
+                    fields_.push_back(target);
                 }
                 bound.tracks.push_back(Track{&curve.curve, slot});
                 continue;
@@ -186,14 +252,7 @@ void AnimationBinding::apply(const Pose& pose) const {
         if (target.mask & AnimRotation) transform->setLocalRotation({v[3], v[4], v[5], v[6]});
         if (target.mask & AnimScale) transform->setLocalScale({v[7], v[8], v[9]});
     }
-    for (const FieldTarget& target : fields_) {
-        Component* component = target.component.get();
-        if (!component) continue;
-        if (target.field)
-            target.field->set(*component, FieldValue(pose[target.slot]));
-        else if (auto* channels = dynamic_cast<AnimatedChannels*>(component))
-            channels->setAnimatedChannelValue(target.channel, pose[target.slot]);
-    }
+    for (const FieldTarget& target : fields_) target.write(pose[target.slot]);
 }
 
 void fireClipEvents(const AnimationClip& clip, AnimationWrapMode mode, GameObject& target, float from, float to) {

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class AnimatedChannels;
 class GameObject;
 class Transform;
 
@@ -56,9 +57,16 @@ private:
     struct FieldTarget {
         ObjectRef<Component> component;
         const FieldInfo* field;  // null: the component's AnimatedChannels channel
+        int element;             // -1: the float field itself; else an element of a colour or vector field
+        AnimatedChannels* channels;  // the component's, when it is a channel; lives as long as it
         int channel;
         int slot;
+        float read() const;
+        void write(float value) const;
     };
+    // The registered field a curve's field name drives: a float field ("alpha"), or one element
+    // of a vector or colour field ("color.a", "offset.y"), its index in `element`. Null for none.
+    static const FieldInfo* floatField(const ComponentType& type, std::string_view name, int& element);
     struct Track {
         const AnimationCurve* curve;
         int slot;

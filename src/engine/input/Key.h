@@ -4,7 +4,23 @@
 // modifier keys held with them.
 namespace engine {
 
-enum class Key { Backspace, Delete, Return, Escape, Left, Right, Up, Down, Home, End, Tab, SelectAll, Copy, Cut, Paste };
+enum class Key {
+    Backspace,
+    Delete,
+    Return,
+    Escape,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Tab,
+    SelectAll,
+    Copy,
+    Cut,
+    Paste
+};
 
 // Bits of the modifier keys held with a key. Control stands for the platform's command key too.
 enum KeyModifiers : unsigned { NoModifiers = 0, ShiftModifier = 1, ControlModifier = 2 };

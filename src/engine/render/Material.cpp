@@ -14,7 +14,8 @@ float Material::getFloat(std::string_view name) const {
 }
 
 void Material::setFloat(std::string_view name, float value) {
-    floats_.insert_or_assign(std::string(name), value);
+    if (auto it = floats_.find(name); it != floats_.end()) it->second = value;
+    else floats_.emplace(std::string(name), value);
     ++version_;
 }
 
@@ -24,7 +25,8 @@ Color Material::getColor(std::string_view name) const {
 }
 
 void Material::setColor(std::string_view name, Color value) {
-    colors_.insert_or_assign(std::string(name), value);
+    if (auto it = colors_.find(name); it != colors_.end()) it->second = value;
+    else colors_.emplace(std::string(name), value);
     ++version_;
 }
 
@@ -34,7 +36,8 @@ Vector4 Material::getVector(std::string_view name) const {
 }
 
 void Material::setVector(std::string_view name, Vector4 value) {
-    vectors_.insert_or_assign(std::string(name), value);
+    if (auto it = vectors_.find(name); it != vectors_.end()) it->second = value;
+    else vectors_.emplace(std::string(name), value);
     ++version_;
 }
 

@@ -23,6 +23,7 @@ public:
     void setShaderName(std::string name) { shaderName_ = std::move(name); ++version_; }
 
     bool hasProperty(std::string_view name) const;
+    // Setting a property the material has already allocates nothing (clips set them every frame).
     // Unknown names read 0, transparent black and null.
     float getFloat(std::string_view name) const;
     void setFloat(std::string_view name, float value);

@@ -66,6 +66,88 @@ const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
     return ownMaterials_;
 }
 
+namespace {
+
+// A colour property as drawn: "_Color" is white while unset.
+Color colorProperty(const Material& material, std::string_view name) {
+    return name == "_Color" ? material.color() : material.getColor(name);
+}
+
+float& element(Color& c, int i) { return i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a; }
+float& element(Vector4& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w; }
+
+}  // namespace
+
+int Renderer::animatedChannel(std::string_view name) {
+    constexpr std::string_view prefix = "material.";
+    const Material* shared = materialForDrawing(0);
+    if (!shared || name.substr(0, prefix.size()) != prefix) return -1;
+    name.remove_prefix(prefix.size());
+    MaterialChannel channel{MaterialChannel::Float, std::string(name), -1};
+    if (!shared->floats().contains(name)) {
+        size_t dot = name.rfind('.');
+        if (dot == std::string_view::npos || dot + 2 != name.size()) return -1;
+        std::string_view property = name.substr(0, dot);
+        size_t rgba = std::string_view("rgba").find(name.back()), xyzw = std::string_view("xyzw").find(name.back());
+        if (rgba != std::string_view::npos && (property == "_Color" || shared->colors().contains(property)))
+            channel = {MaterialChannel::Color, std::string(property), static_cast<int>(rgba)};
+        else if (xyzw != std::string_view::npos && shared->vectors().contains(property))
+            channel = {MaterialChannel::Vector, std::string(property), static_cast<int>(xyzw)};
+        else
+            return -1;
+    }
+    for (size_t i = 0; i < materialChannels_.size(); ++i) {
+        const MaterialChannel& known = materialChannels_[i];
+        if (known.kind == channel.kind && known.property == channel.property && known.element == channel.element)
+            return kMaterialChannels + static_cast<int>(i);
+    }
+    materialChannels_.push_back(std::move(channel));
+    return kMaterialChannels + static_cast<int>(materialChannels_.size() - 1);
+}
+
+float Renderer::animatedChannelValue(int channel) const {
+    const Material* m = materialForDrawing(0);
+    size_t index = static_cast<size_t>(channel - kMaterialChannels);
+    if (!m || channel < kMaterialChannels || index >= materialChannels_.size()) return 0;
+    const MaterialChannel& c = materialChannels_[index];
+    switch (c.kind) {
+    case MaterialChannel::Float: return m->getFloat(c.property);
+    case MaterialChannel::Color: {
+        Color color = colorProperty(*m, c.property);
+        return element(color, c.element);
+    }
+    case MaterialChannel::Vector: {
+        Vector4 v = m->getVector(c.property);
+        return element(v, c.element);
+    }
+    }
+    return 0;
+}
+
+void Renderer::setAnimatedChannelValue(int channel, float value) {
+    size_t index = static_cast<size_t>(channel - kMaterialChannels);
+    if (channel < kMaterialChannels || index >= materialChannels_.size()) return;
+    const MaterialChannel& c = materialChannels_[index];
+    // Never the shared asset: the first write makes this renderer's own copy.
+    std::shared_ptr<Material> m = material();
+    if (!m) return;
+    switch (c.kind) {
+    case MaterialChannel::Float: m->setFloat(c.property, value); break;
+    case MaterialChannel::Color: {
+        Color color = colorProperty(*m, c.property);
+        element(color, c.element) = value;
+        m->setColor(c.property, color);
+        break;
+    }
+    case MaterialChannel::Vector: {
+        Vector4 v = m->getVector(c.property);
+        element(v, c.element) = value;
+        m->setVector(c.property, v);
+        break;
+    }
+    }
+}
+
 std::shared_ptr<Material> Renderer::material() {
     const auto& own = materials();
     return own.empty() ? nullptr : own.front();

@@ -8,8 +8,14 @@
 // materials() give this renderer's own copies, made at their first use from the shared ones,
 // so that changing one unit's material leaves the others alone.
 //
+// Clips animate the first material's properties as channels (AnimatedChannels):
+// "material.NAME" a float property, "material.NAME.r" (.g .b .a) an element of a colour,
+// "material.NAME.x" (.y .z .w) an element of a vector. They read what is drawn and write this
+// renderer's own copy, so that renderers sharing a material asset animate apart.
+//
 // Enabled renderers on active objects are listed (enabledRenderers()) for the scene renderer to
 // walk; a derived type that overrides onEnable or onDisable calls the base's.
+#include "engine/anim/AnimatedChannels.h"
 #include "engine/base/Math.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -40,7 +46,7 @@ public:
     virtual void draw(const Mesh& mesh, int subMesh, Material& material, const Matrix4x4& localToWorld) = 0;
 };
 
-class Renderer : public Component {
+class Renderer : public Component, public AnimatedChannels {
 public:
     ~Renderer() override;
 
@@ -93,7 +99,15 @@ public:
     std::vector<std::string> materialNames() const { return materialNames_; }
     void setMaterialNames(std::vector<std::string> names);
 
+    // A material channel exists when the first material has the property, of the kind its name
+    // says ("_Color" always: white when unset).
+    int animatedChannel(std::string_view name) override;
+    float animatedChannelValue(int channel) const override;
+    void setAnimatedChannelValue(int channel, float value) override;
+
 protected:
+    // Material channels are numbered from here up; a derived renderer numbers its own below.
+    static constexpr int kMaterialChannels = 1 << 24;
     Renderer();
     // The material of sub-mesh 0 with `texture` as its "_MainTex", for renderers that draw a
     // texture of their own (a sprite's, a font's atlas) with the material they are given: that
@@ -106,6 +120,11 @@ protected:
     unsigned frameHooks() const override { return 0; }
 
 private:
+    struct MaterialChannel {
+        enum Kind { Float, Color, Vector } kind;
+        std::string property;
+        int element;  // of a colour or vector
+    };
     void unlist();
 
     std::vector<std::shared_ptr<Material>> sharedMaterials_;
@@ -120,6 +139,7 @@ private:
     std::shared_ptr<Material> textured_;  // see materialWithMainTexture
     std::weak_ptr<Object> texturedFrom_;
     uint64_t texturedFromVersion_ = 0;
+    std::vector<MaterialChannel> materialChannels_;
 };
 
 // Registers the fields every renderer type has ("materials" by name, "sortingLayerName",

@@ -106,10 +106,19 @@ void SkinnedMeshRenderer::setBlendShapeWeights(std::vector<float> weights) {
     skinValid_ = false;
 }
 
-int SkinnedMeshRenderer::animatedChannel(std::string_view name) const {
+int SkinnedMeshRenderer::animatedChannel(std::string_view name) {
     constexpr std::string_view prefix = "blendShape.";
-    if (!sharedMesh_ || name.substr(0, prefix.size()) != prefix) return -1;
-    return sharedMesh_->blendShapeIndex(name.substr(prefix.size()));
+    if (name.substr(0, prefix.size()) != prefix) return Renderer::animatedChannel(name);
+    return sharedMesh_ ? sharedMesh_->blendShapeIndex(name.substr(prefix.size())) : -1;
+}
+
+float SkinnedMeshRenderer::animatedChannelValue(int channel) const {
+    return channel >= kMaterialChannels ? Renderer::animatedChannelValue(channel) : blendShapeWeight(channel);
+}
+
+void SkinnedMeshRenderer::setAnimatedChannelValue(int channel, float value) {
+    if (channel >= kMaterialChannels) Renderer::setAnimatedChannelValue(channel, value);
+    else setBlendShapeWeight(channel, value);
 }
 
 void SkinnedMeshRenderer::blendShapesInto(const Mesh& mesh, const std::vector<Vector3>*& positions,

@@ -16,8 +16,7 @@
 // Blend shapes of the mesh are added first, each by its weight on this renderer (0 to 1 is the
 // shape's own range; other weights extrapolate), and the bones then move the result; a mesh
 // with blend shapes and no bones is only blended. Clips animate the weights as the channels
-// "blendShape.NAME".
-#include "engine/anim/AnimatedChannels.h"
+// "blendShape.NAME" (beside the material channels every renderer has).
 #include "engine/base/Math.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
@@ -31,7 +30,7 @@
 
 namespace engine {
 
-class SkinnedMeshRenderer : public Renderer, public AnimatedChannels {
+class SkinnedMeshRenderer : public Renderer {
     QM_COMPONENT(SkinnedMeshRenderer)
 public:
     SkinnedMeshRenderer();
@@ -70,9 +69,10 @@ public:
     const std::vector<float>& blendShapeWeights() const { return blendWeights_; }
     void setBlendShapeWeights(std::vector<float> weights);
 
-    int animatedChannel(std::string_view name) const override;
-    float animatedChannelValue(int channel) const override { return blendShapeWeight(channel); }
-    void setAnimatedChannelValue(int channel, float value) override { setBlendShapeWeight(channel, value); }
+    // Blend shape channels are numbered by shape index, below the material's channels.
+    int animatedChannel(std::string_view name) override;
+    float animatedChannelValue(int channel) const override;
+    void setAnimatedChannelValue(int channel, float value) override;
 
     Bounds bounds() const override;
     void render(RenderSink& sink, const RenderView& view) override;

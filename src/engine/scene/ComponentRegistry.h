@@ -10,8 +10,8 @@
 //         .refList("waypoints", &Mover::waypoints);              // std::vector of such references
 //
 // Field types: bool, int, float, double, std::string, Vector2/3/4, Color, Quaternion, Rect,
-// enums (as int), and std::vector of those or of references. Adding a name again replaces its entry (and makes
-// templates parsed before that stale).
+// enums (as int), and std::vector of those or of references. Adding a name again replaces its
+// entry (and makes templates parsed before that stale).
 #include "engine/base/Math.h"
 #include "engine/scene/GameObject.h"
 
@@ -54,7 +54,7 @@ struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Int;
     FieldKind elementKind = FieldKind::Int;  // for List
-    std::string refType;                     // for Ref and lists of Ref: "GameObject" or the component's type name
+    std::string refType;                     // for Ref and lists of Ref: "GameObject" or a component type
     std::function<FieldValue(const Component&)> get;
     // False when the value has the wrong kind (nothing is changed then).
     std::function<bool(Component&, const FieldValue&)> set;

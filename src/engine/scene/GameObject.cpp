@@ -7,6 +7,43 @@
 
 namespace engine {
 
+namespace {
+
+// The lists of an activation walk, kept for their capacity between walks, so that switching
+// pooled objects on and off allocates nothing. One pair a nesting level: a hook that a walk runs
+// may switch other objects. Main thread only, as the scene is.
+class WalkLists {
+public:
+    WalkLists() {
+        std::vector<std::unique_ptr<Level>>& levels = allLevels();
+        if (depth_ == levels.size()) levels.push_back(std::make_unique<Level>());
+        level_ = levels[depth_++].get();
+    }
+    ~WalkLists() {
+        level_->tree.clear();  // the objects are not kept alive past the walk
+        level_->changed.clear();
+        --depth_;
+    }
+    WalkLists(const WalkLists&) = delete;
+    WalkLists& operator=(const WalkLists&) = delete;
+    std::vector<std::shared_ptr<GameObject>>& tree() { return level_->tree; }
+    std::vector<std::shared_ptr<GameObject>>& changed() { return level_->changed; }
+
+private:
+    struct Level {
+        std::vector<std::shared_ptr<GameObject>> tree, changed;
+    };
+    // Never destroyed: objects may still be switched off while statics are torn down at exit.
+    static std::vector<std::unique_ptr<Level>>& allLevels() {
+        static auto* levels = new std::vector<std::unique_ptr<Level>>;
+        return *levels;
+    }
+    static inline size_t depth_ = 0;
+    Level* level_;
+};
+
+}  // namespace
+
 GameObject::GameObject(Scene& scene, std::string name) : Object(std::move(name)), scene_(&scene) {}
 
 GameObject::~GameObject() = default;
@@ -58,10 +95,10 @@ void GameObject::activateTree() {
     // Flags first, so every hook sees the final state of the whole subtree; then awake and
     // onEnable per component, parents before children. Each hook may change the world, so
     // every step re-checks what it relies on.
-    std::vector<std::shared_ptr<GameObject>> tree;
+    WalkLists lists;
+    std::vector<std::shared_ptr<GameObject>>& tree = lists.tree();
     collectTree(tree);
-    std::vector<std::shared_ptr<GameObject>> activated;
-    activated.reserve(tree.size());
+    std::vector<std::shared_ptr<GameObject>>& activated = lists.changed();
     for (auto& object : tree) {
         Transform* parent = object->transform_->parent();
         bool parentActive = object.get() == this || (parent && parent->gameObject()->activeInHierarchy_);
@@ -85,10 +122,10 @@ void GameObject::activateTree() {
 }
 
 void GameObject::deactivateTree() {
-    std::vector<std::shared_ptr<GameObject>> tree;
+    WalkLists lists;
+    std::vector<std::shared_ptr<GameObject>>& tree = lists.tree();
     collectTree(tree);
-    std::vector<std::shared_ptr<GameObject>> deactivated;
-    deactivated.reserve(tree.size());
+    std::vector<std::shared_ptr<GameObject>>& deactivated = lists.changed();
     for (auto& object : tree)
         if (object->activeInHierarchy_) {
             object->activeInHierarchy_ = false;

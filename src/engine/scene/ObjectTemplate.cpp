@@ -419,7 +419,8 @@ GameObject* ObjectTemplate::instantiate(Scene& scene, Transform* parent) const {
     auto resolve = [&](const PendingRef& r, const std::string& path) -> Object* {
         Transform* at = root->transform()->find(path);
         Object* target = at ? r.field->resolve(*at->gameObject()) : nullptr;
-        if (!target) log::error("template {}: field '{}': no {} at '{}'", r.owner, r.field->name, r.field->refType, path);
+        if (!target)
+            log::error("template {}: field '{}': no {} at '{}'", r.owner, r.field->name, r.field->refType, path);
         return target;
     };
     for (const PendingRef& r : refs) {

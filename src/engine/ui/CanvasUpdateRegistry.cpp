@@ -104,18 +104,21 @@ void CanvasUpdateRegistry::release(std::vector<CanvasElement*>& queue, bool layo
 }
 
 void CanvasUpdateRegistry::runLayoutPhases() {
-    rebuildingLayout_ = true;
-    worked_ = !reapply_.empty() || !layoutQueue_.empty();
-    // Taken over first: a listener may ask again, for the next rebuild.
+    worked_ = !reapply_.empty();
+    // Taken over first: a listener may ask again, for the next rebuild. What a listener queues
+    // for layout is rebuilt in this one.
     std::vector<ObjectRef<RectTransform>> reapply;
     reapply.swap(reapply_);
     for (const auto& r : reapply)
         if (RectTransform* rt = r.get()) onReapplyDrivenProperties.invoke(rt);
+    rebuildingLayout_ = true;
+    worked_ = worked_ || !layoutQueue_.empty();
 
     // Parents first; the sort is stable, so siblings keep the order they were queued in.
     auto depth = [](const CanvasElement* e) {
         int d = 0;
-        for (const Transform* t = e && !e->isElementDestroyed() ? e->elementTransform() : nullptr; t; t = t->parent()) ++d;
+        for (const Transform* t = e && !e->isElementDestroyed() ? e->elementTransform() : nullptr; t; t = t->parent())
+            ++d;
         return d;
     };
     std::erase(layoutQueue_, nullptr);

@@ -17,7 +17,7 @@
 // Rect transforms whose properties a driver sets (a layout a script computes, say) can ask the
 // drivers to set them again: reapplyDrivenProperties queues one, and the listeners of
 // onReapplyDrivenProperties hear each queued one at the start of the next rebuild, before the
-// layout phases.
+// layout phases (what they queue for layout is rebuilt in that rebuild).
 #include "engine/scene/Object.h"
 #include "engine/ui/UiEvent.h"
 
@@ -72,8 +72,8 @@ public:
     UiEvent<RectTransform*> onReapplyDrivenProperties;
 
     // The rebuild stage's steps, in this order.
-    void runLayoutPhases();    // driven properties, prelayout, layout
-    void finishLayout();       // postlayout, layout complete
+    void runLayoutPhases();  // driven properties, prelayout, layout
+    void finishLayout();     // postlayout, layout complete
     // prerender, latePreRender, graphic complete; true when any phase of this rebuild had an
     // element or a rect transform to reapply (what was collected may have changed since).
     bool runGraphicPhases();

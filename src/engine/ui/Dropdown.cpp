@@ -65,6 +65,15 @@ void Dropdown::onDisable() {
     hide();
 }
 
+void Dropdown::onDeselect(BaseEventData& e) {
+    Selectable::onDeselect(e);
+    // The selection moves on at a press: one inside the list (on an item, or its scroll view)
+    // leaves it open for the item's click.
+    GameObject* list = list_.get();
+    GameObject* pressed = e.eventSystem().pointer().pointerPressRaycast.gameObject.get();
+    if (list && !(pressed && pressed->transform()->isChildOf(list->transform()))) hide();
+}
+
 void Dropdown::onPointerClick(PointerEventData&) {
     if (!isActiveAndEnabled() || !isInteractable()) return;
     if (isExpanded())
@@ -151,7 +160,9 @@ void Dropdown::fitContent(RectTransform& item, size_t count) {
 void Dropdown::scrollIntoView(int index) {
     ScrollRect* scroll = scroll_.get();
     RectTransform* content = scroll ? scroll->content.get() : nullptr;
-    RectTransform* view = !scroll ? nullptr : scroll->viewport ? scroll->viewport.get() : rectTransformOf(scroll->gameObject());
+    RectTransform* view = !scroll            ? nullptr
+                          : scroll->viewport ? scroll->viewport.get()
+                                             : rectTransformOf(scroll->gameObject());
     if (!content || !view || index < 0 || index >= static_cast<int>(items_.size())) return;
     Toggle* item = items_[static_cast<size_t>(index)].get();
     RectTransform* itemRect = item ? rectTransformOf(item->gameObject()) : nullptr;
@@ -164,7 +175,9 @@ void Dropdown::scrollIntoView(int index) {
         bottom = std::min(bottom, y);
     }
     const Rect r = view->rect();
-    const float dy = top > r.yMax() ? r.yMax() - top : bottom < r.yMin() ? std::min(r.yMin() - bottom, r.yMax() - top) : 0;
+    const float dy = top > r.yMax()      ? r.yMax() - top
+                     : bottom < r.yMin() ? std::min(r.yMin() - bottom, r.yMax() - top)
+                                         : 0;
     if (dy == 0) return;
     const Vector3 from = view->transformPoint({0, 0, 0}), to = view->transformPoint({0, dy, 0});
     Transform* parent = content->parent();

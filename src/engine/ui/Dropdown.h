@@ -6,7 +6,7 @@
 // the scroll view's content grows to hold every item (the list shrinks when they need less
 // than the view), the chosen item is scrolled into view, the wheel scrolls it, and while the
 // dropdown is selected Up and Down choose the option above or below (scrolling it into view),
-// Return or Escape close the list.
+// Return or Escape close the list. A press outside the open list closes it too.
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
@@ -56,6 +56,7 @@ public:
     void scrollIntoView(int index);
 
     void onPointerClick(PointerEventData& e) override;
+    void onDeselect(BaseEventData& e) override;
     void onUpdateSelected(BaseEventData& e) override;
 
 protected:

@@ -38,8 +38,8 @@ void GridLayoutGroup::applyLayout() {
     const Shape s = shape(laidOutChildCount());
     if (s.columns == 0) return;
     const Rect r = own->rect();
-    const Vector2 block = preferredSize() -
-                          Vector2{static_cast<float>(paddingLeft + paddingRight), static_cast<float>(paddingTop + paddingBottom)};
+    const Vector2 block = preferredSize() - Vector2{static_cast<float>(paddingLeft + paddingRight),
+                                                    static_cast<float>(paddingTop + paddingBottom)};
     const Vector2 inner{r.width - static_cast<float>(paddingLeft + paddingRight),
                         r.height - static_cast<float>(paddingTop + paddingBottom)};
     const Vector2 align = alignmentFractions();

@@ -53,8 +53,8 @@ std::u32string normalizeBreaks(std::u32string_view in) {
 }
 
 bool sameLayout(const TextGenerationSettings& a, const TextGenerationSettings& b) {
-    return a.font == b.font && a.fontSize == b.fontSize && a.lineSpacing == b.lineSpacing &&
-           a.richText == b.richText && a.alignment == b.alignment && a.horizontalOverflow == b.horizontalOverflow &&
+    return a.font == b.font && a.fontSize == b.fontSize && a.lineSpacing == b.lineSpacing && a.richText == b.richText &&
+           a.alignment == b.alignment && a.horizontalOverflow == b.horizontalOverflow &&
            a.verticalOverflow == b.verticalOverflow && a.generationExtents == b.generationExtents &&
            a.pivot == b.pivot && a.fontStyle == b.fontStyle && a.scaleFactor == b.scaleFactor;
 }
@@ -71,8 +71,8 @@ bool InputField::accepts(ContentType type, std::u32string_view text, size_t at, 
         case ContentType::Password: return true;
         case ContentType::IntegerNumber: return !beforeSign && (isDigit(c) || (c == '-' && at == 0));
         case ContentType::DecimalNumber:
-            return !beforeSign && (isDigit(c) || (c == '-' && at == 0) ||
-                                   (c == '.' && text.find(U'.') == std::u32string_view::npos));
+            return !beforeSign &&
+                   (isDigit(c) || (c == '-' && at == 0) || (c == '.' && text.find(U'.') == std::u32string_view::npos));
         case ContentType::Alphanumeric: return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     }
     return false;
@@ -94,9 +94,7 @@ void InputField::commit(std::u32string chars, bool notify) {
     if (chars == chars_) return;
     chars_ = std::move(chars);
     text_ = encodeText(chars_);
-    ++textVersion_;
-    updateLabel();
-    caretChanged();
+    caretChanged();  // shows the text too
     if (notify) onValueChanged.invoke(text_);
 }
 
@@ -158,14 +156,13 @@ void InputField::setContentType(ContentType t) {
     }
     contentType_ = t;
     set(text_, true);
-    ++textVersion_;  // a password shows otherwise
-    updateLabel();
+    updateLabel();  // a password shows otherwise
 }
 
 void InputField::setLineType(LineType t) {
     if (t < LineType::SingleLine || t > LineType::MultiLineNewline) {
-        log::error("InputField '{}': line type {} is none of 0..2; kept {}", gameObject()->name(),
-                   static_cast<int>(t), static_cast<int>(lineType_));
+        log::error("InputField '{}': line type {} is none of 0..2; kept {}", gameObject()->name(), static_cast<int>(t),
+                   static_cast<int>(lineType_));
         return;
     }
     lineType_ = t;
@@ -203,17 +200,96 @@ std::u32string InputField::shownChars() const {
     return chars_;
 }
 
+std::string InputField::labelText() const {
+    return encodeText(std::u32string_view(shownChars()).substr(drawStart_, drawEnd_ - drawStart_));
+}
+
+TextGenerationSettings InputField::measureSettings(const Text& label, const Rect& r) const {
+    TextGenerationSettings s = label.generationSettings({r.width, r.height});
+    if (!multiLine()) s.horizontalOverflow = HorizontalWrapMode::Overflow;  // one line, however long
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    return s;
+}
+
+void InputField::fitWindow() {
+    const size_t n = chars_.size();
+    drawStart_ = std::min(drawStart_, n);
+    drawEnd_ = n;
+    measured_ = false;
+    Text* label = textComponent.get();
+    RectTransform* rt = label ? label->rectTransform() : nullptr;
+    if (!rt) {
+        drawStart_ = 0;
+        return;
+    }
+    const Rect r = rt->rect();
+    measuredSettings_ = measureSettings(*label, r);
+    if (!label->font() || !measure_.populate(encodeText(shownChars()), measuredSettings_)) {
+        drawStart_ = 0;
+        return;
+    }
+    measured_ = true;
+    if (multiLine())
+        fitLines(r.height * measuredSettings_.scaleFactor);
+    else
+        fitColumns(r.width * measuredSettings_.scaleFactor);
+}
+
+void InputField::fitColumns(float width) {
+    const size_t n = chars_.size();
+    auto x = [this](size_t i) { return measure_.caretPlace(static_cast<int>(i)).x; };
+    if (x(n) - x(0) <= width) {
+        drawStart_ = 0;
+        return;
+    }
+    // Editing, the caret stays in view and the stretch moves no further than that takes; it
+    // reaches as far right as the text allows. Otherwise the text shows from its start.
+    const size_t caret = focused_ ? caret_ : 0;
+    if (!focused_ || caret < drawStart_) drawStart_ = caret;
+    size_t end = drawStart_;
+    while (end < n && x(end + 1) - x(drawStart_) <= width) ++end;
+    const bool scrolledRight = caret > end;
+    if (scrolledRight) end = caret;
+    if (scrolledRight || end == n)
+        while (drawStart_ > 0 && x(end) - x(drawStart_ - 1) <= width) --drawStart_;
+    while (drawStart_ < end && x(end) - x(drawStart_) > width) ++drawStart_;
+    drawEnd_ = end;
+}
+
+void InputField::fitLines(float height) {
+    // Whole lines, the label showing from a line's start down: the caret's line stays in view,
+    // the first line moving no further than that takes, and the last lines fill the label.
+    const auto& lines = measure_.lines();
+    const int count = measure_.lineCount();
+    auto fits = [&](int a, int b) {
+        const TextLine& last = lines[static_cast<size_t>(b)];
+        return lines[static_cast<size_t>(a)].topY - (last.topY - static_cast<float>(last.height)) <= height + 0.01f;
+    };
+    if (count == 0 || fits(0, count - 1)) {
+        drawStart_ = 0;
+        return;
+    }
+    const int caretLine = focused_ ? measure_.caretPlace(static_cast<int>(caret_)).line : 0;
+    int first = focused_ ? std::min(measure_.caretPlace(static_cast<int>(drawStart_)).line, caretLine) : 0;
+    while (first < caretLine && !fits(first, caretLine)) ++first;
+    while (first > 0 && fits(first - 1, count - 1)) --first;
+    drawStart_ = static_cast<size_t>(lines[static_cast<size_t>(first)].startCharIdx);
+}
+
 void InputField::updateLabel() {
+    fitWindow();
     if (Text* label = textComponent.get()) {
         // What was typed is shown as it stands, never read as markup.
         label->setSupportRichText(false);
-        label->setText(encodeText(shownChars()));
+        label->setText(labelText());
     }
     if (Graphic* p = placeholder.get()) p->setEnabled(chars_.empty());
 }
 
 void InputField::caretChanged() {
     if (gameObject()) blinkStart_ = gameObject()->scene().time().unscaledTime();
+    // Text that does not fit its label follows the caret.
+    updateLabel();
     if (InputFieldCaret* c = caret()) c->setVerticesDirty();
 }
 
@@ -262,6 +338,11 @@ bool InputField::caretVisible() const {
 
 void InputField::activateInputField() {
     if (focused_ || !isActiveAndEnabled() || !isInteractable()) return;
+    // Typed input goes to the selected object: becoming it starts the edit (through onSelect).
+    if (EventSystem* events = EventSystem::current(); events && events->currentSelectedGameObject() != gameObject()) {
+        events->setSelectedGameObject(gameObject());
+        if (focused_) return;
+    }
     focused_ = true;
     originalText_ = text_;
     caret_ = anchor_ = chars_.size();
@@ -273,8 +354,17 @@ void InputField::deactivateInputField() {
     if (!focused_) return;
     focused_ = false;
     anchor_ = caret_;
+    updateLabel();
     if (InputFieldCaret* c = caret()) c->setVerticesDirty();
     onEndEdit.invoke(text_);
+}
+
+void InputField::lateUpdate() {
+    // A label resized or restyled shows another stretch.
+    if (Text* label = textComponent.get())
+        if (RectTransform* rt = label->rectTransform();
+            rt && !sameLayout(measureSettings(*label, rt->rect()), measuredSettings_))
+            updateLabel();
 }
 
 void InputField::onDisable() {
@@ -298,9 +388,10 @@ const TextGenerator* InputField::layout() {
     if (!rt || !label->font()) return nullptr;
     const Rect r = rt->rect();
     const TextGenerationSettings s = label->generationSettings({r.width, r.height});
-    if (laidOutVersion_ != textVersion_ || !sameLayout(s, laidOutSettings_)) {
-        if (!layout_.populate(encodeText(shownChars()), s)) return nullptr;
-        laidOutVersion_ = textVersion_;
+    std::string shown = labelText();
+    if (shown != laidOutText_ || !sameLayout(s, laidOutSettings_)) {
+        if (!layout_.populate(shown, s)) return nullptr;
+        laidOutText_ = std::move(shown);
         laidOutSettings_ = s;
     }
     return &layout_;
@@ -310,7 +401,8 @@ size_t InputField::nearestOnLine(const TextGenerator& g, int line, float x) cons
     const auto& lines = g.lines();
     const size_t begin = static_cast<size_t>(lines[static_cast<size_t>(line)].startCharIdx);
     const bool last = line + 1 >= g.lineCount();
-    const size_t next = last ? chars_.size() : static_cast<size_t>(lines[static_cast<size_t>(line) + 1].startCharIdx);
+    const size_t next = last ? static_cast<size_t>(g.characterCount())
+                             : static_cast<size_t>(lines[static_cast<size_t>(line) + 1].startCharIdx);
     // The end of a line that wraps is the start of the next one: the caret stops before its
     // last character there; before a line break it stops at the break.
     const size_t end = last ? next : std::max(begin, next - 1);
@@ -329,22 +421,38 @@ size_t InputField::nearestOnLine(const TextGenerator& g, int line, float x) cons
 size_t InputField::characterAt(Vector2 screenPoint) {
     const TextGenerator* g = layout();
     Vector2 local;
-    if (!g || g->lineCount() == 0 || !screenPointToLocalPointInRectangle(*textComponent->rectTransform(), screenPoint, local))
+    if (!g || g->lineCount() == 0 ||
+        !screenPointToLocalPointInRectangle(*textComponent->rectTransform(), screenPoint, local))
         return chars_.size();
+    // Past the ends of text that does not fit, it scrolls a character (or a line) at a time.
+    const Rect r = textComponent->rectTransform()->rect();
     const float ppu = textComponent->pixelsPerUnit();
     const float x = local.x * ppu, y = local.y * ppu;
+    if (!multiLine()) {
+        if (local.x < r.xMin() && drawStart_ > 0) return drawStart_ - 1;
+        if (local.x > r.xMax() && drawEnd_ < chars_.size()) return drawEnd_ + 1;
+    } else if (const TextGenerator* all = allLines()) {
+        if (local.y > r.yMax() && drawStart_ > 0)
+            return nearestOnLine(*all, all->caretPlace(static_cast<int>(drawStart_)).line - 1, x);
+        const size_t hidden = drawStart_ + static_cast<size_t>(g->characterCountVisible());
+        if (local.y < r.yMin() && hidden < chars_.size())
+            return nearestOnLine(*all, all->caretPlace(static_cast<int>(hidden)).line, x);
+    }
     int line = g->lineCount() - 1;
     for (int l = 0; l < g->lineCount(); ++l)
-        if (y > g->lines()[static_cast<size_t>(l)].topY - static_cast<float>(g->lines()[static_cast<size_t>(l)].height)) {
+        if (y >
+            g->lines()[static_cast<size_t>(l)].topY - static_cast<float>(g->lines()[static_cast<size_t>(l)].height)) {
             line = l;
             break;
         }
-    return nearestOnLine(*g, line, x);
+    return drawStart_ + nearestOnLine(*g, line, x);
 }
+
+const TextGenerator* InputField::allLines() const { return multiLine() && measured_ ? &measure_ : nullptr; }
 
 size_t InputField::lineStart(size_t at) {
     if (!multiLine()) return 0;
-    if (const TextGenerator* g = layout()) {
+    if (const TextGenerator* g = allLines()) {
         const int line = g->caretPlace(static_cast<int>(at)).line;
         return static_cast<size_t>(g->lines()[static_cast<size_t>(line)].startCharIdx);
     }
@@ -354,7 +462,7 @@ size_t InputField::lineStart(size_t at) {
 
 size_t InputField::lineEnd(size_t at) {
     if (!multiLine()) return chars_.size();
-    if (const TextGenerator* g = layout()) {
+    if (const TextGenerator* g = allLines()) {
         const int line = g->caretPlace(static_cast<int>(at)).line;
         if (line + 1 >= g->lineCount()) return chars_.size();
         return static_cast<size_t>(g->lines()[static_cast<size_t>(line) + 1].startCharIdx) - 1;
@@ -387,16 +495,20 @@ void InputField::pressKey(Key key, unsigned modifiers) {
     const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
     switch (key) {
         case Key::Left:
-            if (selection && !shift) moveCaret(from, false);
-            else moveCaret(control ? wordStart(caret_) : caret_ - (caret_ > 0), shift);
+            if (selection && !shift)
+                moveCaret(from, false);
+            else
+                moveCaret(control ? wordStart(caret_) : caret_ - (caret_ > 0), shift);
             break;
         case Key::Right:
-            if (selection && !shift) moveCaret(to, false);
-            else moveCaret(control ? wordEnd(caret_) : caret_ + (caret_ < chars_.size()), shift);
+            if (selection && !shift)
+                moveCaret(to, false);
+            else
+                moveCaret(control ? wordEnd(caret_) : caret_ + (caret_ < chars_.size()), shift);
             break;
         case Key::Up:
         case Key::Down: {
-            const TextGenerator* g = multiLine() ? layout() : nullptr;
+            const TextGenerator* g = allLines();
             const bool up = key == Key::Up;
             size_t target = up ? 0 : chars_.size();
             if (g) {
@@ -472,6 +584,8 @@ void InputField::onUpdateSelected(BaseEventData& e) {
 void InputField::onPointerDown(PointerEventData& e) {
     if (!isInteractable()) return;
     Selectable::onPointerDown(e);
+    // Still selected after Return ended the edit, the field is not selected anew: start here.
+    activateInputField();
     if (!focused_) return;
     const size_t at = characterAt(e.position);
     const double now = gameObject()->scene().time().unscaledTime();
@@ -496,14 +610,10 @@ void InputField::onInitializePotentialDrag(PointerEventData& e) {
     e.useDragThreshold = false;
 }
 
-void InputField::onBeginDrag(PointerEventData& e) { onDrag(e); }
-
 void InputField::onDrag(PointerEventData& e) {
     if (!focused_) return;
     moveCaret(characterAt(e.position), true);
 }
-
-void InputField::onEndDrag(PointerEventData& e) { onDrag(e); }
 
 void InputField::populateCaret(VertexHelper& vh) {
     const bool lit = caretVisible();
@@ -528,20 +638,24 @@ void InputField::populateCaret(VertexHelper& vh) {
     auto shown = [&](int line) {
         return line == 0 || g->lines()[static_cast<size_t>(line)].startCharIdx < g->characterCountVisible();
     };
+    // Places in what the label shows.
+    auto place = [&](size_t at) {
+        return g->caretPlace(static_cast<int>(std::clamp(at, drawStart_, drawEnd_) - drawStart_));
+    };
     if (caret_ == anchor_) {
-        const TextGenerator::CaretPlace p = g->caretPlace(static_cast<int>(caret_));
+        const TextGenerator::CaretPlace p = place(caret_);
         if (shown(p.line)) quad(p.x, p.x + static_cast<float>(std::max(caretWidth, 1)), p.line, caretColor);
         return;
     }
-    const size_t from = std::min(caret_, anchor_), to = std::max(caret_, anchor_);
-    const TextGenerator::CaretPlace a = g->caretPlace(static_cast<int>(from)), b = g->caretPlace(static_cast<int>(to));
+    const TextGenerator::CaretPlace a = place(std::min(caret_, anchor_)), b = place(std::max(caret_, anchor_));
     for (int line = a.line; line <= b.line; ++line) {
         if (!shown(line)) break;
         float x0 = line == a.line ? a.x : g->caretPlace(g->lines()[static_cast<size_t>(line)].startCharIdx).x;
         float x1 = b.x;
         if (line != b.line) {
             // To the end of the line's last character.
-            const TextGenerator::CaretPlace end = g->caretPlace(g->lines()[static_cast<size_t>(line) + 1].startCharIdx - 1);
+            const TextGenerator::CaretPlace end =
+                g->caretPlace(g->lines()[static_cast<size_t>(line) + 1].startCharIdx - 1);
             x1 = end.x + end.advance;
         }
         if (x1 > x0) quad(x0, x1, line, selectionColor);

@@ -17,9 +17,10 @@
 //   and puts back the text it started with; losing the selection ends it too.
 //
 // Positions are counted in characters (code points), so a caret never splits one. The label
-// shows the text (stars for passwords, markup never interpreted), the placeholder shows while the
-// text is empty, and a "Caret" object made beside the label draws the blinking caret or the
-// selection while editing.
+// shows the text (stars for passwords, markup never interpreted; text that does not fit scrolls
+// to keep the caret in view, and a pointer dragged past its edges scrolls it on), the
+// placeholder shows while the text is empty, and a "Caret" object made beside the label draws
+// the blinking caret or the selection while editing.
 #include "engine/input/Key.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -34,9 +35,7 @@ class InputFieldCaret;
 
 class InputField : public Selectable,
                    public InitializePotentialDragHandler,
-                   public BeginDragHandler,
                    public DragHandler,
-                   public EndDragHandler,
                    public UpdateSelectedHandler {
     QM_COMPONENT(InputField)
 public:
@@ -104,9 +103,7 @@ public:
 
     void onPointerDown(PointerEventData& e) override;
     void onInitializePotentialDrag(PointerEventData& e) override;
-    void onBeginDrag(PointerEventData& e) override;
     void onDrag(PointerEventData& e) override;
-    void onEndDrag(PointerEventData& e) override;
     void onSelect(BaseEventData& e) override;
     void onDeselect(BaseEventData& e) override;
     void onUpdateSelected(BaseEventData& e) override;
@@ -116,6 +113,8 @@ public:
 
 protected:
     void start() override { updateLabel(); }
+    void lateUpdate() override;
+    unsigned frameHooks() const override { return HookLateUpdate; }
     void onDisable() override;
 
 private:
@@ -130,11 +129,24 @@ private:
     void pressKey(Key key, unsigned modifiers);
     // Moves the caret; with `extend` the anchor stays.
     void moveCaret(size_t to, bool extend);
+    // The stretch of the text the label shows: all of it, but text that does not fit shows the
+    // part around the caret (from the start when not editing): the columns of one line, or the
+    // lines of several from a line's start.
+    void fitWindow();
+    void fitColumns(float width);
+    void fitLines(float height);
+    // How the whole text is measured: as the label lays it out, without truncation.
+    TextGenerationSettings measureSettings(const Text& label, const Rect& r) const;
+    // The whole text laid out in lines as the label would (several lines only); null without
+    // a label or font.
+    const TextGenerator* allLines() const;
+    std::string labelText() const;
     void updateLabel();
     void caretChanged();
     void ensureCaret();
     std::u32string shownChars() const;
-    // The label's layout of the shown text as it stands now; null without a label or font.
+    // The label's layout of what it shows as it stands now (places in it count from the
+    // window's start); null without a label or font.
     const TextGenerator* layout();
     size_t characterAt(Vector2 screenPoint);
     size_t nearestOnLine(const TextGenerator& g, int line, float x) const;
@@ -157,8 +169,11 @@ private:
     bool caretShown_ = false;  // caretVisible() as last drawn
     double lastPress_ = -1;
     ObjectRef<InputFieldCaret> caretObject_;
-    TextGenerator layout_;
-    uint64_t textVersion_ = 1, laidOutVersion_ = 0;
+    size_t drawStart_ = 0, drawEnd_ = 0;
+    TextGenerator layout_, measure_;
+    TextGenerationSettings measuredSettings_;
+    bool measured_ = false;
+    std::string laidOutText_;
     TextGenerationSettings laidOutSettings_;
 };
 

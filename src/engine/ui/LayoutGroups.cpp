@@ -72,7 +72,8 @@ void HorizontalOrVerticalLayoutGroup::applyLayout() {
     if (n == 0) return;
     const int cross = 1 - axis_;
     const Rect r = own->rect();
-    const Vector2 padding{static_cast<float>(paddingLeft + paddingRight), static_cast<float>(paddingTop + paddingBottom)};
+    const Vector2 padding{static_cast<float>(paddingLeft + paddingRight),
+                          static_cast<float>(paddingTop + paddingBottom)};
     const Vector2 start{static_cast<float>(paddingLeft), static_cast<float>(paddingTop)};
     const Vector2 inner = Vector2{r.width, r.height} - padding;
     const Vector2 preferred = preferredSize();
@@ -89,7 +90,8 @@ void HorizontalOrVerticalLayoutGroup::applyLayout() {
         if (control[cross] && expand[cross]) along(size, cross) = std::max(along(size, cross), along(inner, cross));
         Vector2 topLeft;
         along(topLeft, axis_) = position;
-        along(topLeft, cross) = along(start, cross) + (along(inner, cross) - along(size, cross)) * along(align, cross);
+        along(topLeft, cross) =
+            along(start, cross) + (along(inner, cross) - along(size, cross)) * along(align, cross);
         placeChild(child, topLeft, size, childControlWidth, childControlHeight);
         position += along(size, axis_) + spacing;
     });

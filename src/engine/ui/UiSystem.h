@@ -1,9 +1,9 @@
 #pragma once
 // The UI of one engine: the screen size, the enabled canvases, and the frame work plugged into
 // the engine's stages: the event system at Input, and at UiRebuild the canvas scalers, layout and
-// the meshes of dirty graphics, with the phases of the canvas update registry around them. Canvases register with the current UI system when enabled, so
-// make the UI system before the screens, and let it go before its engine. One per engine; the
-// most recent one is current().
+// the meshes of dirty graphics, with the phases of the canvas update registry around them.
+// Canvases register with the current UI system when enabled, so make the UI system before the
+// screens, and let it go before its engine. One per engine; the most recent one is current().
 #include "engine/base/Math.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/EventSystem.h"

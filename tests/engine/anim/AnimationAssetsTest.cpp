@@ -80,5 +80,31 @@ TEST(AnimationAssets, TemplateFieldsFindControllersAndClipsByName) {
     AnimationAssets::controllerFinder() = savedControllers;
 }
 
+TEST(AnimationAssets, TemplateEnumerationFieldsRefuseNumbersOutsideThem) {
+    registerAnimationTypes();
+    Engine engine;
+    GameObject* object = GameObject::create(engine.scene(), "Hero");
+    auto* animator = object->addComponent<Animator>();
+    auto* animation = object->addComponent<Animation>();
+    animation->addClip(std::make_shared<AnimationClip>("Walk"));
+    const FieldInfo* updateMode = ComponentRegistry::instance().find("Animator")->field("updateMode");
+    const FieldInfo* wrapMode = ComponentRegistry::instance().find("Animation")->field("wrapMode");
+    ASSERT_TRUE(updateMode && wrapMode);
+    EXPECT_TRUE(updateMode->set(*animator, FieldValue(2)));
+    EXPECT_TRUE(wrapMode->set(*animation, FieldValue(1)));
+    EXPECT_EQ(animator->updateMode, AnimatorUpdateMode::AnimatePhysics);
+    EXPECT_EQ(animation->wrapMode(), AnimationWrapMode::Loop);
+    EXPECT_EQ(*wrapMode->get(*animation).get<int>(), 1);
+    EXPECT_EQ(animation->state("Walk")->wrapMode, AnimationWrapMode::Loop) << "a clip the template gave before";
+
+    LogCapture log;
+    updateMode->set(*animator, FieldValue(7));
+    wrapMode->set(*animation, FieldValue(-1));
+    EXPECT_EQ(animator->updateMode, AnimatorUpdateMode::AnimatePhysics);
+    EXPECT_EQ(animation->wrapMode(), AnimationWrapMode::Loop);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Animator updateMode: 7 is not one of 0 to 2"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Animation wrapMode: -1 is not one of 0 to 3"));
+}
+
 }  // namespace
 }  // namespace engine

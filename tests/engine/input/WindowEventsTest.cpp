@@ -1,3 +1,5 @@
+#include "engine/base/Log.h"
+#include "engine/input/Clipboard.h"
 #include "engine/input/WindowEvents.h"
 #include "engine/render/SdlLibrary.h"
 
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using engine::Key;
@@ -85,6 +88,42 @@ TEST_F(WindowEventsTest, ReportFocusAndWaitForEvents) {
     EXPECT_TRUE(events->wait(1000, sink));
     EXPECT_EQ(focus, (std::vector<bool>{false, true}));
     EXPECT_TRUE(events->wait(1, sink));  // nothing pending: returns after the wait
+}
+
+TEST_F(WindowEventsTest, ShortcutsBecomeEditingCommandsWithTheirModifiers) {
+    EXPECT_EQ(WindowEvents::keyFor(SDLK_c, KMOD_LCTRL), Key::Copy);
+    EXPECT_EQ(WindowEvents::keyFor(SDLK_v, KMOD_RGUI), Key::Paste);  // the command key
+    EXPECT_EQ(WindowEvents::keyFor(SDLK_x, KMOD_RCTRL | KMOD_LSHIFT), Key::Cut);
+    EXPECT_EQ(WindowEvents::keyFor(SDLK_c), std::nullopt);  // a plain letter is typed text
+    EXPECT_EQ(WindowEvents::keyFor(SDLK_UP), Key::Up);
+    std::vector<std::pair<Key, unsigned>> keys;
+    WindowEvents::Sink sink;
+    sink.key = [&](Key k, unsigned modifiers) { keys.emplace_back(k, modifiers); };
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_a;
+    e.key.keysym.mod = KMOD_LCTRL;
+    push(e);
+    e.key.keysym.sym = SDLK_LEFT;
+    e.key.keysym.mod = KMOD_LSHIFT | KMOD_LCTRL;
+    push(e);
+    EXPECT_TRUE(events->pump(sink));
+    EXPECT_EQ(keys,
+              (std::vector<std::pair<Key, unsigned>>{{Key::SelectAll, engine::ControlModifier},
+                                                     {Key::Left, engine::ShiftModifier | engine::ControlModifier}}));
+}
+
+TEST_F(WindowEventsTest, TheClipboardKeepsWhatTheSystemRefuses) {
+    // Without SDL's video subsystem the system clipboard refuses, with an error.
+    engine::LogCapture capture;
+    engine::Clipboard::setText("copied");
+    EXPECT_EQ(engine::Clipboard::text(), "copied");
+    EXPECT_TRUE(capture.containsSubstring("the system clipboard refused the copied text"));
+    events.reset();  // back to the in-process clipboard
+    engine::LogCapture quiet;
+    engine::Clipboard::setText("own");
+    EXPECT_EQ(engine::Clipboard::text(), "own");
+    EXPECT_FALSE(quiet.containsSubstring("clipboard"));
 }
 
 }  // namespace

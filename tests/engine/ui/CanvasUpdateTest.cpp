@@ -26,7 +26,8 @@ const char* phaseName(CanvasUpdate p) {
 
 // Writes "name:phase" for every call into a shared log; `onRebuild` may act in a phase.
 struct Element : CanvasElement {
-    Element(std::string name, GameObject* go, std::vector<std::string>& log) : name(std::move(name)), go(go), log(&log) {}
+    Element(std::string name, GameObject* go, std::vector<std::string>& log)
+        : name(std::move(name)), go(go), log(&log) {}
     void rebuild(CanvasUpdate phase) override {
         log->push_back(name + ":" + phaseName(phase));
         if (onRebuild) onRebuild(phase);
@@ -58,20 +59,23 @@ TEST(CanvasUpdates, PhasesRunInOrderParentsFirstAroundTheToolkitsLayout) {
             log.push_back("width " + std::to_string(static_cast<int>(Screen::rect(child)->rect().width)));
     };
     Screen::rect(child)->setSizeDelta({50, 50});
+    // A driver reapplying its properties may queue a layout rebuild of this frame.
     updates.onReapplyDrivenProperties.addListener([&](engine::RectTransform* rt) {
         log.push_back("reapply " + rt->gameObject()->name());
+        EXPECT_TRUE(updates.registerForLayoutRebuild(parentElement));
+        EXPECT_FALSE(updates.registerForLayoutRebuild(parentElement));  // queued once
     });
 
     EXPECT_TRUE(updates.registerForGraphicRebuild(graphic));
     EXPECT_TRUE(updates.registerForLayoutRebuild(childElement));
-    EXPECT_TRUE(updates.registerForLayoutRebuild(parentElement));
-    EXPECT_FALSE(updates.registerForLayoutRebuild(parentElement));  // queued once
+    EXPECT_TRUE(updates.registerForGraphicRebuild(*child->transform(), [](int) {}));
+    EXPECT_FALSE(updates.registerForGraphicRebuild(*child->transform(), [](int) {}));  // queued once
     updates.reapplyDrivenProperties(*Screen::rect(child));
     updates.reapplyDrivenProperties(*Screen::rect(child));
     s.frame();
-    EXPECT_THAT(log, ElementsAre("reapply Child", "parent:pre", "child:pre", "parent:layout", "child:layout", "width 50",
-                                 "parent:post", "child:post", "width 200", "parent:layout done", "child:layout done",
-                                 "graphic:render", "graphic:late", "graphic:graphic done"));
+    EXPECT_THAT(log, ElementsAre("reapply Child", "parent:pre", "child:pre", "parent:layout", "child:layout",
+                                 "width 50", "parent:post", "child:post", "width 200", "parent:layout done",
+                                 "child:layout done", "graphic:render", "graphic:late", "graphic:graphic done"));
 
     // Each queuing is one rebuild.
     log.clear();
@@ -106,7 +110,8 @@ TEST(CanvasUpdates, QueuesRefuseTheirOwnPassAndSkipWhatIsGone) {
     // A script's element goes with its transform; a rebuild that throws does not stop the others.
     log.clear();
     GameObject* gone = s.add("Gone", {0, 0}, {10, 10});
-    updates.registerForLayoutRebuild(*gone->transform(), [&](int phase) { log.push_back("gone " + std::to_string(phase)); });
+    updates.registerForLayoutRebuild(*gone->transform(),
+                                     [&](int phase) { log.push_back("gone " + std::to_string(phase)); });
     EXPECT_FALSE(updates.registerForLayoutRebuild(*gone->transform(), [](int) {}));
     updates.registerForGraphicRebuild(*a->transform(), [](int) { throw std::runtime_error("broken"); });
     updates.registerForGraphicRebuild(*b->transform(), [&](int phase) { log.push_back("b " + std::to_string(phase)); });

@@ -119,7 +119,7 @@ TEST(Dropdown, TheOpenedListScrollsTheChosenOptionIntoView) {
 
     // An item clicked in the scrolled list is chosen; Escape closes without choosing.
     d.s.click(engine::screenRectOf(*engine::asRectTransform(d.dropdown->transform()->find(
-                                        "Dropdown List/Viewport/Content/Item 8: Option 8")))
+                                       "Dropdown List/Viewport/Content/Item 8: Option 8")))
                   .center());
     EXPECT_FALSE(d.dropdown->isExpanded());
     EXPECT_EQ(d.dropdown->value(), 8);
@@ -139,4 +139,25 @@ TEST(Dropdown, AListWithRoomToSpareShrinksToItsItems) {
     EXPECT_FLOAT_EQ(d.scroll()->content->rect().height, 60);
     EXPECT_FLOAT_EQ(d.contentY(), 0);
     EXPECT_TRUE(d.shown(1));
+}
+
+TEST(Dropdown, APressOutsideTheOpenListClosesItAndOneOnAnItemChoosesIt) {
+    ScrollingDropdown d(10);
+    d.s.click({400, 500});
+    ASSERT_TRUE(d.dropdown->isExpanded());
+    d.s.click({700, 100});  // nothing there
+    EXPECT_FALSE(d.dropdown->isExpanded());
+
+    d.s.click({400, 500});
+    ASSERT_TRUE(d.dropdown->isExpanded());
+    d.s.ui.input().pointerPressed({400, 440});  // on option 0, which takes the selection
+    d.s.frame();
+    EXPECT_TRUE(d.dropdown->isExpanded());
+    d.s.ui.input().pointerReleased({400, 440});
+    d.s.frame();
+    EXPECT_FALSE(d.dropdown->isExpanded());
+    EXPECT_TRUE(d.values.empty());  // option 0 was the value already
+    d.s.click({400, 500});
+    d.s.click({400, 410});  // option 1
+    EXPECT_THAT(d.values, ElementsAre(1));
 }

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/Clipboard.h"
 #include "engine/render/OffscreenDrawer.h"
+#include "engine/scene/ObjectTemplate.h"
 #include "engine/ui/CanvasBatcher.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -28,10 +29,10 @@ constexpr unsigned kShift = engine::ShiftModifier, kControl = engine::ControlMod
 // A field of 300 x 100 at the screen's centre (400, 300), its label over all of it, upper left,
 // in a monospaced font of 20 pixels.
 struct Field {
+    std::vector<std::string> changes, ends;  // outlive the screen, whose end may end an edit
     Screen s;
     InputField* field = nullptr;
     engine::Text* label = nullptr;
-    std::vector<std::string> changes, ends;
 
     explicit Field(InputField::LineType lineType = InputField::LineType::SingleLine) {
         GameObject* go = s.add("Field", {0, 0}, {300, 100});
@@ -89,14 +90,23 @@ TEST(InputField, EditsAtTheCaretAndReplacesTheSelection) {
     } cases[] = {
         {"insert in the middle", {"héllo", K{Key::Left}, K{Key::Left}, "X"}, "hélXlo", 4, 4},
         {"typing and keys keep their order", {"ab", K{Key::Backspace}, "c"}, "ac", 2, 2},
-        {"shift extends, typing replaces", {"hello world", K{Key::Left, kShift}, K{Key::Left, kShift}, "LD"},
-         "hello worLD", 11, 11},
+        {"shift extends, typing replaces",
+         {"hello world", K{Key::Left, kShift}, K{Key::Left, kShift}, "LD"},
+         "hello worLD",
+         11,
+         11},
         {"shift+home then backspace", {"one two", K{Key::Home, kShift}, K{Key::Backspace}}, "", 0, 0},
-        {"left collapses a selection to its start", {"abcd", K{Key::Left, kShift}, K{Key::Left, kShift}, K{Key::Left}},
-         "abcd", 2, 2},
+        {"left collapses a selection to its start",
+         {"abcd", K{Key::Left, kShift}, K{Key::Left, kShift}, K{Key::Left}},
+         "abcd",
+         2,
+         2},
         {"delete before the caret's right", {"abcd", K{Key::Home}, K{Key::Right}, K{Key::Delete}}, "acd", 1, 1},
-        {"control moves and deletes by words", {"one two three", K{Key::Left, kControl}, K{Key::Backspace, kControl}},
-         "one three", 4, 4},
+        {"control moves and deletes by words",
+         {"one two three", K{Key::Left, kControl}, K{Key::Backspace, kControl}},
+         "one three",
+         4,
+         4},
         {"control+delete removes the next word", {"one two", K{Key::Home}, K{Key::Delete, kControl}}, "two", 0, 0},
         {"a caret steps over a whole character", {"a😀b", K{Key::Left}, K{Key::Left}, K{Key::Backspace}}, "😀b", 0, 0},
         {"backspace removes the whole code point", {"añ😀", K{Key::Backspace}, K{Key::Backspace}}, "a", 1, 1},
@@ -117,7 +127,8 @@ TEST(InputField, EditsAtTheCaretAndReplacesTheSelection) {
 TEST(InputField, EscapePutsBackTheTextEditingStartedWithAndEnds) {
     Field f;
     f.field->setText("keep");
-    f.focus();
+    f.field->activateInputField();  // from code: it becomes the selected object, which typing reaches
+    f.s.frame();
     f.input({K{Key::Backspace}, "x"});
     EXPECT_EQ(f.field->text(), "keex");
     f.input({K{Key::Escape}, "ignored"});
@@ -219,14 +230,13 @@ TEST(InputField, TheCaretMovesBetweenLinesToTheNearestPlace) {
         Key key;
         int caret;
     } steps[] = {
-        {Key::Up, 4},    // after "c"
-        {Key::Up, 1},    // after "a"
-        {Key::Up, 0},    // the first line: to the start
-        {Key::Down, 3},  // the start of "cdef"
-        {Key::End, 7},   // before its line break
-        {Key::Down, 9},  // after "g", the nearest to the end of "cdef"
-        {Key::Home, 8},
-        {Key::Down, 9},  // the last line: to the end
+        {Key::Up, 4},                    // after "c"
+        {Key::Up, 1},                    // after "a"
+        {Key::Up, 0},                    // the first line: to the start
+        {Key::Down, 3},                  // the start of "cdef"
+        {Key::End, 7},                   // before its line break
+        {Key::Down, 9},                  // after "g", the nearest to the end of "cdef"
+        {Key::Home, 8}, {Key::Down, 9},  // the last line: to the end
     };
     for (const Step& step : steps) {
         f.input({K{step.key}});
@@ -266,6 +276,133 @@ TEST(InputField, PressDragAndDoublePressPlaceAndSelect) {
     f.s.engine.runFrame(1.0f);
     f.s.click({540, 300});
     EXPECT_EQ(f.field->caretPosition(), 9);
+
+    // Ended by Return, the field is still the selected object: a press starts editing again.
+    f.input({K{Key::Return}});
+    ASSERT_FALSE(f.field->isFocused());
+    f.s.engine.runFrame(1.0f);
+    f.s.click(f.pointAt(2));
+    EXPECT_TRUE(f.field->isFocused());
+    EXPECT_EQ(f.field->caretPosition(), 2);
+}
+
+TEST(InputField, OneLineWiderThanTheLabelShowsTheStretchAroundTheCaret) {
+    Field f;
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40 columns
+    f.field->setText(text);
+    f.s.frame();
+    const auto& g = f.label->cachedTextGenerator();
+    const float column = g.caretPlace(1).x - g.caretPlace(0).x;
+    const size_t fit = static_cast<size_t>(300 / column);  // columns the label holds
+    ASSERT_LT(fit, 40u);
+    EXPECT_EQ(f.label->text(), text.substr(0, fit));  // not editing: from the start
+
+    f.focus();  // the caret at the end: the last columns
+    EXPECT_EQ(f.label->text(), text.substr(40 - fit));
+    f.input({K{Key::Home}});
+    EXPECT_EQ(f.label->text(), text.substr(0, fit));
+    for (size_t i = 0; i <= fit; ++i) f.s.ui.input().keyPressed(Key::Right);
+    f.s.frame();
+    EXPECT_EQ(f.label->text(), text.substr(1, fit));  // one column further, no more
+    f.input({K{Key::End}, K{Key::Backspace}, K{Key::Backspace}});
+    EXPECT_EQ(f.label->text(), text.substr(38 - fit, fit));  // still as far right as it goes
+
+    // Presses count in the shown stretch; a drag past the left end scrolls on.
+    f.s.engine.runFrame(1.0f);
+    f.s.click(f.pointAt(3));
+    EXPECT_EQ(f.field->caretPosition(), static_cast<int>(38 - fit + 3));
+    f.s.engine.runFrame(1.0f);
+    f.s.ui.input().pointerPressed(f.pointAt(1));
+    f.s.frame();
+    for (int i = 0; i < 5; ++i) {
+        f.s.ui.input().pointerMoved({200, 300});  // left of the field
+        f.s.frame();
+    }
+    f.s.ui.input().pointerReleased({200, 300});
+    f.s.frame();
+    EXPECT_EQ(f.field->caretPosition(), static_cast<int>(38 - fit - 5));
+    EXPECT_EQ(f.field->selectionAnchorPosition(), static_cast<int>(38 - fit + 1));
+    EXPECT_EQ(f.label->text(), text.substr(38 - fit - 5, fit));
+    // The caret is drawn where it stands in the stretch.
+    f.input({K{Key::Left}});
+    ASSERT_EQ(f.field->caret()->mesh().vertices().size(), 4u);
+    EXPECT_FLOAT_EQ(f.field->caret()->mesh().vertices()[0].position.x, g.caretPlace(0).x);
+}
+
+TEST(InputField, LinesBeyondTheLabelShowFromTheLineAroundTheCaret) {
+    Field f(InputField::LineType::MultiLineNewline);
+    f.focus();
+    f.input({"1", K{Key::Return}, "2", K{Key::Return}, "3", K{Key::Return}, "4", K{Key::Return}, "5", K{Key::Return},
+             "6", K{Key::Return}, "7", K{Key::Return}, "8"});
+    const int lineHeight = f.label->cachedTextGenerator().lines()[0].height;
+    const int fit = 100 / lineHeight;  // lines the label holds
+    ASSERT_LT(fit, 8);
+    auto from = [](int line) { return std::string("1\n2\n3\n4\n5\n6\n7\n8").substr(static_cast<size_t>(2 * line)); };
+    EXPECT_EQ(f.label->text(), from(8 - fit));  // the caret's line at the bottom
+    for (int i = 0; i < fit; ++i) f.s.ui.input().keyPressed(Key::Up);
+    f.s.frame();
+    EXPECT_EQ(f.field->caretPosition(), 2 * (7 - fit) + 1);
+    EXPECT_EQ(f.label->text(), from(7 - fit));  // one line up, no more
+    f.input({K{Key::Home, kControl}});
+    EXPECT_EQ(f.label->text(), from(0));
+    f.input({K{Key::End, kControl}});
+    EXPECT_EQ(f.label->text(), from(8 - fit));
+    // The caret is drawn on its line of the shown lines.
+    const auto& caretMesh = f.field->caret()->mesh().vertices();
+    ASSERT_EQ(caretMesh.size(), 4u);
+    EXPECT_FLOAT_EQ(caretMesh[1].position.y, f.label->cachedTextGenerator().lines()[static_cast<size_t>(fit - 1)].topY);
+
+    // A drag below the label scrolls down a line a frame.
+    f.input({K{Key::Home, kControl}});
+    f.s.engine.runFrame(1.0f);
+    f.s.ui.input().pointerPressed(f.pointAt(0));
+    f.s.frame();
+    for (int i = 0; i < 2; ++i) {
+        f.s.ui.input().pointerMoved({252, 200});  // below the field, at the lines' start
+        f.s.frame();
+    }
+    f.s.ui.input().pointerReleased({252, 200});
+    f.s.frame();
+    EXPECT_EQ(f.field->caretPosition(), 2 * (fit + 1));
+    EXPECT_EQ(f.field->selectionAnchorPosition(), 0);
+    EXPECT_EQ(f.label->text(), from(2));
+
+    f.field->deactivateInputField();
+    EXPECT_EQ(f.label->text(), from(0));  // not editing: from the start
+}
+
+TEST(InputField, ComesFromTemplatesAndACopyOfAnEditedFieldTakesTheCopiedCaret) {
+    Screen s;
+    auto parsed = engine::ObjectTemplate::parse(R"({
+      "name": "Field", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [200, 60]}},
+      "components": [{"type": "Image"},
+                     {"type": "InputField", "fields": {"lineType": 2, "caretBlinkRate": 0, "caretWidth": 3,
+                                                       "caretColor": [1, 0, 0, 1], "text": "a\nb",
+                                                       "textComponent": {"ref": "Text"}}}],
+      "children": [{"name": "Text", "transform": {"type": "RectTransform", "fields": {"sizeDelta": [200, 60]}},
+                    "components": [{"type": "Text", "fields": {"font": "DejaVuSans.ttf"}}]}]})");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    GameObject* go = parsed.value->instantiate(s.engine.scene(), s.canvasObject->transform());
+    auto* field = go->getComponent<InputField>();
+    EXPECT_EQ(field->lineType(), InputField::LineType::MultiLineNewline);
+    EXPECT_EQ(field->caretWidth, 3);
+    EXPECT_EQ(field->caretColor, (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(field->text(), "a\nb");
+    field->select();
+    s.frame();
+    ASSERT_NE(field->caret(), nullptr);
+
+    GameObject* copy = s.engine.scene().instantiate(*go, s.canvasObject->transform());
+    auto* copied = copy->getComponent<InputField>();
+    copied->select();
+    s.frame();
+    int carets = 0;
+    for (engine::Transform* child : copy->transform()->children()) carets += child->gameObject()->name() == "Caret";
+    EXPECT_EQ(carets, 1);
+    ASSERT_NE(copied->caret(), nullptr);
+    EXPECT_EQ(copied->caret()->gameObject()->transform()->parent(), copy->transform());
+    EXPECT_EQ(copied->caret()->mesh().vertices().size(), 4u);
+    EXPECT_EQ(field->caret()->mesh().vertices().size(), 0u);  // the original no longer edits
 }
 
 TEST(InputField, TheCaretBlinksOnUnscaledTimeAndRestartsLitOnEveryEdit) {

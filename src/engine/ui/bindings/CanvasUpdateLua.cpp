@@ -41,12 +41,14 @@ void registerUiCanvasUpdates(LuaState& lua) {
     ClassBinder<CanvasUpdateRegistryFunctions>(lua, "CanvasUpdateRegistry", "Engine.UI")
         // (transform, function(phase)): false when that transform is already queued, or while
         // the layout phases run.
-        .staticFunction("registerForLayoutRebuild",
-                        [](Transform& t, Rebuild f) { return registry().registerForLayoutRebuild(t, required(std::move(f))); },
-                        {"transform", "rebuild"})
-        .staticFunction("registerForGraphicRebuild",
-                        [](Transform& t, Rebuild f) { return registry().registerForGraphicRebuild(t, required(std::move(f))); },
-                        {"transform", "rebuild"})
+        .staticFunction(
+            "registerForLayoutRebuild",
+            [](Transform& t, Rebuild f) { return registry().registerForLayoutRebuild(t, required(std::move(f))); },
+            {"transform", "rebuild"})
+        .staticFunction(
+            "registerForGraphicRebuild",
+            [](Transform& t, Rebuild f) { return registry().registerForGraphicRebuild(t, required(std::move(f))); },
+            {"transform", "rebuild"})
         .staticFunction("isRebuildingLayout", [] { return registry().isRebuildingLayout(); })
         .staticFunction("isRebuildingGraphics", [] { return registry().isRebuildingGraphics(); });
 }

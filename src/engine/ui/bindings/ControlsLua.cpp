@@ -85,8 +85,7 @@ void registerUiControls(LuaState& lua) {
     ClassBinder<InputField>(lua, "InputField", "Engine.UI")
         .base<Selectable>()
         .property(
-            "text", [](InputField& f) { return f.text(); },
-            [](InputField& f, std::string t) { f.setText(t); })
+            "text", [](InputField& f) { return f.text(); }, [](InputField& f, std::string t) { f.setText(t); })
         .function("setTextWithoutNotify", [](InputField& f, std::string t) { f.setTextWithoutNotify(t); }, {"text"})
         .property("characterLimit", &InputField::characterLimit, &InputField::setCharacterLimit)
         .property("contentType", &InputField::contentType, &InputField::setContentType)
@@ -123,8 +122,7 @@ void registerUiControls(LuaState& lua) {
         .property("caretPosition", &InputField::caretPosition, &InputField::setCaretPosition)
         .property("selectionAnchorPosition", &InputField::selectionAnchorPosition,
                   &InputField::setSelectionAnchorPosition)
-        .property("selectionFocusPosition", &InputField::selectionFocusPosition,
-                  &InputField::setSelectionFocusPosition)
+        .property("selectionFocusPosition", &InputField::selectionFocusPosition, &InputField::setSelectionFocusPosition)
         .property("selectedText", &InputField::selectedText)
         .function("selectAll", &InputField::selectAll)
         .property("caretBlinkRate", &InputField::caretBlinkRate, &InputField::caretBlinkRate)
@@ -134,8 +132,7 @@ void registerUiControls(LuaState& lua) {
         .property("isFocused", &InputField::isFocused)
         .function("activateInputField", &InputField::activateInputField)
         .function("deactivateInputField", &InputField::deactivateInputField)
-        .property("onValueChanged",
-                  [](InputField& f) { return UiEventRef<std::string>(f, f.onValueChanged); })
+        .property("onValueChanged", [](InputField& f) { return UiEventRef<std::string>(f, f.onValueChanged); })
         .property("onEndEdit", [](InputField& f) { return UiEventRef<std::string>(f, f.onEndEdit); });
 
     ClassBinder<ScrollRect>(lua, "ScrollRect", "Engine.UI")

@@ -84,18 +84,20 @@ void registerUiGraphics(LuaState& lua) {
         .property("offsetMin", &RectTransform::offsetMin)
         .property("offsetMax", &RectTransform::offsetMax)
         .property("rect", &RectTransform::rect)
-        .function("setSizeWithCurrentAnchors", [](RectTransform& rt, int axis, float size) {
-            if (axis != 0 && axis != 1)
-                throw std::invalid_argument("axis 0 or 1");
-            rt.setSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
-        }, {"axis", "size"})
+        .function("setSizeWithCurrentAnchors",
+                  [](RectTransform& rt, int axis, float size) {
+                      if (axis != 0 && axis != 1) throw std::invalid_argument("axis 0 or 1");
+                      rt.setSizeWithCurrentAnchors(static_cast<RectTransform::Axis>(axis), size);
+                  },
+                  {"axis", "size"})
         // Drivers of a rectangle's properties hear it at the start of the next UI rebuild.
         .function("reapplyDrivenProperties", [](RectTransform& rt) { canvasUpdates().reapplyDrivenProperties(rt); })
         .staticFunction("addReapplyDrivenPropertiesListener",
                         [](std::function<void(RectTransform*)> f) {
                             if (!f) throw std::invalid_argument("a function is required");
                             return canvasUpdates().onReapplyDrivenProperties.addListener(std::move(f));
-                        }, {"listener"})
+                        },
+                        {"listener"})
         .staticFunction("removeReapplyDrivenPropertiesListener",
                         [](int id) { return canvasUpdates().onReapplyDrivenProperties.removeListener(id); }, {"id"});
 

@@ -24,7 +24,8 @@ void addUiBindings(BindingRegistry& registry) {
                            {"Engine.UI.Selectable", "Engine.UI.Button", "Engine.UI.Toggle", "Engine.UI.Slider",
                             "Engine.UI.Dropdown", "Engine.UI.InputField", "Engine.UI.ScrollRect"},
                            registerUiControls);
-    registry.addOnFirstUse("Engine.UI canvas updates", {"Engine.UI.CanvasUpdate", "Engine.UI.CanvasUpdateRegistry"}, registerUiCanvasUpdates);
+    registry.addOnFirstUse("Engine.UI canvas updates", {"Engine.UI.CanvasUpdate", "Engine.UI.CanvasUpdateRegistry"},
+                           registerUiCanvasUpdates);
 }
 
 }  // namespace engine
