@@ -54,6 +54,8 @@ describe("the demo's entry file", function()
     end)
 
     it("builds its screen and its 3-D scene from its bundles, and counts the button's clicks", function()
+        -- The hero screen, opened by itself without a window, would hide the first one.
+        luaMain.opensHeroesHeadless = false
         luaMain:start()
         assert.is_true(framesUntil(function()
             return said("demo: the widget screen is up") and said("demo: the 3-D scene is up")

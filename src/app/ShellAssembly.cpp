@@ -70,7 +70,7 @@ engine::BindingRegistry makeRegistry() {
     // The scripts' advertising-identifier requests are answered as CGameUtil's is.
     engine::ApplicationCallbacks::setAdvertisingIdentifierSource(&CGameUtil::GetGaId);
     registry.addOnFirstUse("Engine.Resources", {"Engine.Resources"}, [](engine::LuaState& lua) {
-        engine::registerResources(lua, [] { return StoragePaths::DataPath() + engine::Resources::kFolderName; });
+        engine::registerResources(lua, [] { return StoragePaths::ContentPath() + engine::Resources::kFolderName; });
     });
     registry.addOnFirstUse("CUIBase", {"CUIBase"}, registerCUIBase);
     registry.addOnFirstUse("ByteBuffer", {"ByteBuffer"}, registerByteBuffer);

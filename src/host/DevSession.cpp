@@ -5,6 +5,7 @@
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaState.h"
 #include "engine/scene/Engine.h"
+#include "host/FolderPaths.h"
 #include "host/RunOptions.h"
 #include "scripthost/CLuaManager.h"
 
@@ -23,16 +24,19 @@ bool endsWith(std::string_view text, std::string_view end) {
 }  // namespace
 
 DevSession::DevSession(engine::Engine& engine, engine::tween::TweenManager& tweens, const RunOptions& options)
-    : engine_(engine), restart_(engine, tweens), contentFolder_(options.contentDir), profileFile_(options.profile) {
+    : engine_(engine),
+      restart_(engine, tweens),
+      contentFolder_(folderPath(options.contentDir)),  // as the script directory is given: absolute
+      profileFile_(options.profile) {
     if (options.dev) {
         try {
-            watcher_ = std::make_unique<ContentWatcher>(options.contentDir);
+            watcher_ = std::make_unique<ContentWatcher>(contentFolder_);
         } catch (const std::exception& e) {
             engine::log::error("{}: edits are not reloaded", e.what());
         }
     }
     if (options.console) console_ = std::make_unique<ScriptConsole>();
-    restart_.setStateHooks([this] { profile_.detach(); }, [] {});
+    restart_.setBeforeClose([this] { profile_.detach(); });
     handler_ = engine.addStageHandler(engine::Stage::Input, engine::StagePosition::Main, [this] { betweenFrames(); });
 }
 
@@ -72,6 +76,9 @@ void DevSession::reload(const std::string& file) {
     const std::string shown = file.size() > contentFolder_.size() + 1 && file.compare(0, contentFolder_.size(), contentFolder_) == 0
                                   ? file.substr(contentFolder_.size() + 1)
                                   : file;
+    // An editor's own files beside the one it edits (swap files, backups) are nobody's content.
+    const std::string name = file.substr(file.rfind('/') + 1);
+    if (name.empty() || name[0] == '.' || name.back() == '~') return;
     if (!endsWith(file, ".lua")) {
         engine::log::info("{} changed: it is read anew at its next load", shown);
         return;
@@ -108,13 +115,15 @@ void DevSession::reload(const std::string& file) {
 void DevSession::command(const std::string& line) {
     if (line == ":restart") {
         restartRequested_ = true;
-    } else if (line == ":quit") {
-        engine_.requestQuit();
-    } else {
-        std::printf("%s commands: :restart (the scripts start afresh), :quit (through the normal quit path)\n",
-                    line == ":help" ? "the console's" : ("unknown command " + line + "; the").c_str());
-        std::fflush(stdout);
+        return;
     }
+    if (line == ":quit") {
+        engine_.requestQuit();
+        return;
+    }
+    if (line != ":help") std::printf("unknown command %s\n", line.c_str());
+    std::printf("the console's commands: :restart (the scripts start afresh), :quit (through the normal quit path)\n");
+    std::fflush(stdout);
 }
 
 }  // namespace quillmoor

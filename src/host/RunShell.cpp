@@ -83,9 +83,11 @@ int runShell(const RunOptions& options) {
     if (options.dev) StoragePaths::setContentFolder(folderPath(options.contentDir));
     UIRichText::setMarkupWarnings(options.dev);
     engine::Font::setContentFolders({StoragePaths::ContentPath(), StoragePaths::DataPath(), StoragePaths::AppContentPath()});
-    std::vector<std::string> luaPaths;
-    for (const auto& folder : options.luaPaths) luaPaths.push_back(folderPath(folder));
-    CLuaManager::Inst().AddSearchFolders(std::move(luaPaths));
+    if (!options.luaPaths.empty()) {
+        std::vector<std::string> luaPaths;
+        for (const auto& folder : options.luaPaths) luaPaths.push_back(folderPath(folder));
+        CLuaManager::Inst().AddSearchFolders(std::move(luaPaths));
+    }
     if (options.language >= 0) overrideSystemLanguage(static_cast<SystemLanguage>(options.language));
     HotUpdateSettings updateSettings;
     updateSettings.parallelDownloads = options.parallelDownloads;

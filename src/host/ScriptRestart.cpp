@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/tween/TweenManager.h"
 #include "net/CNetworkManager.h"
+#include "net/NetEventQueue.h"
 #include "scripthost/CLuaManager.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ namespace quillmoor {
 ScriptRestart::ScriptRestart(engine::Engine& engine, engine::tween::TweenManager& tweens)
     : engine_(engine), tweens_(tweens) {
     for (auto* root : engine.scene().roots()) kept_.emplace_back(root);
-}
-
-void ScriptRestart::setStateHooks(std::function<void()> beforeClose, std::function<void()> afterStart) {
-    beforeClose_ = std::move(beforeClose);
-    afterStart_ = std::move(afterStart);
 }
 
 void ScriptRestart::restart() {
@@ -32,7 +28,6 @@ void ScriptRestart::restart() {
     tearDown();
     main->isInitFramework = false;
     main->StartFramework();
-    if (afterStart_) afterStart_();
 }
 
 void ScriptRestart::tearDown() {
@@ -50,7 +45,14 @@ void ScriptRestart::tearDown() {
     for (const auto& object : made)
         if (auto* alive = object.get()) scene.destroyImmediate(alive);
     // A new client closes the old connection without an event: the new scripts connect themselves.
-    if (CNetworkManager::Inst().socketClient()) CNetworkManager::Inst().Init();
+    // What is still queued was meant for the old scripts and goes with them.
+    auto& network = CNetworkManager::Inst();
+    if (network.socketClient()) network.Init();
+    {
+        NetEventQueue::Drain drain(network.events());
+        while (network.events().pop()) {
+        }
+    }
     if (beforeClose_) beforeClose_();
     CLuaManager::Inst().Close();
 }

@@ -45,12 +45,16 @@ struct FrameDriver {
     engine::Engine* engine;
     float delta;
     bool running = false;
+    int scriptErrors = 0;  // noticed while frames ran
 };
 
-// Test.frames(n): n whole frames of the scene, each advancing game time by the fixed delta.
+// Test.frames(n): n whole frames of the scene, each advancing game time by the fixed delta. The
+// hooks that run in them log their script errors and carry on, so the test would never see
+// them: an error there is raised here, at the test's line, once the frames are done.
 int runFrames(lua_State* L, FrameDriver& driver, lua_Integer frames) {
     if (frames < 0) return luaL_error(L, "Test.frames: a frame count cannot be negative");
     if (driver.running) return luaL_error(L, "Test.frames: the frames cannot be advanced from inside a frame");
+    const int errorsBefore = driver.scriptErrors;
     driver.running = true;
     try {
         for (lua_Integer i = 0; i < frames; ++i) driver.engine->runFrame(driver.delta);
@@ -59,6 +63,12 @@ int runFrames(lua_State* L, FrameDriver& driver, lua_Integer frames) {
         return luaL_error(L, "Test.frames: %s", e.what());
     }
     driver.running = false;
+    if (const int errors = driver.scriptErrors - errorsBefore; errors > 0) {
+        luaL_where(L, 1);  // the line of the test that called
+        lua_pushfstring(L, "%d script error%s in the frames (logged above)", errors, errors == 1 ? "" : "s");
+        lua_concat(L, 2);
+        return lua_error(L);
+    }
     return 0;
 }
 
@@ -73,11 +83,6 @@ int testSeconds(lua_State* L) {
     const double seconds = luaL_checknumber(L, 1);
     if (!(seconds >= 0)) return luaL_error(L, "Test.seconds: the time cannot be negative");
     return runFrames(L, driver, static_cast<lua_Integer>(std::ceil(seconds / driver.delta - 1e-6)));
-}
-
-int scriptErrorCount(lua_State* L) {
-    lua_pushinteger(L, *static_cast<int*>(lua_touserdata(L, lua_upvalueindex(1))));
-    return 1;
 }
 
 void installTestModule(lua_State* L, FrameDriver& driver) {
@@ -125,9 +130,12 @@ std::vector<SpecResult> runSpecFile(const std::string& path, const std::string& 
     engine::AudioSystem audio(engine, engine::AudioSystem::Output::Null);
     host.setMessageTarget(&engine.scene());
     ScriptRestart teardown(engine, tweens);
-    int scriptErrors = 0;
-    engine::ScriptErrors::setListener([&scriptErrors] { ++scriptErrors; });
     FrameDriver driver{&engine, options.fixedDelta};
+    // Only those of the frames count: an error in the test's own code reaches it directly (and
+    // one it catches itself is its own business).
+    engine::ScriptErrors::setListener([&driver] {
+        if (driver.running) ++driver.scriptErrors;
+    });
     try {
         openScriptHost();
         lua_State* L = CLuaManager::Inst().GetLuaState()->raw();
@@ -137,9 +145,7 @@ std::vector<SpecResult> runSpecFile(const std::string& path, const std::string& 
             throw std::logic_error(std::string("the spec runner does not compile: ") + lua_tostring(L, -1));
         lua_pushstring(L, path.c_str());
         lua_pushstring(L, shown.c_str());
-        lua_pushlightuserdata(L, &scriptErrors);
-        lua_pushcclosure(L, scriptErrorCount, 1);
-        engine::LuaState::protectedCall(L, 3, 1);
+        engine::LuaState::protectedCall(L, 2, 1);
         const int count = static_cast<int>(lua_objlen(L, -1));
         for (int i = 1; i <= count; ++i) {
             lua_rawgeti(L, -1, i);
@@ -293,8 +299,8 @@ int runTests(const TestOptions& options) {
         else if (result.status == SpecResult::Status::Failed) ++failed;
         else ++pending;
     }
-    std::printf("%zu tests in %zu files: %d passed, %d failed, %d pending\n", results.size(), specs.size(), passed,
-                failed, pending);
+    std::printf("%zu test%s in %zu file%s: %d passed, %d failed, %d pending\n", results.size(),
+                results.size() == 1 ? "" : "s", specs.size(), specs.size() == 1 ? "" : "s", passed, failed, pending);
     std::fflush(stdout);
     if (!options.junitFile.empty()) {
         try {

@@ -3,10 +3,10 @@
 -- assert.is_true, assert.has_error, ...; spy.new, spy.on, stub), one line printed a test.
 -- Called with the spec file's path and the name it is shown under; returns the results, a list of
 -- {name, status = "passed" | "failed" | "pending", message, trace, seconds}.
-local specFile, shownAs, scriptErrorCount = ...
+local specFile, shownAs = ...
 
-local type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, rawequal =
-    type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, rawequal
+local type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, getmetatable =
+    type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, getmetatable
 local format, concat, sort = string.format, table.concat, table.sort
 local unpack = unpack
 
@@ -276,7 +276,6 @@ local function runTest(test)
     local started = os.clock()
     local blocks = chainOf(test.parent)
     local failure
-    local errorsBefore = scriptErrorCount()
     local function step(fn)
         if failure then return end
         local ok, e = xpcall(fn, capture)
@@ -293,9 +292,6 @@ local function runTest(test)
         for _, fn in ipairs(blocks[i].after) do step(fn) end
     end
     failure = testFailure or failure
-    if not failure and scriptErrorCount() > errorsBefore then
-        failure = { message = "a script error was raised during the test (logged above)", trace = "" }
-    end
     record(test, failure and "failed" or "passed", failure, started)
 end
 

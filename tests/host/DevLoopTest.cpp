@@ -26,10 +26,11 @@ protected:
     void write(const std::string& relative, const std::string& text) {
         testsupport::writeFile(content_ / relative, text);
     }
-    // `quillmoor dev` on the content folder, headless; `input` is what is typed on the terminal.
+    // `quillmoor dev` on the content folder (named relative to the working directory, as an author
+    // types it), headless; `input` is what is typed on the terminal.
     Outcome dev(const std::string& extra, const std::string& input = "") {
-        const std::string command = std::string(QM_PROGRAM) + " dev " + quoted(content_.string()) +
-                                    " --headless --no-pacing --data " + quoted(data_.string()) + " " + extra;
+        const std::string command = "(cd " + quoted(dir_.path().string()) + " && " + QM_PROGRAM +
+                                    " dev game --headless --no-pacing --data data " + extra + ")";
         return testsupport::runCommand(input.empty() ? command + " < /dev/null"
                                                      : "printf '%s' " + quoted(input) + " | " + command);
     }
@@ -85,7 +86,15 @@ TEST_F(DevLoop, AChangedModuleIsReloadedAndABrokenOneLeavesTheOldCodeRunning) {
         function luaMain:update()
             self.n = self.n + 1
             print("frame " .. self.n .. " damage " .. rules.damage)
-            if self.n == 2 then save("return { damage = 2 }") end
+            if self.n == 2 then
+                save("return { damage = 2 }")
+                -- What an editor leaves beside the file, and another asset.
+                for _, name in ipairs({ "/game/.rules.lua.swp", "/game/rules.lua~", "/../notes.txt" }) do
+                    local file = assert(io.open(CGameUtil.LuaPath .. name, "w"))
+                    file:write("x")
+                    file:close()
+                end
+            end
             if self.n == 4 then save("return {\n damage = = 3 }") end
         end
         function luaMain:onReload(name)
@@ -103,15 +112,21 @@ TEST_F(DevLoop, AChangedModuleIsReloadedAndABrokenOneLeavesTheOldCodeRunning) {
         << outcome.output;
     EXPECT_NE(outcome.output.find("game/rules.lua:2: unexpected symbol near '='"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("frame 6 damage 2"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("notes.txt changed: it is read anew at its next load"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find(".swp"), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("rules.lua~"), std::string::npos) << outcome.output;
 }
 
 // Everything the first scripts made holds a reference into their state: an object with a delayed
-// callback and a proxy, a tween with a completion callback, a timer, a routine. All of it is gone
-// before the old state closes (its finalizer runs then), and none of it reaches the new scripts.
+// callback and a proxy, a tween with a completion callback, a timer, a routine; and a message waits
+// for them in the network queue. All of it is gone before the old state closes (its finalizer runs
+// then), and none of it reaches the new scripts.
 TEST_F(DevLoop, ARestartReleasesWhatTheScriptsMadeBeforeANewStateRunsTheEntry) {
     write("lua/framework/luaMain.lua", R"(
         print("entry runs, holder " .. (Engine.GameObject.find("Holder") and "found" or "gone"))
         luaMain = {}
+        ProtocolManager = { recieve = function() print("an old message reached the new scripts") end }
         function luaMain:start()
             -- The preferences outlive the state: the new scripts make nothing.
             if Engine.Prefs.getString("made") == "yes" then return end
@@ -125,6 +140,10 @@ TEST_F(DevLoop, ARestartReleasesWhatTheScriptsMadeBeforeANewStateRunsTheEntry) {
                 print("old tween done") end)
             Timer.after(0.5, function() print("old timer") end)
             Routine.start(function() Routine.waitFrames(20) print("old routine") end)
+            -- A message from the server, queued for the next frame's delivery: the restart comes first.
+            local message = ByteBuffer.New()
+            message:WriteInt(7)
+            CNetworkManager.Inst:AddEvent(0, message)
             closed = newproxy(true)
             getmetatable(closed).__gc = function() print("old state closed") end
         end
@@ -136,7 +155,8 @@ TEST_F(DevLoop, ARestartReleasesWhatTheScriptsMadeBeforeANewStateRunsTheEntry) {
     ASSERT_NE(closed, std::string::npos) << outcome.output;
     EXPECT_LT(outcome.output.find("restarting the scripts"), closed) << outcome.output;
     EXPECT_LT(closed, outcome.output.rfind("entry runs")) << outcome.output;
-    for (const char* old : {"old delayed call", "old tween done", "old timer", "old routine"})
+    for (const char* old : {"old delayed call", "old tween done", "old timer", "old routine",
+                            "an old message reached the new scripts"})
         EXPECT_EQ(outcome.output.find(old), std::string::npos) << old << "\n" << outcome.output;
 }
 
@@ -302,7 +322,7 @@ TEST_F(SpecRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
     EXPECT_NE(outcome.output.find("FAIL    spec/calc_spec.lua: calc spies\n"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("expected a call with (3), calls: (2)"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("pending spec/calc_spec.lua: calc some day\n"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("6 tests in 1 files: 3 passed, 2 failed, 1 pending\n"), std::string::npos)
+    EXPECT_NE(outcome.output.find("6 tests in 1 file: 3 passed, 2 failed, 1 pending\n"), std::string::npos)
         << outcome.output;
 
     const std::string xml = testsupport::readFile(junit);
@@ -319,7 +339,7 @@ TEST_F(SpecRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
                                                         "assert.are.equal(3, require('game.calc').add(1, 2)) end) end)");
     Outcome passing = test();
     EXPECT_EQ(passing.status, 0) << passing.output;
-    EXPECT_NE(passing.output.find("1 tests in 1 files: 1 passed, 0 failed, 0 pending"), std::string::npos)
+    EXPECT_NE(passing.output.find("1 test in 1 file: 1 passed, 0 failed, 0 pending"), std::string::npos)
         << passing.output;
 }
 
@@ -359,7 +379,8 @@ TEST_F(SpecRun, FilesRunInFreshStatesWithTheSceneAndItsFrames) {
     EXPECT_EQ(outcome.status, 1) << outcome.output;
     EXPECT_NE(outcome.output.find("ok      a_spec.lua: first file advances frames and game time"), std::string::npos)
         << outcome.output;
-    EXPECT_NE(outcome.output.find("FAIL    a_spec.lua: first file fails on a script error inside its frames"),
+    EXPECT_NE(outcome.output.find("FAIL    a_spec.lua: first file fails on a script error inside its frames\n"
+                                  "        a_spec.lua:19: 1 script error in the frames (logged above)"),
               std::string::npos)
         << outcome.output;
     EXPECT_NE(outcome.output.find("ok      b_spec.lua: second file starts from scratch"), std::string::npos)

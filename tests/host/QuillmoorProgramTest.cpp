@@ -182,6 +182,15 @@ TEST_F(ProgramRun, AnUnknownRichTextTagIsWarnedOfUnderDevOnly) {
     EXPECT_EQ(occurrences(authored.output, warning), 1u) << authored.output;
 }
 
+// After "--" every word is the scripts' own, even one that looks like an option.
+TEST_F(ProgramRun, TheWordsAfterADoubleDashAreTheScriptsArguments) {
+    script("luaMain = {} print('arguments ' .. #Engine.Application.arguments .. ': ' .. "
+           "table.concat(Engine.Application.arguments, '|'))");
+    Outcome outcome = run("--frames 1 -- --frames 'two words' ''");
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("arguments 3: --frames|two words|\n"), std::string::npos) << outcome.output;
+}
+
 TEST_F(ProgramRun, AScriptCanQuit) {
     script(R"(
         luaMain = { n = 0 }

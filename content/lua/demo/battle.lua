@@ -1,11 +1,14 @@
 -- The demo's battle, in a corner of the screen: a unit runs back and forth across a small arena,
 -- through a saw blade's track and past a flame tower with two nozzles; the blade and the flames
 -- give it a rim light and a debuff tint from its script; it dashes now and then, leaving
--- after-images; a bullet spins along its track and clouds drift overhead. The arena is a template
--- in its own bundle; the shapes that draw it are primitives added here.
+-- after-images; a bullet spins along its track and clouds drift overhead; a monster idles, patrols,
+-- runs after the unit and strikes it as its behaviour tree tells it (demo/monster.lua). The arena
+-- is a template in its own bundle; the shapes that draw it are primitives added here.
+local Monster = require "demo.monster"
+
 local Time = Engine.Time
 
-local battle = { request = nil, root = nil }
+local battle = { request = nil, root = nil, monster = nil }
 
 local hero = { name = "hero", unit = nil, body = nil, direction = 1, speed = 2.2, dashLeft = 0,
                nextDash = 2, nextImage = 0, afterimage = nil }
@@ -162,6 +165,14 @@ local function build(bundle)
     bullet.object = find("Bullet").gameObject
     shape(bullet.object.transform, P.Cube, Vector3.New(0.35, 0.35, 0.35), material("Standard", Color.New(1, 0.75, 0.2, 1)))
 
+    local monster = find("Monster")
+    local skin = material("Standard", Color.New(0.55, 0.2, 0.6, 1))
+    shape(monster, P.Cube, Vector3.New(0.9, 0.9, 0.9), skin)
+    shape(monster, P.Cube, Vector3.New(0.5, 0.2, 0.3), material("Standard", Color.New(0.95, 0.85, 0.2, 1)),
+        Vector3.New(0, 0.15, 0.45))
+    battle.monster = Monster.new(monster.gameObject, hero.object.transform,
+        find("Monster/strike").gameObject:getComponent("ParticleSystem"), skin)
+
     for i = 0, 2 do
         shape(find("Clouds/cloud" .. i), P.Sphere, Vector3.New(1.8, 0.55, 1.1),
             material("Unlit/Color", Color.New(0.95, 0.96, 1, 1)))
@@ -188,6 +199,7 @@ function battle.update()
     updateHero(dt)
     updateFlames(dt)
     updateBullet(dt)
+    battle.monster:update()
 end
 
 return battle

@@ -260,8 +260,9 @@ function luaMain:update()
         heroes.bundle = heroRequest.assetBundle
         if not heroes.bundle then print("demo: no hero screen: " .. tostring(heroRequest.error)) end
     end
-    -- Without a window nobody clicks: the hero screen opens by itself and slides to its end.
-    if Application.isHeadless and not heroes.opened and heroes.bundle and screen.root and framesSeen >= 30 then
+    -- Without a window nobody clicks: the hero screen opens by itself and slides to its end
+    -- (unless a test of the first screen turns that off).
+    if Application.isHeadless and luaMain.opensHeroesHeadless ~= false and not heroes.opened and heroes.bundle and screen.root and framesSeen >= 30 then
         screen:onHeroes()
         heroList.slideToEnd()
     end

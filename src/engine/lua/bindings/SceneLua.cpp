@@ -83,14 +83,19 @@ void registerSceneTypes(LuaState& lua) {
             return found;
         }, {"typeName"})
         // Any component type registered for templates, by its registered name. A transform type
-        // (the UI's rect transform) takes the place of the object's transform, as in templates;
-        // an object whose transform is of that type already keeps it.
+        // derived from the object's own (the UI's rect transform) takes the place of the object's
+        // transform, as in templates; an object whose transform is of that type already keeps it.
         .function("addComponent", [](GameObject& g, std::string_view typeName) -> Component* {
             const ComponentType* type = ComponentRegistry::instance().find(typeName);
             if (type == nullptr) throw std::runtime_error("no component type '" + std::string(typeName) + "'");
             if (!type->isTransform()) return g.attach(type->create());
-            if (type->isInstance(*g.transform())) return g.transform();
-            return g.useTransform(std::static_pointer_cast<Transform>(type->create()));
+            Transform* own = g.transform();
+            if (type->isInstance(*own)) return own;
+            auto replacement = std::static_pointer_cast<Transform>(type->create());
+            const ComponentType* ownType = ComponentRegistry::instance().find(own->typeName());
+            if (ownType == nullptr || !ownType->isInstance(*replacement))
+                throw std::runtime_error("a " + std::string(own->typeName()) + " cannot become a " + std::string(typeName));
+            return g.useTransform(std::move(replacement));
         }, {"typeName"})
         .function("sendMessage", [](GameObject& g, std::string_view method, std::optional<std::string> argument) {
             return g.sendMessage(method, argument.value_or(std::string()));

@@ -34,9 +34,19 @@ public:
     std::string label;
 };
 
+// A transform of a kind of its own, as the UI's rect transform is.
+class WideTransform final : public Transform {
+    QM_COMPONENT(WideTransform)
+};
+class TallTransform final : public Transform {
+    QM_COMPONENT(TallTransform)
+};
+
 class EngineBindingsTest : public ::testing::Test {
 protected:
     EngineBindingsTest() {
+        ComponentRegistry::instance().add<WideTransform>("WideTransform");
+        ComponentRegistry::instance().add<TallTransform>("TallTransform");
         ComponentRegistry::instance().add<Spinner>("Spinner").field("speed", &Spinner::speed).field("label", &Spinner::label);
         BindingRegistry registry;
         addEngineBindings(registry);
@@ -80,6 +90,26 @@ TEST_F(EngineBindingsTest, GameObjectsFromScripts) {
     engine_.runFrame(0.02f);
     EXPECT_TRUE(eval<bool>(lua_, "IsNull(child) and IsNull(spinner) and IsNull(root)"));
     EXPECT_NE(errorOf(lua_, "return child.name").find("destroyed"), std::string::npos);
+}
+
+// As a template that names it, adding a derived transform turns the object's transform into one:
+// parent, children and local values stay.
+TEST_F(EngineBindingsTest, AddingATransformTypeTurnsTheObjectsTransformIntoOne) {
+    run(R"(
+        parent = Engine.GameObject.New("Parent")
+        label = Engine.GameObject.New("Label")
+        label.transform:setParent(parent.transform)
+        label.transform.localPosition = Vector3.New(4, 5, 6)
+        Engine.GameObject.New("Inner").transform:setParent(label.transform)
+        wide = label:addComponent("WideTransform")
+    )");
+    EXPECT_TRUE(eval<bool>(lua_, "label.transform == wide and label:getComponent('WideTransform') == wide"));
+    EXPECT_TRUE(eval<bool>(lua_, "wide.parent == parent.transform and wide.childCount == 1"));
+    EXPECT_FLOAT_EQ(eval<float>(lua_, "wide.localPosition.y"), 5.0f);
+    // The transform it already is, or a base of it, is the one it has.
+    EXPECT_TRUE(eval<bool>(lua_, "label:addComponent('WideTransform') == wide and label:addComponent('Transform') == wide"));
+    EXPECT_EQ(errorOf(lua_, "label:addComponent('TallTransform')"),
+              "GameObject.addComponent: a WideTransform cannot become a TallTransform");
 }
 
 TEST_F(EngineBindingsTest, TimeAndApplication) {
