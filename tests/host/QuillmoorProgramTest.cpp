@@ -11,12 +11,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <utility>
 #include <string>
-#include <vector>
 #include <thread>
 
 namespace {
