@@ -72,13 +72,15 @@ TEST(QuillmoorProgram, ApiWritesTheReferenceAndTheEditorAnnotations) {
     EXPECT_EQ(runProgram("api --format html").status, 2);
 }
 
-// A folder of assets becomes a bundle the loader reads, with the leftovers that packing skips
-// left out, and the same folder gives the same bytes whenever and wherever it is bundled.
+// A folder of assets becomes a bundle the loader reads (a large blank one too), with the leftovers
+// that packing skips left out, and the same folder gives the same bytes whenever and wherever it is bundled.
 TEST(QuillmoorProgram, BundleWritesAFolderAsABundleTheLoaderReads) {
     testsupport::TempDir dir;
     const std::map<std::string, std::string> assets = {
         {"Screen.template", "{\"name\": \"Screen\"}"}, {"sounds/click.ogg", std::string("Og\0gS", 5)},
-        {"sounds/deep/far.txt", "far"}};
+        {"sounds/deep/far.txt", "far"},
+        // Deflated beyond the loader's compression ratio, so stored as it is.
+        {"Blank.raw", std::string(std::size_t(2) << 20, '\0')}};
     for (const auto& [name, bytes] : assets) testsupport::writeFile(dir / "assets" / name, bytes);
     for (const char* leftover : {".git/HEAD", "Screen.template.swp", "Screen.template~", ".DS_Store", "notes/todo.md",
                                  "draft.psd"})
@@ -107,7 +109,6 @@ TEST(QuillmoorProgram, BundleRefusesWhatItCannotWriteOrTheLoaderWouldNotRead) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir / "good/a.txt", "a");
     testsupport::writeFile(dir / "unsafe/back\\slash.png", "b");
-    testsupport::writeFile(dir / "bomb/zeros.bin", std::string(std::size_t(2) << 20, '\0'));
     std::filesystem::create_directories(dir / "empty");
     std::filesystem::create_directories(dir / "taken");
     struct Case {
@@ -120,7 +121,6 @@ TEST(QuillmoorProgram, BundleRefusesWhatItCannotWriteOrTheLoaderWouldNotRead) {
         {"good", "taken", "taken"},
         {"good", "good/a.txt/x.bundle", "good/a.txt"},
         {"unsafe", "x.bundle", "\"back\\slash.png\" is no name a bundle may hold"},
-        {"bomb", "x.bundle", "entry \"zeros.bin\" expands"},
     };
     for (const Case& c : cases) {
         Outcome outcome = runProgram("bundle " + quoted((dir / c.folder).string()) + " " + quoted((dir / c.out).string()));

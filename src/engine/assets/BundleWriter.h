@@ -1,7 +1,8 @@
 #pragma once
 // Writing a bundle file: the zip archive that BundleArchive reads. Entries go in name order,
-// deflated, all with one fixed time, so the same assets always give the same bytes (a bundle in a
-// release is compared by its digest, and an unchanged one must not be downloaded again).
+// deflated (stored, when deflating beats the loader's compression ratio), all with one fixed
+// time, so the same assets always give the same bytes (a bundle in a release is compared by its
+// digest, and an unchanged one must not be downloaded again).
 #include "engine/assets/BundleArchive.h"
 
 #include <optional>
