@@ -263,7 +263,7 @@ TEST(ProgramContent, HelpListsTheAuthorsCommands) {
     EXPECT_EQ(testsupport::runCommand(std::string(QM_PROGRAM) + " pack . --version 1.0.0.0 -- x").status, 2);
 }
 
-class SpecRun : public ::testing::Test {
+class ScriptTestRun : public ::testing::Test {
 protected:
     Outcome test(const std::string& extra = "") {
         return testsupport::runCommand(std::string(QM_PROGRAM) + " test " + quoted(dir_.path().string()) + " " + extra);
@@ -271,7 +271,7 @@ protected:
     testsupport::TempDir dir_;
 };
 
-TEST_F(SpecRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
+TEST_F(ScriptTestRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
     testsupport::writeFile(dir_ / "lua/game/calc.lua", "return { add = function(a, b) return a + b end }");
     testsupport::writeFile(dir_ / "spec/calc_spec.lua", R"(
         local calc = require "game.calc"
@@ -343,7 +343,7 @@ TEST_F(SpecRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
         << passing.output;
 }
 
-TEST_F(SpecRun, FilesRunInFreshStatesWithTheSceneAndItsFrames) {
+TEST_F(ScriptTestRun, FilesRunInFreshStatesWithTheSceneAndItsFrames) {
     testsupport::writeFile(dir_ / "a_spec.lua", R"(
         describe("first file", function()
             it("leaves a global and an object behind", function()
@@ -391,7 +391,7 @@ TEST_F(SpecRun, FilesRunInFreshStatesWithTheSceneAndItsFrames) {
         << outcome.output;
 }
 
-TEST_F(SpecRun, AFolderWithoutSpecsIsAnError) {
+TEST_F(ScriptTestRun, AFolderWithoutTestFilesIsAnError) {
     testsupport::writeFile(dir_ / "lua/game.lua", "return {}");
     Outcome outcome = test();
     EXPECT_EQ(outcome.status, 1) << outcome.output;

@@ -6,6 +6,15 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
+const std::shared_ptr<Font>& Text::drawnFont() const {
+    // A label nobody gave a font (one a script makes) is drawn in the default font, not left blank.
+    static const std::shared_ptr<Font> kNone;
+    if (font_) return font_;
+    static const std::shared_ptr<Font> fallback = Font::shared(Font::kDefaultName);
+    return fallback ? fallback : kNone;
+}
+
 void Text::setText(std::string text) {
     if (text == text_) return;
     text_ = std::move(text);
@@ -46,7 +55,7 @@ float Text::pixelsPerUnit() const {
 
 TextGenerationSettings Text::generationSettings(Vector2 extents) const {
     TextGenerationSettings s;
-    s.font = font_.get();
+    s.font = drawnFont().get();
     s.fontSize = fontSize_;
     s.lineSpacing = lineSpacing_;
     s.richText = richText_;
@@ -63,17 +72,18 @@ TextGenerationSettings Text::generationSettings(Vector2 extents) const {
 }
 
 std::shared_ptr<Texture2D> Text::mainTexture() const {
-    if (auto atlas = fontAtlasTexture(font_)) return atlas;
+    if (auto atlas = fontAtlasTexture(drawnFont())) return atlas;
     return Graphic::mainTexture();
 }
 
 bool Text::needsRebuild() const {
     // A grown atlas moves every glyph's texture coordinates.
-    return font_ && (font_->atlasWidth() != builtAtlasWidth_ || font_->atlasHeight() != builtAtlasHeight_);
+    const auto& font = drawnFont();
+    return font && (font->atlasWidth() != builtAtlasWidth_ || font->atlasHeight() != builtAtlasHeight_);
 }
 
 Vector2 Text::preferredSize() const {
-    if (!font_) return {0, 0};
+    if (!drawnFont()) return {0, 0};
     TextGenerationSettings s = generationSettings({0, 0});
     s.horizontalOverflow = HorizontalWrapMode::Overflow;
     s.verticalOverflow = VerticalWrapMode::Overflow;
@@ -84,12 +94,13 @@ Vector2 Text::preferredSize() const {
 
 void Text::onPopulateMesh(VertexHelper& vh) {
     RectTransform* rt = rectTransform();
-    if (!rt || !font_) return;
+    const auto& font = drawnFont();
+    if (!rt || !font) return;
     Rect r = rt->rect();
     TextGenerationSettings s = generationSettings({r.width, r.height});
     if (!generator_.populate(text_, s)) return;
-    builtAtlasWidth_ = font_->atlasWidth();
-    builtAtlasHeight_ = font_->atlasHeight();
+    builtAtlasWidth_ = font->atlasWidth();
+    builtAtlasHeight_ = font->atlasHeight();
     const float unitsPerPixel = 1.0f / s.scaleFactor;
     const auto& verts = generator_.verts();
     UIVertex quad[4];

@@ -22,6 +22,7 @@ public:
     const std::string& text() const { return text_; }
     void setText(std::string text);
 
+    // The font given (null when none was: the text is then drawn in the default font).
     const std::shared_ptr<Font>& font() const { return font_; }
     void setFont(std::shared_ptr<Font> font);
     // The path the font was loaded from (template field); loads through the shared font cache.
@@ -60,6 +61,7 @@ protected:
 private:
     std::string text_;
     std::shared_ptr<Font> font_;
+    const std::shared_ptr<Font>& drawnFont() const;
     std::string fontPath_;
     int fontSize_ = 14;
     float lineSpacing_ = 1;

@@ -126,6 +126,17 @@ TEST(Text, QuadsPerCharacterInCanvasUnitsFromTheFontAtlas) {
     EXPECT_TRUE(capture.containsSubstring("/nonexistent/font.ttf"));
 }
 
+// A label made without a font (as scripts make one) is drawn in the default font.
+TEST(Text, ALabelGivenNoFontIsDrawnInTheDefaultFont) {
+    Screen s;
+    auto* text = s.add("Label", {0, 0}, {300, 50})->addComponent<engine::Text>();
+    text->setText("Hello");
+    s.frame();
+    EXPECT_FALSE(text->font());  // none was given
+    EXPECT_EQ(text->mesh().currentVertCount(), 4 * 5);
+    EXPECT_NE(text->mainTexture(), nullptr);
+}
+
 TEST(Text, ANewScaleFactorLaysTheLabelOutAgainInPixelsOfTheNewSize) {
     Screen s;
     auto* scaler = s.canvasObject->addComponent<engine::CanvasScaler>();

@@ -8,7 +8,7 @@
 
 namespace quillmoor {
 
-struct SpecResult {
+struct ScriptTestResult {
     std::string file;  // the spec file as shown, relative to the folder
     std::string name;  // the describe blocks' names and the test's, joined by spaces
     enum class Status { Passed, Failed, Pending } status = Status::Passed;
@@ -17,6 +17,6 @@ struct SpecResult {
 };
 
 // The JUnit XML of `results`: one test suite a file, in the order given.
-std::string junitReport(const std::vector<SpecResult>& results);
+std::string junitReport(const std::vector<ScriptTestResult>& results);
 
 }  // namespace quillmoor

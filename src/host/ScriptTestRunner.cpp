@@ -1,4 +1,4 @@
-#include "host/SpecRunner.h"
+#include "host/ScriptTestRunner.h"
 
 #include "app/ShellAssembly.h"
 #include "app/StoragePaths.h"
@@ -36,8 +36,8 @@
 
 namespace quillmoor {
 
-// The runner's Lua source (SpecRunnerScript.lua, embedded by the build).
-extern const char* const kSpecRunnerScript;
+// The runner's Lua source (ScriptTestRunnerScript.lua, embedded by the build).
+extern const char* const kScriptTestRunnerScript;
 
 namespace {
 
@@ -107,22 +107,22 @@ std::string stringField(lua_State* L, const char* name) {
     return value;
 }
 
-SpecResult fileFailure(const std::string& shown, std::string message) {
+ScriptTestResult fileFailure(const std::string& shown, std::string message) {
     std::printf("FAIL    %s: (file)\n        %s\n", shown.c_str(), message.c_str());
     std::fflush(stdout);
-    SpecResult result;
+    ScriptTestResult result;
     result.file = shown;
     result.name = "(file)";
-    result.status = SpecResult::Status::Failed;
+    result.status = ScriptTestResult::Status::Failed;
     result.message = std::move(message);
     return result;
 }
 
 // One spec file in a shell of its own: the engine, a fresh state, the runner; then everything the
 // file made is torn down as a restart tears it down.
-std::vector<SpecResult> runSpecFile(const std::string& path, const std::string& shown, const TestOptions& options,
+std::vector<ScriptTestResult> runTestFile(const std::string& path, const std::string& shown, const TestOptions& options,
                                     engine::HostBridge& host) {
-    std::vector<SpecResult> results;
+    std::vector<ScriptTestResult> results;
     engine::Engine engine;
     engine.time().setFixedFrameDelta(options.fixedDelta);
     ScreenDisplay display(engine, true, std::string());
@@ -141,7 +141,7 @@ std::vector<SpecResult> runSpecFile(const std::string& path, const std::string& 
         lua_State* L = CLuaManager::Inst().GetLuaState()->raw();
         const int top = lua_gettop(L);
         installTestModule(L, driver);
-        if (luaL_loadbuffer(L, kSpecRunnerScript, std::strlen(kSpecRunnerScript), "=spec runner") != 0)
+        if (luaL_loadbuffer(L, kScriptTestRunnerScript, std::strlen(kScriptTestRunnerScript), "=script test runner") != 0)
             throw std::logic_error(std::string("the spec runner does not compile: ") + lua_tostring(L, -1));
         lua_pushstring(L, path.c_str());
         lua_pushstring(L, shown.c_str());
@@ -149,13 +149,13 @@ std::vector<SpecResult> runSpecFile(const std::string& path, const std::string& 
         const int count = static_cast<int>(lua_objlen(L, -1));
         for (int i = 1; i <= count; ++i) {
             lua_rawgeti(L, -1, i);
-            SpecResult result;
+            ScriptTestResult result;
             result.file = shown;
             result.name = stringField(L, "name");
             const std::string status = stringField(L, "status");
-            result.status = status == "passed"    ? SpecResult::Status::Passed
-                            : status == "pending" ? SpecResult::Status::Pending
-                                                  : SpecResult::Status::Failed;
+            result.status = status == "passed"    ? ScriptTestResult::Status::Passed
+                            : status == "pending" ? ScriptTestResult::Status::Pending
+                                                  : ScriptTestResult::Status::Failed;
             result.message = stringField(L, "message");
             result.trace = stringField(L, "trace");
             lua_getfield(L, -1, "seconds");
@@ -192,9 +192,9 @@ std::string xmlEscaped(const std::string& text) {
 
 }  // namespace
 
-std::string junitReport(const std::vector<SpecResult>& results) {
+std::string junitReport(const std::vector<ScriptTestResult>& results) {
     struct Suite {
-        std::vector<const SpecResult*> cases;
+        std::vector<const ScriptTestResult*> cases;
         int failures = 0, skipped = 0;
         double seconds = 0;
     };
@@ -208,10 +208,10 @@ std::string junitReport(const std::vector<SpecResult>& results) {
         suite.cases.push_back(&result);
         suite.seconds += result.seconds;
         seconds += result.seconds;
-        if (result.status == SpecResult::Status::Failed) {
+        if (result.status == ScriptTestResult::Status::Failed) {
             ++suite.failures;
             ++failures;
-        } else if (result.status == SpecResult::Status::Pending) {
+        } else if (result.status == ScriptTestResult::Status::Pending) {
             ++suite.skipped;
             ++skipped;
         }
@@ -223,12 +223,12 @@ std::string junitReport(const std::vector<SpecResult>& results) {
         const Suite& suite = suites[file];
         xml += fmt::format("  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\">\n",
                            xmlEscaped(file), suite.cases.size(), suite.failures, suite.skipped, suite.seconds);
-        for (const SpecResult* result : suite.cases) {
+        for (const ScriptTestResult* result : suite.cases) {
             xml += fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.3f}\"", xmlEscaped(file),
                                xmlEscaped(result->name), result->seconds);
-            if (result->status == SpecResult::Status::Passed) {
+            if (result->status == ScriptTestResult::Status::Passed) {
                 xml += "/>\n";
-            } else if (result->status == SpecResult::Status::Pending) {
+            } else if (result->status == ScriptTestResult::Status::Pending) {
                 xml += ">\n      <skipped/>\n    </testcase>\n";
             } else {
                 const std::string firstLine = result->message.substr(0, result->message.find('\n'));
@@ -275,7 +275,7 @@ int runTests(const TestOptions& options) {
     engine::DesktopHost host;
     engine::HostBridge::install(&host);
 
-    std::vector<SpecResult> results;
+    std::vector<ScriptTestResult> results;
     for (size_t i = 0; i < specs.size(); ++i) {
         // Each file writes into a data directory of its own: one file's preferences or
         // downloads never reach the next.
@@ -285,7 +285,7 @@ int runTests(const TestOptions& options) {
         engine::Font::setContentFolders({StoragePaths::ContentPath(), StoragePaths::DataPath()});
         engine::Preferences preferences(fileData + "/quillmoor-preferences.json");
         app.setPreferences(&preferences);
-        auto fileResults = runSpecFile(dir + "/" + specs[i], specs[i], options, host);
+        auto fileResults = runTestFile(dir + "/" + specs[i], specs[i], options, host);
         app.setPreferences(nullptr);
         results.insert(results.end(), std::make_move_iterator(fileResults.begin()),
                        std::make_move_iterator(fileResults.end()));
@@ -295,8 +295,8 @@ int runTests(const TestOptions& options) {
 
     int passed = 0, failed = 0, pending = 0;
     for (const auto& result : results) {
-        if (result.status == SpecResult::Status::Passed) ++passed;
-        else if (result.status == SpecResult::Status::Failed) ++failed;
+        if (result.status == ScriptTestResult::Status::Passed) ++passed;
+        else if (result.status == ScriptTestResult::Status::Failed) ++failed;
         else ++pending;
     }
     std::printf("%zu test%s in %zu file%s: %d passed, %d failed, %d pending\n", results.size(),

@@ -3,7 +3,7 @@
 -- assert.is_true, assert.has_error, ...; spy.new, spy.on, stub), one line printed a test.
 -- Called with the spec file's path and the name it is shown under; returns the results, a list of
 -- {name, status = "passed" | "failed" | "pending", message, trace, seconds}.
-local specFile, shownAs = ...
+local testFile, shownAs = ...
 
 local type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, getmetatable =
     type, pairs, ipairs, tostring, select, error, pcall, xpcall, setmetatable, getmetatable
@@ -302,7 +302,7 @@ local function runBlock(block)
 end
 
 -- Under the name it is shown by, so that messages and tracebacks point at it plainly.
-local source, readError = io.open(specFile, "rb")
+local source, readError = io.open(testFile, "rb")
 local chunk, loadError
 if source then
     chunk, loadError = loadstring(source:read("*a"), "@" .. shownAs)
