@@ -37,7 +37,7 @@ DEMO       ?= $(CURDIR)/$(BUILD)/demo
 RUN_LIMIT  ?= $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--frames 400)
 
 run: build
-	tools/make-demo-update.sh "$(DEMO)" "$(BUILD)/src/host/quillmoor"
+	tools/make-demo-update.sh "$(DEMO)" "$(BUILD)/src/host/quillmoor" "$(BUILD)/demo-content"
 	rm -rf "$(DATA)"
 	$(BUILD)/src/host/quillmoor run --data "$(DATA)" --content "$(DEMO)/packaged" \
 	  --update-url "file://$(DEMO)/update/update_control.txt" $(RUN_LIMIT)

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Builds the bundle of the demo's guide-mask effects, content/bundles/demo_effects.bundle, from
-# content/effects/: the templates, the hollow shader and the materials as they stand, plus the
-# particles' soft dot drawn here. Entries are written in a fixed order with fixed times, so the
-# same sources give the same bundle.
+# Draws the particles' soft dot of the demo's guide-mask effects, content/effects/UISpark.png. It
+# is committed beside the templates, the hollow shader and the materials, and the build bundles
+# the folder; run this only to change it. The same tool gives the same bytes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-python3 - "$here/content/effects" "$here/tools/make-gltf.py" "$here/content/bundles/demo_effects.bundle" <<'PY'
-import importlib.util, math, os, sys, zipfile
-source, tool, out = sys.argv[1:4]
+python3 - "$here/tools/make-gltf.py" "$here/content/effects/UISpark.png" <<'PY'
+import importlib.util, math, sys
+tool, out = sys.argv[1:3]
 # The PNG writer of the model tool, so every demo texture is drawn the same way.
 found = importlib.util.spec_from_file_location("make_gltf", tool)
 make_gltf = importlib.util.module_from_spec(found)
@@ -18,14 +17,7 @@ def dot(x, y):
     d = math.hypot(x - 15.5, y - 15.5) / 15.5
     return (255, 255, 255, int(round(max(0.0, 1.0 - d) * 255)))
 
-files = {"UISpark.png": make_gltf.png(32, 32, dot)}
-for name in sorted(os.listdir(source)):
-    with open(os.path.join(source, name), "rb") as f:
-        files[name] = f.read()
-with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-    for name in sorted(files):
-        info = zipfile.ZipInfo(name, date_time=(2026, 12, 24, 0, 0, 0))
-        info.compress_type = zipfile.ZIP_DEFLATED
-        z.writestr(info, files[name])
+with open(out, "wb") as f:
+    f.write(make_gltf.png(32, 32, dot))
 PY
-echo "wrote content/bundles/demo_effects.bundle"
+echo "wrote content/effects/UISpark.png"

@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
-# Builds the demo's 3-D scene bundle, content/bundles/demo_scene.bundle, from content/scene/:
-# the template, shaders, materials and the character's animator controller as they stand, plus
-# the lit model (make-gltf.py), the animated character (make-character.py) and the two textures
-# drawn here. Entries are written in a fixed order with fixed times, so the same
-# sources give the same bundle.
+# Draws the made sources of the demo's 3-D scene bundle into content/scene/: the lit model
+# (make-gltf.py), the animated character (make-character.py) and the two textures drawn here.
+# They are committed beside the template, shaders and materials, and the build bundles the folder;
+# run this only to change them. The same tools give the same bytes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python3 "$here/tools/make-gltf.py" lit "$work/Crate.glb"
-python3 "$here/tools/make-character.py" "$work/Character.glb"
-python3 - "$here/content/scene" "$work" "$here/content/bundles/demo_scene.bundle" <<'PY'
-import importlib.util, math, os, sys, zipfile
-source, work, out = sys.argv[1:4]
-# The PNG writer of the model tool, so both draw their textures the same way.
-found = importlib.util.spec_from_file_location("make_gltf", os.path.join(os.path.dirname(source), "..", "tools", "make-gltf.py"))
+scene="$here/content/scene"
+python3 "$here/tools/make-gltf.py" lit "$scene/Crate.glb"
+python3 "$here/tools/make-character.py" "$scene/Character.glb"
+python3 - "$here/tools/make-gltf.py" "$scene" <<'PY'
+import importlib.util, math, os, sys
+tool, scene = sys.argv[1:3]
+# The PNG writer of the model tool, so every demo texture is drawn the same way.
+found = importlib.util.spec_from_file_location("make_gltf", tool)
 make_gltf = importlib.util.module_from_spec(found)
 found.loader.exec_module(make_gltf)
 png = make_gltf.png
@@ -33,19 +31,8 @@ def terrain(x, y):
         g = (52, 88, 40)
     return g + (255,)
 
-files = {
-    "Spark.png": png(32, 32, spark),
-    "Terrain.png": png(128, 128, terrain),
-    "Crate.glb": open(os.path.join(work, "Crate.glb"), "rb").read(),
-    "Character.glb": open(os.path.join(work, "Character.glb"), "rb").read(),
-}
-for name in sorted(os.listdir(source)):
-    with open(os.path.join(source, name), "rb") as f:
-        files[name] = f.read()
-with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-    for name in sorted(files):
-        info = zipfile.ZipInfo(name, date_time=(2026, 12, 24, 0, 0, 0))
-        info.compress_type = zipfile.ZIP_DEFLATED
-        z.writestr(info, files[name])
+for name, data in (("Spark.png", png(32, 32, spark)), ("Terrain.png", png(128, 128, terrain))):
+    with open(os.path.join(scene, name), "wb") as f:
+        f.write(data)
 PY
-echo "wrote content/bundles/demo_scene.bundle"
+echo "wrote Crate.glb, Character.glb, Spark.png and Terrain.png in content/scene/"

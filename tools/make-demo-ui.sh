@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Builds the demo's screen bundles from their readable sources: content/bundles/demo_ui.bundle
-# holds content/ui/ as written (the first screen), content/bundles/demo_list.bundle holds
-# content/list/ as written (the second screen: the hero list and its tabs) plus the heroes'
-# avatars drawn here. Entries are written in a fixed order with fixed times, so the same sources
-# give the same bundles.
+# Draws the heroes' avatars of the demo's second screen into content/list/ (Avatar0.png to
+# Avatar3.png). They are committed beside the screen's template, and the build bundles the
+# folder; run this only to change them. The same tool gives the same bytes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 python3 - "$here" <<'PY'
-import importlib.util, math, os, sys, zipfile
+import importlib.util, math, os, sys
 here = sys.argv[1]
-# The PNG writer of the model tool, so both draw their textures the same way.
+# The PNG writer of the model tool, so every demo texture is drawn the same way.
 found = importlib.util.spec_from_file_location("make_gltf", os.path.join(here, "tools", "make-gltf.py"))
 make_gltf = importlib.util.module_from_spec(found)
 found.loader.exec_module(make_gltf)
@@ -32,23 +30,10 @@ def avatar(skin, hair):
         return skin + (int(round(edge * 255)),)
     return png(64, 64, pixel)
 
-def bundle(out, files):
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-        for name in sorted(files):
-            info = zipfile.ZipInfo(name, date_time=(2026, 12, 24, 0, 0, 0))
-            info.compress_type = zipfile.ZIP_DEFLATED
-            z.writestr(info, files[name])
-
-def sources(folder):
-    path = os.path.join(here, "content", folder)
-    return {name: open(os.path.join(path, name), "rb").read() for name in sorted(os.listdir(path))}
-
-bundle(os.path.join(here, "content", "bundles", "demo_ui.bundle"), sources("ui"))
-heroes = sources("list")
 looks = [((240, 200, 170), (90, 60, 30)), ((200, 150, 110), (20, 20, 20)),
          ((250, 220, 200), (230, 180, 60)), ((160, 110, 80), (200, 60, 40))]
 for i, (skin, hair) in enumerate(looks):
-    heroes["Avatar%d.png" % i] = avatar(skin, hair)
-bundle(os.path.join(here, "content", "bundles", "demo_list.bundle"), heroes)
+    with open(os.path.join(here, "content", "list", "Avatar%d.png" % i), "wb") as f:
+        f.write(avatar(skin, hair))
 PY
-echo "wrote content/bundles/demo_ui.bundle and content/bundles/demo_list.bundle"
+echo "wrote Avatar0.png to Avatar3.png in content/list/"

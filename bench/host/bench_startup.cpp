@@ -34,7 +34,7 @@ struct DataFolders {
     fs::path root = fs::temp_directory_path() / fmt::format("quillmoor-bench-startup-{}", ::getpid());
     std::string demo = (root / "demo").string(), minimal = (root / "minimal").string();
     DataFolders() {
-        const std::string stage = fmt::format("'{}/tools/stage-demo.sh' '{}'", QM_SOURCE_DIR, demo);
+        const std::string stage = fmt::format("'{}/tools/stage-demo.sh' '{}' '{}'", QM_SOURCE_DIR, demo, QM_DEMO_CONTENT);
         if (std::system(stage.c_str()) != 0) throw std::runtime_error("cannot stage the demo content");
         const fs::path entry = fs::path(minimal) / "quillmoor/lua/framework/luaMain.lua";
         fs::create_directories(entry.parent_path());

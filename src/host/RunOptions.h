@@ -70,4 +70,8 @@ int runTests(const TestOptions& options);
 int runPack(const std::string& dir, const std::string& version, const std::string& signingKeyFile,
             const std::vector<std::string>& excludes);
 
+// `quillmoor bundle`: writes the files of a folder (less the leftovers that packing leaves out) as
+// a bundle; returns the exit status.
+int runBundle(const std::string& dir, const std::string& output, const std::vector<std::string>& excludes);
+
 }  // namespace quillmoor

@@ -23,6 +23,7 @@
 #include "platform/HostActivity.h"
 #include "platform/SystemLanguage.h"
 #include "scripthost/CLuaManager.h"
+#include "ui/UIRichText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -80,6 +81,7 @@ int runShell(const RunOptions& options) {
     app.setStreamingAssetsPath(folderPath(options.contentDir));
     AppConst::setHotUpdateUrl(options.updateUrl);
     if (options.dev) StoragePaths::setContentFolder(folderPath(options.contentDir));
+    UIRichText::setMarkupWarnings(options.dev);
     engine::Font::setContentFolders({StoragePaths::ContentPath(), StoragePaths::DataPath(), StoragePaths::AppContentPath()});
     if (!options.luaPaths.empty()) {
         std::vector<std::string> luaPaths;

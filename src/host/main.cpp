@@ -186,6 +186,15 @@ int main(int argc, char** argv) {
     pack->add_option("--sign", packKey, "PEM file of an Ed25519 private key: also write files.txt.sig")
         ->check(CLI::ExistingFile);
 
+    std::string bundleDir, bundleOutput;
+    std::vector<std::string> bundleExcludes;
+    CLI::App* bundle = app.add_subcommand(
+        "bundle", "Write a folder of assets as a bundle (a zip archive); the same folder gives the same bytes");
+    bundle->add_option("DIR", bundleDir, "Folder of the assets; their paths below it are the entry names")->required();
+    bundle->add_option("OUT", bundleOutput, "The bundle file to write")->required();
+    bundle->add_option("--exclude", bundleExcludes,
+                       "Leave out files matching this pattern, as pack does (repeatable; also DIR/.packignore)");
+
     std::string apiFormat = "markdown", apiOutput;
     CLI::App* api = app.add_subcommand("api", "Write the script API reference, generated from the bindings");
     api->add_option("--format", apiFormat, "markdown for reading, luals for the Lua language server's annotations")
@@ -206,6 +215,7 @@ int main(int argc, char** argv) {
     }
 
     if (pack->parsed()) return quillmoor::runPack(packDir, packVersion, packKey, packExcludes);
+    if (bundle->parsed()) return quillmoor::runBundle(bundleDir, bundleOutput, bundleExcludes);
     if (test->parsed()) return quillmoor::runTests(tests);
     if (api->parsed()) return quillmoor::runApi(apiFormat, apiOutput);
 

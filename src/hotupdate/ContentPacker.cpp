@@ -46,6 +46,13 @@ std::string luaCompileError(const std::string& relative, const std::string& path
 
 }  // namespace
 
+std::vector<std::string> packExclusions(const std::string& root, const std::vector<std::string>& excludes) {
+    std::vector<std::string> patterns = kLeftovers;
+    patterns.insert(patterns.end(), excludes.begin(), excludes.end());
+    for (std::string& p : packIgnorePatterns(root)) patterns.push_back(std::move(p));
+    return patterns;
+}
+
 bool isExcludedFromPack(const std::string& relative, const std::vector<std::string>& patterns) {
     for (const std::string& raw : patterns) {
         std::string pattern = raw;
@@ -83,9 +90,7 @@ PackResult packContentFolder(const std::string& dir, const std::string& version,
     PackResult result;
     std::string manifest;
     try {
-        std::vector<std::string> patterns = kLeftovers;
-        patterns.insert(patterns.end(), options.excludes.begin(), options.excludes.end());
-        for (std::string& p : packIgnorePatterns(root)) patterns.push_back(std::move(p));
+        const std::vector<std::string> patterns = packExclusions(root, options.excludes);
         for (const auto& relative : engine::files::listFilesRecursive(root)) {
             if (relative == "files.txt" || relative == "version.txt" || relative == "files.txt.sig") continue;
             if (isExcludedFromPack(relative, patterns)) continue;

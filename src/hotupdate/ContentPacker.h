@@ -36,6 +36,10 @@ struct PackOptions {
 };
 PackResult packContentFolder(const std::string& dir, const std::string& version, const PackOptions& options = {});
 
+// The patterns that leave files of the folder `root` ("/"-terminated) out: the leftovers above,
+// `excludes`, and the lines of its `.packignore`. Bundles are made with the same.
+std::vector<std::string> packExclusions(const std::string& root, const std::vector<std::string>& excludes);
+
 // Whether `relative` (a file's path below the folder, with '/') is left out by `patterns`.
 bool isExcludedFromPack(const std::string& relative, const std::vector<std::string>& patterns);
 

@@ -1,5 +1,6 @@
 #include "ui/UIRichText.h"
 
+#include "engine/base/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/text/Font.h"
 #include "engine/ui/text/TextGenerator.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace quillmoor {
 namespace {
@@ -25,7 +27,23 @@ bool drawsBefore(const UIRichText::Effect& a, const UIRichText::Effect& b) {
     return a.deep < b.deep;
 }
 
+bool markupWarnings = false;
+
+// The texts already warned of, so a label rebuilt every frame warns once.
+std::unordered_set<std::string>& warnedTexts() {
+    static std::unordered_set<std::string> texts;
+    return texts;
+}
+
+std::string_view tagName(UIRichText::Tags tag) {
+    for (const auto& p : UIRichTextParser::patterns)
+        if (p.tag == tag) return p.name;
+    return "?";
+}
+
 }  // namespace
+
+void UIRichText::setMarkupWarnings(bool on) { markupWarnings = on; }
 
 UIRichText::UIRichText() : tp_(std::make_unique<UIRichTextParser>()) {}
 
@@ -69,6 +87,7 @@ bool UIRichText::parse() {
         consumed = true;
         if (ret) effects_.push_back(record);
     }
+    if (markupWarnings) warnOfMarkup();
     if (!consumed) return false;
     parsedText_.assign(tp_->toString());
     // Tags left open: the parsed text stays and is drawn without effects.
@@ -103,6 +122,21 @@ bool UIRichText::parse() {
     }
     std::sort(effects_.begin(), effects_.end(), drawsBefore);
     return true;
+}
+
+void UIRichText::warnOfMarkup() const {
+    std::string problem;
+    const std::string_view bad = tp_->badTag();
+    if (tp_->isError())
+        problem = fmt::format("the malformed tag \"{}\" turns it into \"{}\"", bad, UIRichTextParser::kErrorText);
+    else if (!bad.empty())
+        problem = fmt::format("the unknown tag \"{}\" and all after it are shown as written", bad);
+    else if (!es_.empty())
+        problem = fmt::format("the tag \"{}\" is never closed, so it is drawn without effects", tagName(es_.back().tag));
+    else
+        return;
+    if (!warnedTexts().insert(text()).second) return;
+    engine::log::warn("rich text \"{}\": {}", text(), problem);
 }
 
 void UIRichText::adjustCharsCacheSize(size_t cacheSize) {

@@ -88,6 +88,11 @@ public:
     // Refuses (std::invalid_argument) a null cache.
     static void setChars(std::shared_ptr<CharInfoArray> cache);
 
+    // For authors (`quillmoor dev`): an unknown or malformed tag logs one warning per distinct
+    // text, naming the tag, besides being shown as text. Off by default: players' logs and the
+    // cost of a rebuild stay as they are.
+    static void setMarkupWarnings(bool on);
+
     // The parsed text and the effect records of the last rebuild that parsed markup (records
     // sorted by tag, then depth; the first Text record covers the whole text).
     const std::string& parsedText() const { return parsedText_; }
@@ -99,6 +104,7 @@ protected:
 
 private:
     bool parse();
+    void warnOfMarkup() const;
     static void adjustCharsCacheSize(size_t cacheSize);
     bool layout();
     void render();

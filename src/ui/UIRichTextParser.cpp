@@ -26,6 +26,7 @@ void UIRichTextParser::reset(std::string_view text) {
     ilast = 0;
     iend = src.size();
     error = false;
+    badAt = badEnd = 0;
     openGenerators.clear();
 }
 
@@ -40,6 +41,8 @@ bool UIRichTextParser::parseEffect(std::vector<Effect>& es, Effect& eff, bool& r
     if (e == std::string::npos) return endScan();
     bool closing = src[i] == '/';
     if (closing) ++i;
+    badAt = a;
+    badEnd = e + 1;
 
     const TagPattern* match = nullptr;
     for (const TagPattern& p : patterns)
@@ -88,6 +91,7 @@ bool UIRichTextParser::parseEffect(std::vector<Effect>& es, Effect& eff, bool& r
         es.push_back(eff);
     }
     i = ilast = e + 1;
+    badAt = badEnd = 0;  // read well
     return true;
 }
 

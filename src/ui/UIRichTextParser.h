@@ -41,6 +41,10 @@ public:
     bool close(bool error);
     const std::string& toString() const { return sb; }
     bool isError() const { return error; }
+    // The tag that ended the last scan early: an unknown one (the rest shown as written) or one
+    // that made the error (a closing tag that fits no open one, attributes past the end); empty
+    // when none did. For authors' warnings.
+    std::string_view badTag() const { return std::string_view(src).substr(badAt, badEnd - badAt); }
 
 private:
     void addString(size_t a, size_t b);
@@ -60,6 +64,8 @@ private:
     size_t iend = 0;
     size_t ilast = 0;          // where the text not yet copied begins
     bool error = false;
+    size_t badAt = 0;   // the bad tag's markup in src: [badAt, badEnd)
+    size_t badEnd = 0;
     // Where the opening markup of each generator tag still open stands in sb, outermost first.
     struct OpenGenerator {
         size_t at;

@@ -11,12 +11,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <utility>
-#include <filesystem>
 #include <string>
-#include <vector>
 #include <thread>
 
 namespace {
@@ -74,6 +72,65 @@ TEST(QuillmoorProgram, ApiWritesTheReferenceAndTheEditorAnnotations) {
     EXPECT_EQ(runProgram("api --format html").status, 2);
 }
 
+// A folder of assets becomes a bundle the loader reads (a large blank one too), with the leftovers
+// that packing skips left out, and the same folder gives the same bytes whenever and wherever it is bundled.
+TEST(QuillmoorProgram, BundleWritesAFolderAsABundleTheLoaderReads) {
+    testsupport::TempDir dir;
+    const std::map<std::string, std::string> assets = {
+        {"Screen.template", "{\"name\": \"Screen\"}"}, {"sounds/click.ogg", std::string("Og\0gS", 5)},
+        {"sounds/deep/far.txt", "far"},
+        // Deflated beyond the loader's compression ratio, so stored as it is.
+        {"Blank.raw", std::string(std::size_t(2) << 20, '\0')}};
+    for (const auto& [name, bytes] : assets) testsupport::writeFile(dir / "assets" / name, bytes);
+    for (const char* leftover : {".git/HEAD", "Screen.template.swp", "Screen.template~", ".DS_Store", "notes/todo.md",
+                                 "draft.psd"})
+        testsupport::writeFile(dir / "assets" / leftover, "left over");
+    testsupport::writeFile(dir / "assets/.packignore", "# the artist's working files\n*.psd\n");
+
+    const std::string out = (dir / "out/assets.bundle").string();
+    Outcome first = runProgram("bundle " + quoted((dir / "assets").string()) + " " + quoted(out) + " --exclude notes/");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string bytes = testsupport::readFile(out);
+    std::string error;
+    auto bundle = engine::BundleArchive::open(bytes, engine::BundleLimits{}, error);
+    ASSERT_TRUE(bundle) << error;
+    std::map<std::string, std::string> held;
+    for (const auto& entry : bundle->entries()) held[entry.name] = bundle->read(entry, error).value_or("unreadable");
+    EXPECT_EQ(held, assets);
+
+    Outcome again = testsupport::runCommand("TZ=Pacific/Kiritimati " + std::string(QM_PROGRAM) + " bundle " +
+                                            quoted((dir / "assets").string()) + " " + quoted(out + "2") +
+                                            " --exclude notes/");
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_TRUE(testsupport::readFile(out + "2") == bytes);
+}
+
+TEST(QuillmoorProgram, BundleRefusesWhatItCannotWriteOrTheLoaderWouldNotRead) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir / "good/a.txt", "a");
+    testsupport::writeFile(dir / "unsafe/back\\slash.png", "b");
+    std::filesystem::create_directories(dir / "empty");
+    std::filesystem::create_directories(dir / "taken");
+    struct Case {
+        const char* folder;
+        const char* out;
+        const char* message;
+    } cases[] = {
+        {"missing", "x.bundle", "no folder"},
+        {"empty", "x.bundle", "holds no files"},
+        {"good", "taken", "taken"},
+        {"good", "good/a.txt/x.bundle", "good/a.txt"},
+        {"unsafe", "x.bundle", "\"back\\slash.png\" is no name a bundle may hold"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = runProgram("bundle " + quoted((dir / c.folder).string()) + " " + quoted((dir / c.out).string()));
+        EXPECT_EQ(outcome.status, 1) << c.folder << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find("quillmoor bundle: "), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.bundle"));
+}
+
 class ProgramRun : public ::testing::Test {
 protected:
     void script(const std::string& code) {
@@ -96,6 +153,31 @@ TEST_F(ProgramRun, RunsTheScriptsAndQuitsAfterTheFrames) {
     EXPECT_NE(outcome.output.find("frame 4"), std::string::npos) << outcome.output;
     EXPECT_EQ(outcome.output.find("frame 5"), std::string::npos) << outcome.output;
     EXPECT_EQ(occurrences(outcome.output, "quit after 4"), 1u) << outcome.output;
+}
+
+// A markup fault in a label reaches the author's log under dev, and stays out of a player's.
+TEST_F(ProgramRun, AnUnknownRichTextTagIsWarnedOfUnderDevOnly) {
+    script(R"(
+        luaMain = {}
+        local canvas = Engine.GameObject.New("Canvas")
+        canvas:addComponent("Canvas")
+        local label = Engine.GameObject.New("Label")
+        label:addComponent("RectTransform")
+        label.transform:setParent(canvas.transform)
+        label:addComponent("UIRichText").text = "a<p>b"
+        print("the label is made")
+    )");
+    const std::string warning = "rich text \"a<p>b\": the unknown tag \"<p>\"";
+    Outcome played = run("--frames 5");
+    EXPECT_EQ(played.status, 0) << played.output;
+    EXPECT_NE(played.output.find("the label is made"), std::string::npos) << played.output;
+    EXPECT_EQ(played.output.find(warning), std::string::npos) << played.output;
+
+    testsupport::TempDir devData;
+    Outcome authored = runProgram("dev " + quoted((data_ / "quillmoor").string()) + " --headless --no-pacing --data " +
+                                  quoted(devData.path().string()) + " --frames 5");
+    EXPECT_EQ(authored.status, 0) << authored.output;
+    EXPECT_EQ(occurrences(authored.output, warning), 1u) << authored.output;
 }
 
 // After "--" every word is the scripts' own, even one that looks like an option.
@@ -359,7 +441,8 @@ TEST_F(ProgramRun, TemporaryFilesOfInterruptedWritesAreRemovedAtStart) {
 }
 
 TEST_F(ProgramRun, TheDemoContentRuns) {
-    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
+    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string()) +
+                              " " + quoted(QM_DEMO_CONTENT);
     ASSERT_EQ(std::system(stage.c_str()), 0);
     Outcome outcome = run("--frames 200");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
@@ -373,7 +456,8 @@ TEST_F(ProgramRun, TheDemoContentRuns) {
 // At the frame rate the demo asks for, its bundles arrive while it runs: the widget screen and the
 // 3-D scene behind it are built from them, and nothing they hold is refused.
 TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
-    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
+    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string()) +
+                              " " + quoted(QM_DEMO_CONTENT);
     ASSERT_EQ(std::system(stage.c_str()), 0);
     Outcome outcome = runProgram("run --headless --no-hot-update --data " + quoted(data_.path().string()) +
                                  " --frames 90 --exit-on-script-error");
@@ -390,76 +474,9 @@ TEST_F(ProgramRun, TheDemoBuildsItsScreenAndItsSceneFromItsBundles) {
     EXPECT_EQ(outcome.output.find("[error]"), std::string::npos) << outcome.output;
 }
 
-// The demo's bundles are made from the readable sources beside them (tools/make-demo-ui.sh,
-// tools/make-demo-scene.sh): the two must not drift apart.
-TEST(DemoContent, TheBundleHoldsTheTemplateAsWritten) {
-    const std::string content = std::string(QM_SOURCE_DIR) + "/content/";
-    std::string error;
-    auto bundle = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_ui.bundle"),
-                                              engine::BundleLimits{}, error);
-    ASSERT_TRUE(bundle) << error;
-    ASSERT_EQ(bundle->entries().size(), 1u);
-    EXPECT_EQ(bundle->entries()[0].name, "DemoScreen.template");
-    EXPECT_EQ(bundle->read(bundle->entries()[0], error), testsupport::readFile(content + "ui/DemoScreen.template"));
-
-    // The scene's bundle holds every file of content/scene as written (tools/make-demo-scene.sh).
-    auto scene = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_scene.bundle"),
-                                             engine::BundleLimits{}, error);
-    ASSERT_TRUE(scene) << error;
-    size_t sources = 0;
-    for (const auto& file : std::filesystem::directory_iterator(content + "scene")) {
-        ++sources;
-        const std::string name = file.path().filename().string();
-        auto entry = std::find_if(scene->entries().begin(), scene->entries().end(),
-                                  [&](const auto& e) { return e.name == name; });
-        ASSERT_NE(entry, scene->entries().end()) << name;
-        EXPECT_EQ(scene->read(*entry, error), testsupport::readFile(file.path().string())) << name;
-    }
-    EXPECT_GT(sources, 0u);
-
-    // The battle's bundle holds every file of content/battle and the unit's shaders and material
-    // of content/scene as written (tools/make-demo-battle.sh).
-    auto battle = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_battle.bundle"),
-                                              engine::BundleLimits{}, error);
-    ASSERT_TRUE(battle) << error;
-    std::vector<std::string> battleSources = {"scene/Unit.glsl", "scene/EUnlitOutline.glsl", "scene/Unit.mat"};
-    for (const auto& file : std::filesystem::directory_iterator(content + "battle"))
-        battleSources.push_back("battle/" + file.path().filename().string());
-    for (const std::string& source : battleSources) {
-        const std::string name = std::filesystem::path(source).filename().string();
-        auto entry = std::find_if(battle->entries().begin(), battle->entries().end(),
-                                  [&](const auto& e) { return e.name == name; });
-        ASSERT_NE(entry, battle->entries().end()) << name;
-        EXPECT_EQ(battle->read(*entry, error), testsupport::readFile(content + source)) << name;
-    }
-
-    // The effects' bundle holds every file of content/effects as written (tools/make-demo-effects.sh).
-    auto effects = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_effects.bundle"),
-                                               engine::BundleLimits{}, error);
-    ASSERT_TRUE(effects) << error;
-    for (const auto& file : std::filesystem::directory_iterator(content + "effects")) {
-        const std::string name = file.path().filename().string();
-        auto entry = std::find_if(effects->entries().begin(), effects->entries().end(),
-                                  [&](const auto& e) { return e.name == name; });
-        ASSERT_NE(entry, effects->entries().end()) << name;
-        EXPECT_EQ(effects->read(*entry, error), testsupport::readFile(file.path().string())) << name;
-    }
-    // The hero screen's bundle holds every file of content/list as written, and the avatars.
-    auto heroes = engine::BundleArchive::open(testsupport::readFile(content + "bundles/demo_list.bundle"),
-                                              engine::BundleLimits{}, error);
-    ASSERT_TRUE(heroes) << error;
-    for (const auto& file : std::filesystem::directory_iterator(content + "list")) {
-        const std::string name = file.path().filename().string();
-        auto entry = std::find_if(heroes->entries().begin(), heroes->entries().end(),
-                                  [&](const auto& e) { return e.name == name; });
-        ASSERT_NE(entry, heroes->entries().end()) << name;
-        EXPECT_EQ(heroes->read(*entry, error), testsupport::readFile(file.path().string())) << name;
-    }
-    EXPECT_EQ(heroes->entries().size(), 5u);  // the template and four avatars
-}
-
 TEST_F(ProgramRun, AScreenshotOfTheLastFrameIsWrittenHeadless) {
-    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string());
+    const std::string stage = std::string(QM_SOURCE_DIR) + "/tools/stage-demo.sh " + quoted(data_.path().string()) +
+                              " " + quoted(QM_DEMO_CONTENT);
     ASSERT_EQ(std::system(stage.c_str()), 0);
     const std::string shot = (data_ / "shot.png").string();
     Outcome outcome = run("--frames 3 --screenshot " + quoted(shot));

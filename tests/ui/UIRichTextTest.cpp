@@ -1,6 +1,7 @@
 #include "support/AllocationCounter.h"
 #include "engine/ui/UiFixture.h"
 #include "engine/render/OffscreenDrawer.h"
+#include "engine/base/Log.h"
 #include "engine/ui/CanvasBatcher.h"
 #include "ui/UIRichText.h"
 
@@ -306,4 +307,46 @@ TEST(UIRichText, AnOutlinedLabelDrawsOutlineColouredPixelsAroundItsGlyphs) {
     EXPECT_GT(outlined[1], 50);
     EXPECT_GT(outlined[0], 100);
     EXPECT_GT(outlined[2], 20);
+}
+
+// Authors see their markup faults in the log (under `quillmoor dev`), once a text however often
+// it is rebuilt; players' runs log nothing.
+TEST(UIRichText, MarkupFaultsWarnOncePerTextWhenAuthorsAskForIt) {
+    std::vector<std::string> warnings;
+    const int observer = engine::log::addObserver([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Warning && text.find("rich text") != std::string_view::npos)
+            warnings.emplace_back(text);
+    });
+    UIRichText::setMarkupWarnings(true);
+    struct Case {
+        const char* markup;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"a<p>b<outline=1,0,#000>c</outline>", "the unknown tag \"<p>\""},
+        {"<outline=1,0,#000>x</gradient>.", "the malformed tag \"</gradient>\" turns it into \"[Rich text error]\""},
+        {"</b>nothing open", "the malformed tag \"</b>\""},
+        {"<outline=1", ""},  // no '>': plain text, as "5 < 6" is
+        {"<shadow>left open", "the tag \"shadow\" is never closed"},
+        {"<b>well</b> <outline=1,0,#000>formed</outline>", ""},
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        Label l(c.markup);
+        l.label->setVerticesDirty();
+        l.s.frame();
+        Label again(c.markup);
+        if (*c.warning) {
+            ASSERT_EQ(warnings.size(), 1u) << c.markup;
+            EXPECT_NE(warnings[0].find(std::string("rich text \"") + c.markup + "\": "), std::string::npos) << warnings[0];
+            EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        } else {
+            EXPECT_TRUE(warnings.empty()) << c.markup << ": " << warnings[0];
+        }
+    }
+
+    UIRichText::setMarkupWarnings(false);
+    warnings.clear();
+    Label shown("x<q>y");
+    EXPECT_TRUE(warnings.empty());
+    engine::log::removeObserver(observer);
 }

@@ -363,13 +363,13 @@ TEST(GltfAnimations, AnimatorsAndLegacyAnimationPlayAModelsClipsByName) {
     bundle->unload();
 }
 
-// The demo's character (tools/make-character.py) in the committed scene bundle: its animator
+// The demo's character (tools/make-character.py) in the scene bundle the build makes: its animator
 // stands in Idle, walks when the demo's script sets "walking", and stands again when it clears it.
 TEST(DemoCharacter, TheAnimatorSwitchesBetweenIdleAndWalkOnItsParameter) {
     registerRenderAssetLoaders();
     registerRenderTypes();
     registerAnimationTypes();
-    auto request = AssetBundle::loadFromFileAsync(std::string(QM_SOURCE_DIR) + "/content/bundles/demo_scene.bundle");
+    auto request = AssetBundle::loadFromFileAsync(std::string(QM_DEMO_CONTENT) + "/bundles/demo_scene.bundle");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!request->isDone() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
