@@ -15,7 +15,6 @@
 #include "scripthost/CDelayCallBackLua.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
-#include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -169,17 +168,15 @@ TEST(Guides, TemplateSchemaListsEveryComponentTypeAndField) {
     }
 }
 
-// The example game as an author has it, with its bundle made from its template folder (a bundle
-// is a zip archive of the folder's files).
+// The example game as an author has it, with its bundle made from its template folder by
+// `quillmoor bundle`, as the guides say.
 class GuideExample : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::copy(kGame, game_, fs::copy_options::recursive);
-        testsupport::ZipEntries entries;
-        for (const auto& entry : fs::directory_iterator(game_ / "ui"))
-            entries.emplace_back(entry.path().filename().string(), testsupport::readFile(entry.path()));
-        fs::create_directories(game_ / "bundles");
-        testsupport::writeZip((game_ / "bundles" / "game_ui.bundle").string(), entries);
+        const CommandOutcome bundled = quillmoor("bundle '" + (game_ / "ui").string() + "' '" +
+                                                 (game_ / "bundles" / "game_ui.bundle").string() + "'");
+        ASSERT_EQ(bundled.status, 0) << bundled.output;
     }
     CommandOutcome quillmoor(const std::string& arguments) {
         return testsupport::runCommand(std::string(QM_PROGRAM) + " " + arguments + " < /dev/null");
