@@ -1,5 +1,6 @@
--- Tests of the demo's battle (demo/battle.lua), run headless by `quillmoor test content` (and by
--- `make test`): the arena comes from its bundle, the unit's script marks it where it runs into
+-- Tests of the demo's battle (demo/battle.lua), run headless by
+-- `quillmoor test build/demo-content` (the built content, whose bundles the build makes) and by
+-- `make test`: the arena comes from its bundle, the unit's script marks it where it runs into
 -- the traps, and the monster's tree has it idle, patrol, track and attack. The tests of this file
 -- share one arena, in the order they are written.
 local battle = require "demo.battle"

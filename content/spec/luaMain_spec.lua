@@ -1,4 +1,5 @@
--- Tests of the demo's entry file, run headless by `quillmoor test content` (and by `make test`).
+-- Tests of the demo's entry file, run headless by `quillmoor test build/demo-content` (the built
+-- content, whose bundles the build makes) and by `make test`.
 -- Each test loads the entry afresh and drives it as the shell does: luaMain.update every frame.
 
 local function loadEntry()
