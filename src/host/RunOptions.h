@@ -62,7 +62,7 @@ struct TestOptions {
     std::vector<std::string> luaPaths;
 };
 
-// Runs every spec file; 0 when every test passed, else 1 (a failed test, no spec file at all, a
+// Runs every test file; 0 when every test passed, else 1 (a failed test, no test file at all, a
 // report that cannot be written).
 int runTests(const TestOptions& options);
 

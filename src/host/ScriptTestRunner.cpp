@@ -118,7 +118,7 @@ ScriptTestResult fileFailure(const std::string& shown, std::string message) {
     return result;
 }
 
-// One spec file in a shell of its own: the engine, a fresh state, the runner; then everything the
+// One test file in a shell of its own: the engine, a fresh state, the runner; then everything the
 // file made is torn down as a restart tears it down.
 std::vector<ScriptTestResult> runTestFile(const std::string& path, const std::string& shown, const TestOptions& options,
                                     engine::HostBridge& host) {
@@ -142,7 +142,7 @@ std::vector<ScriptTestResult> runTestFile(const std::string& path, const std::st
         const int top = lua_gettop(L);
         installTestModule(L, driver);
         if (luaL_loadbuffer(L, kScriptTestRunnerScript, std::strlen(kScriptTestRunnerScript), "=script test runner") != 0)
-            throw std::logic_error(std::string("the spec runner does not compile: ") + lua_tostring(L, -1));
+            throw std::logic_error(std::string("the script test runner does not compile: ") + lua_tostring(L, -1));
         lua_pushstring(L, path.c_str());
         lua_pushstring(L, shown.c_str());
         engine::LuaState::protectedCall(L, 2, 1);
@@ -243,10 +243,10 @@ std::string junitReport(const std::vector<ScriptTestResult>& results) {
 
 int runTests(const TestOptions& options) {
     const std::string dir = folderPath(options.dir);
-    std::vector<std::string> specs;
+    std::vector<std::string> testFiles;
     for (const auto& file : engine::files::listFilesRecursive(dir))
-        if (file.size() > 9 && file.compare(file.size() - 9, 9, "_spec.lua") == 0) specs.push_back(file);
-    if (specs.empty()) {
+        if (file.size() > 9 && file.compare(file.size() - 9, 9, "_spec.lua") == 0) testFiles.push_back(file);
+    if (testFiles.empty()) {
         std::fprintf(stderr, "quillmoor test: no *_spec.lua file below %s\n", dir.c_str());
         return 1;
     }
@@ -276,7 +276,7 @@ int runTests(const TestOptions& options) {
     engine::HostBridge::install(&host);
 
     std::vector<ScriptTestResult> results;
-    for (size_t i = 0; i < specs.size(); ++i) {
+    for (size_t i = 0; i < testFiles.size(); ++i) {
         // Each file writes into a data directory of its own: one file's preferences or
         // downloads never reach the next.
         const std::string fileData = dataDir + "/" + std::to_string(i + 1);
@@ -285,7 +285,7 @@ int runTests(const TestOptions& options) {
         engine::Font::setContentFolders({StoragePaths::ContentPath(), StoragePaths::DataPath()});
         engine::Preferences preferences(fileData + "/quillmoor-preferences.json");
         app.setPreferences(&preferences);
-        auto fileResults = runTestFile(dir + "/" + specs[i], specs[i], options, host);
+        auto fileResults = runTestFile(dir + "/" + testFiles[i], testFiles[i], options, host);
         app.setPreferences(nullptr);
         results.insert(results.end(), std::make_move_iterator(fileResults.begin()),
                        std::make_move_iterator(fileResults.end()));
@@ -300,7 +300,7 @@ int runTests(const TestOptions& options) {
         else ++pending;
     }
     std::printf("%zu test%s in %zu file%s: %d passed, %d failed, %d pending\n", results.size(),
-                results.size() == 1 ? "" : "s", specs.size(), specs.size() == 1 ? "" : "s", passed, failed, pending);
+                results.size() == 1 ? "" : "s", testFiles.size(), testFiles.size() == 1 ? "" : "s", passed, failed, pending);
     std::fflush(stdout);
     if (!options.junitFile.empty()) {
         try {

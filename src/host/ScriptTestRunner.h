@@ -9,7 +9,7 @@
 namespace quillmoor {
 
 struct ScriptTestResult {
-    std::string file;  // the spec file as shown, relative to the folder
+    std::string file;  // the test file as shown, relative to the folder
     std::string name;  // the describe blocks' names and the test's, joined by spaces
     enum class Status { Passed, Failed, Pending } status = Status::Passed;
     std::string message, trace;

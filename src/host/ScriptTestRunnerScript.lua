@@ -1,7 +1,7 @@
--- The test runner of `quillmoor test`, run once in the fresh state of every spec file: the
+-- The test runner of `quillmoor test`, run once in the fresh state of every test file: the
 -- conventions of busted and luassert (describe, it, before_each, after_each, pending; assert.are.same,
 -- assert.is_true, assert.has_error, ...; spy.new, spy.on, stub), one line printed a test.
--- Called with the spec file's path and the name it is shown under; returns the results, a list of
+-- Called with the test file's path and the name it is shown under; returns the results, a list of
 -- {name, status = "passed" | "failed" | "pending", message, trace, seconds}.
 local testFile, shownAs = ...
 

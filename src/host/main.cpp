@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     quillmoor::TestOptions tests;
     CLI::App* test = app.add_subcommand(
         "test", "Run the game's Lua tests: every *_spec.lua below DIR, headless, a fresh state each file");
-    test->add_option("DIR", tests.dir, "Folder of the specs (its lua/ folder, when there is one, is on the search path)")
+    test->add_option("DIR", tests.dir, "Folder of the *_spec.lua test files (its lua/ folder, when there is one, is on the search path)")
         ->required()
         ->check(CLI::ExistingDirectory);
     test->add_option("--junit", tests.junitFile, "Also write the results to FILE as JUnit XML")->type_name("FILE");

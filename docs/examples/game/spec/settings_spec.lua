@@ -1,4 +1,4 @@
--- The preferences the game keeps. Each spec file has a data directory of its own, so the store
+-- The preferences the game keeps. Each test file has a data directory of its own, so the store
 -- starts empty here.
 local settings = require "game.settings"
 
