@@ -4,9 +4,11 @@
 
 namespace engine {
 namespace {
+// Never destroyed: what an engine in static storage owns still leaves this list at exit,
+// whatever the order of static destruction.
 std::vector<AudioListener*>& enabledListeners() {
-    static std::vector<AudioListener*> listeners;
-    return listeners;
+    static auto* listeners = new std::vector<AudioListener*>;
+    return *listeners;
 }
 float masterVolume = 1;
 bool pausedAll = false;

@@ -12,9 +12,11 @@
 namespace engine {
 namespace {
 
+// Never destroyed: what an engine in static storage owns still leaves this list at exit,
+// whatever the order of static destruction.
 std::vector<AudioSource*>& enabledSources() {
-    static std::vector<AudioSource*> sources;
-    return sources;
+    static auto* sources = new std::vector<AudioSource*>;
+    return *sources;
 }
 
 AudioSystem* runningSystem() {

@@ -14,9 +14,11 @@
 namespace engine {
 namespace {
 
+// Never destroyed: what an engine in static storage owns still leaves this list at exit,
+// whatever the order of static destruction.
 std::vector<AudioSystem*>& liveSystems() {
-    static std::vector<AudioSystem*> systems;
-    return systems;
+    static auto* systems = new std::vector<AudioSystem*>;
+    return *systems;
 }
 
 // How far ahead of playback a streamed clip is read: enough for a slow frame.

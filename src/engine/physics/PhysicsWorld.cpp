@@ -22,9 +22,11 @@ constexpr float kTouchDistance = 0.005f;
 constexpr float kShapeMargin = 0.004f;
 constexpr float kMinExtent = 1e-4f;
 
+// Never destroyed: what an engine in static storage owns still leaves this list at exit,
+// whatever the order of static destruction.
 std::vector<PhysicsWorld*>& liveWorlds() {
-    static std::vector<PhysicsWorld*> worlds;
-    return worlds;
+    static auto* worlds = new std::vector<PhysicsWorld*>;
+    return *worlds;
 }
 
 bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -13,9 +13,11 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: what an engine in static storage owns still leaves this list at exit,
+// whatever the order of static destruction.
 std::vector<Camera*>& enabledCameras() {
-    static std::vector<Camera*> list;
-    return list;
+    static auto* list = new std::vector<Camera*>;
+    return *list;
 }
 
 struct CallbackEntry {

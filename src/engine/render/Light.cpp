@@ -6,9 +6,11 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: what an engine in static storage owns still leaves this list at exit,
+// whatever the order of static destruction.
 std::vector<Light*>& lightList() {
-    static std::vector<Light*> list;
-    return list;
+    static auto* list = new std::vector<Light*>;
+    return *list;
 }
 
 }  // namespace

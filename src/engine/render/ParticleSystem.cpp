@@ -25,9 +25,11 @@ constexpr float kLongestSimulation = 600;
 // add up to whole numbers in decimal give them despite float steps.
 constexpr double kCarrySlack = 1e-4;
 
+// Never destroyed: what an engine in static storage owns still leaves this list at exit,
+// whatever the order of static destruction.
 std::vector<ParticleSystem*>& enabledSystems() {
-    static std::vector<ParticleSystem*> list;
-    return list;
+    static auto* list = new std::vector<ParticleSystem*>;
+    return *list;
 }
 
 // The engine whose animation stage advances the systems. The handler's captured token clears

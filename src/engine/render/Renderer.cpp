@@ -8,9 +8,11 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: an engine that static storage owns (a tool's, a fuzz target's) destroys its
+// renderers at exit, whatever the order of static destruction.
 std::vector<Renderer*>& enabledList() {
-    static std::vector<Renderer*> list;
-    return list;
+    static auto* list = new std::vector<Renderer*>;
+    return *list;
 }
 
 }  // namespace

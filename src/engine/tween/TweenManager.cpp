@@ -11,9 +11,11 @@ namespace engine::tween {
 namespace {
 
 // Every live manager, the most recent last.
+// Never destroyed: what an engine in static storage owns still leaves this list at exit,
+// whatever the order of static destruction.
 std::vector<TweenManager*>& liveManagers() {
-    static std::vector<TweenManager*> managers;
-    return managers;
+    static auto* managers = new std::vector<TweenManager*>;
+    return *managers;
 }
 
 // How many tweens ahead a frame fetches the value it is going to write.
