@@ -97,7 +97,13 @@ PhysicsWorld* PhysicsWorld::current() {
 }
 
 PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& owner) : owner(owner) {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools for a battle scene's pairs rather than the library's default of 4096, whose megabytes
+    // are cleared when the world is made, in the frame that makes it; pairs beyond a pool come from
+    // the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
