@@ -290,7 +290,7 @@ TEST_F(GuideExample, ReleaseLeavesOutWhatPackignoreNames) {
     const std::string manifest = testsupport::readFile(game_ / "files.txt");
     EXPECT_NE(manifest.find("lua/framework/luaMain.lua|"), std::string::npos) << manifest;
     EXPECT_NE(manifest.find("bundles/game_ui.bundle|"), std::string::npos) << manifest;
-    for (const char* left : {"spec/", "ui/", "java/", "host-answers.json", ".packignore"})
+    for (const char* left : {"tests/", "ui/", "java/", "host-answers.json", ".packignore"})
         EXPECT_EQ(manifest.find(left), std::string::npos) << left << "\n" << manifest;
     EXPECT_EQ(testsupport::readFile(game_ / "version.txt"), "1.0.0.2");
 }

@@ -273,7 +273,7 @@ protected:
 
 TEST_F(ScriptTestRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
     testsupport::writeFile(dir_ / "lua/game/calc.lua", "return { add = function(a, b) return a + b end }");
-    testsupport::writeFile(dir_ / "spec/calc_spec.lua", R"(
+    testsupport::writeFile(dir_ / "tests/calc_spec.lua", R"(
         local calc = require "game.calc"
         describe("calc", function()
             local log = {}
@@ -311,31 +311,31 @@ TEST_F(ScriptTestRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
     const std::string junit = (dir_ / "report/junit.xml").string();
     Outcome outcome = test("--junit " + quoted(junit));
     EXPECT_EQ(outcome.status, 1) << outcome.output;
-    EXPECT_NE(outcome.output.find("ok      spec/calc_spec.lua: calc adds\n"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("ok      spec/calc_spec.lua: calc inside runs the hooks outside in\n"), std::string::npos)
+    EXPECT_NE(outcome.output.find("ok      tests/calc_spec.lua: calc adds\n"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("ok      tests/calc_spec.lua: calc inside runs the hooks outside in\n"), std::string::npos)
         << outcome.output;
-    EXPECT_NE(outcome.output.find("ok      spec/calc_spec.lua: calc knows errors\n"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("FAIL    spec/calc_spec.lua: calc compares tables deeply\n"), std::string::npos)
+    EXPECT_NE(outcome.output.find("ok      tests/calc_spec.lua: calc knows errors\n"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("FAIL    tests/calc_spec.lua: calc compares tables deeply\n"), std::string::npos)
         << outcome.output;
     EXPECT_NE(outcome.output.find("calc_spec.lua:14: expected objects to be the same"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("expected: {[1] = 1, [2] = {a = 2}}"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("FAIL    spec/calc_spec.lua: calc spies\n"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("FAIL    tests/calc_spec.lua: calc spies\n"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("expected a call with (3), calls: (2)"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("pending spec/calc_spec.lua: calc some day\n"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("pending tests/calc_spec.lua: calc some day\n"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("6 tests in 1 file: 3 passed, 2 failed, 1 pending\n"), std::string::npos)
         << outcome.output;
 
     const std::string xml = testsupport::readFile(junit);
-    EXPECT_NE(xml.find("<testsuite name=\"spec/calc_spec.lua\" tests=\"6\" failures=\"2\" errors=\"0\" skipped=\"1\""),
+    EXPECT_NE(xml.find("<testsuite name=\"tests/calc_spec.lua\" tests=\"6\" failures=\"2\" errors=\"0\" skipped=\"1\""),
               std::string::npos)
         << xml;
-    EXPECT_NE(xml.find("<testcase classname=\"spec/calc_spec.lua\" name=\"calc adds\""), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<failure message=\"spec/calc_spec.lua:14: expected objects to be the same\">"), std::string::npos)
+    EXPECT_NE(xml.find("<testcase classname=\"tests/calc_spec.lua\" name=\"calc adds\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<failure message=\"tests/calc_spec.lua:14: expected objects to be the same\">"), std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<skipped/>"), std::string::npos) << xml;
 
     // Once every test passes, the status is 0.
-    testsupport::writeFile(dir_ / "spec/calc_spec.lua", "describe('calc', function() it('adds', function() "
+    testsupport::writeFile(dir_ / "tests/calc_spec.lua", "describe('calc', function() it('adds', function() "
                                                         "assert.are.equal(3, require('game.calc').add(1, 2)) end) end)");
     Outcome passing = test();
     EXPECT_EQ(passing.status, 0) << passing.output;
