@@ -193,11 +193,7 @@ TEST(BattleProgram, EveryScriptVisibleBattleClassWorksFromTheGamesScripts) {
     testsupport::TempDir data;
     testsupport::writeFile(data / "quillmoor/behaviac/exported/slime.xml", kTree);
     testsupport::writeFile(data / "quillmoor/lua/framework/luaMain.lua", kScript);
-    const testsupport::CommandOutcome outcome =
-        testsupport::runCommand(std::string(QM_PROGRAM) +
-                                " run --headless --no-pacing --no-hot-update --exit-on-script-error"
-                                " --fixed-delta 0.1 --frames 14 --data '" +
-                                data.path().string() + "'");
+    const testsupport::CommandOutcome outcome = testsupport::runScriptsHeadless(QM_PROGRAM, data.path().string(), 14);
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     for (const char* line : {
              "battle: monster tree true slime.xml",

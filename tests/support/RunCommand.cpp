@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace testsupport {
 
@@ -16,6 +17,11 @@ CommandOutcome runCommand(const std::string& command) {
     const int status = pclose(pipe);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+CommandOutcome runScriptsHeadless(const std::string& program, const std::string& dataDir, int frames) {
+    return runCommand(program + " run --headless --no-pacing --no-hot-update --exit-on-script-error --fixed-delta 0.1 --frames " +
+                      std::to_string(frames) + " --data '" + dataDir + "'");
 }
 
 }  // namespace testsupport

@@ -11,4 +11,8 @@ struct CommandOutcome {
 
 CommandOutcome runCommand(const std::string& command);
 
+// The game's scripts in `dataDir` run by `program run` headless for `frames` frames of a fixed
+// 0.1 s, without the hot update; a script error ends the run with its status.
+CommandOutcome runScriptsHeadless(const std::string& program, const std::string& dataDir, int frames);
+
 }  // namespace testsupport

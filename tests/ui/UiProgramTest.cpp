@@ -134,11 +134,7 @@ TEST(UiProgram, TheListItsItemsTheTabsAndTheHollowImageWorkFromTheGamesScripts) 
     testsupport::TempDir data;
     testsupport::writeFile(data / "quillmoor/resources/ui/Screen.template", kScreen);
     testsupport::writeFile(data / "quillmoor/lua/framework/luaMain.lua", kScript);
-    const testsupport::CommandOutcome outcome =
-        testsupport::runCommand(std::string(QM_PROGRAM) +
-                                " run --headless --no-pacing --no-hot-update --exit-on-script-error"
-                                " --fixed-delta 0.1 --frames 12 --data '" +
-                                data.path().string() + "'");
+    const testsupport::CommandOutcome outcome = testsupport::runScriptsHeadless(QM_PROGRAM, data.path().string(), 12);
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     for (const char* line : {
              // The pool holds what fits in the view plus two lines: 2 x (3 + 2).

@@ -96,14 +96,14 @@ bool callMethod(TickContext& ctx, int line, const MethodInfo& method, const std:
     return true;
 }
 
-Status SequenceNode::tick(TickContext& ctx) const {
+Status SequentialNode::tick(TickContext& ctx) const {
     NodeState& st = state(ctx);
     const int count = static_cast<int>(children.size());
     // Reactive: index is 1 + the child that was running, which a child before it may abandon.
     const int wasRunning = reactive_ ? st.index - 1 : -1;
     for (int i = reactive_ ? 0 : st.index; i < count; ++i) {
         Status s = children[static_cast<size_t>(i)]->tick(ctx);
-        if (s == Status::Success) {
+        if (s == goOn_) {
             if (!reactive_) st.index = i + 1;  // progress survives an error in a later child
             continue;
         }
@@ -116,29 +116,7 @@ Status SequenceNode::tick(TickContext& ctx) const {
         return s;
     }
     reset(st);
-    return Status::Success;
-}
-
-Status FallbackNode::tick(TickContext& ctx) const {
-    NodeState& st = state(ctx);
-    const int count = static_cast<int>(children.size());
-    const int wasRunning = reactive_ ? st.index - 1 : -1;
-    for (int i = reactive_ ? 0 : st.index; i < count; ++i) {
-        Status s = children[static_cast<size_t>(i)]->tick(ctx);
-        if (s == Status::Failure) {
-            if (!reactive_) st.index = i + 1;
-            continue;
-        }
-        if (wasRunning > i) children[static_cast<size_t>(wasRunning)]->halt(ctx);
-        if (s == Status::Running) {
-            st.index = reactive_ ? i + 1 : i;
-            return s;
-        }
-        reset(st);
-        return s;
-    }
-    reset(st);
-    return Status::Failure;
+    return goOn_;
 }
 
 Status ParallelNode::tick(TickContext& ctx) const {

@@ -68,21 +68,17 @@ bool callNumber(TickContext& ctx, int line, const MethodInfo& method, const std:
 
 // ---- control nodes ----
 
-class SequenceNode final : public Node {
+// Ticks its children in order for as long as each ends with `goOn` and ends with it after the
+// last: a sequence goes on through successes, a fallback through failures. Another end is the
+// node's. A reactive one starts again from its first child every tick, and a child before the one
+// that was running may abandon it (which is halted).
+class SequentialNode final : public Node {
 public:
-    explicit SequenceNode(bool reactive) : reactive_(reactive) {}
+    SequentialNode(Status goOn, bool reactive) : goOn_(goOn), reactive_(reactive) {}
     Status tick(TickContext& ctx) const override;
 
 private:
-    bool reactive_;
-};
-
-class FallbackNode final : public Node {
-public:
-    explicit FallbackNode(bool reactive) : reactive_(reactive) {}
-    Status tick(TickContext& ctx) const override;
-
-private:
+    Status goOn_;
     bool reactive_;
 };
 

@@ -182,9 +182,8 @@ private:
             attributes.finish();
             children(1, any);
             bool reactive = type.rfind("Reactive", 0) == 0;
-            Node* node = type.find("Sequence") != std::string::npos ? static_cast<Node*>(make<SequenceNode>(line, reactive))
-                                                                      : make<FallbackNode>(line, reactive);
-            return adoptChildren(node);
+            const Status goOn = type.find("Sequence") != std::string::npos ? Status::Success : Status::Failure;
+            return adoptChildren(make<SequentialNode>(line, goOn, reactive));
         }
         if (type == "Parallel") {
             auto successText = attributes.take("success_count");
