@@ -21,7 +21,6 @@
 #include "engine/audio/bindings/AudioBindings.h"
 #include "engine/bt/bindings/BtBindings.h"
 #include "engine/lua/BindingRegistry.h"
-#include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaState.h"
 #include "engine/lua/bindings/ApplicationCallbacks.h"
 #include "engine/lua/bindings/EngineBindings.h"
@@ -135,20 +134,10 @@ engine::BindingRegistry& shellBindings() {
 }
 
 std::string shellApiReference(engine::ApiFormat format) {
-    // Bindings describe their members only while asked to: a game's run has no use for it.
-    const bool recording = engine::detail::ClassRegistry::recordReference;
-    engine::detail::ClassRegistry::recordReference = true;
-    std::string text;
-    try {
-        engine::LuaState lua;
-        shellBindings().registerAll(lua);
-        text = engine::writeApiReference(lua, format);
-    } catch (...) {
-        engine::detail::ClassRegistry::recordReference = recording;
-        throw;
-    }
-    engine::detail::ClassRegistry::recordReference = recording;
-    return text;
+    const engine::RecordingReference recording;
+    engine::LuaState lua;
+    shellBindings().registerAll(lua);
+    return engine::writeApiReference(lua, format);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // scripts as itself, and the subsystems' way to the scripts.
 #include "app/ShellAssembly.h"
 #include "app/ShellFixture.h"
+#include "engine/lua/ApiReference.h"
 #include "engine/lua/BindingRegistry.h"
 #include "engine/lua/ClassInfo.h"
 #include "engine/lua/LuaStack.h"
@@ -10,7 +11,6 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "support/RecordingReference.h"
 #include "ui/CUIBase.h"
 #include "ui/UiScreen.h"
 
@@ -247,7 +247,7 @@ class ShellReference : public testing::ShellFixture {};
 // The reference of the script surface names every parameter of the shell's own classes (the
 // engine's live under "Engine").
 TEST_F(ShellReference, EveryParameterOfTheShellsClassesIsNamed) {
-    testsupport::RecordingReference recording;
+    engine::RecordingReference recording;
     mainScript("luaMain = {}");
     start();
     ASSERT_TRUE(main_->isInitFramework);

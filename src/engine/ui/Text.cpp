@@ -9,10 +9,9 @@ namespace engine {
 
 const std::shared_ptr<Font>& Text::drawnFont() const {
     // A label nobody gave a font (one a script makes) is drawn in the default font, not left blank.
-    static const std::shared_ptr<Font> kNone;
     if (font_) return font_;
-    static const std::shared_ptr<Font> fallback = Font::shared(Font::kDefaultName);
-    return fallback ? fallback : kNone;
+    static const std::shared_ptr<Font> fallback = Font::defaultFont();
+    return fallback;
 }
 
 void Text::setText(std::string text) {

@@ -2,7 +2,6 @@
 #include "engine/lua/ApiReference.h"
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/LuaState.h"
-#include "support/RecordingReference.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -39,7 +38,7 @@ void bindShapes(LuaState& state) {
 }
 
 TEST(ApiReference, WritesEveryMemberKindInBothFormats) {
-    testsupport::RecordingReference recording;
+    engine::RecordingReference recording;
     LuaState state;
     bindShapes(state);
 

@@ -1,7 +1,7 @@
+#include "engine/lua/ApiReference.h"
 #include "engine/lua/ClassBinder.h"
 
 #include "LuaTestSupport.h"
-#include "support/RecordingReference.h"
 #include "engine/base/ExactTextError.h"
 #include "engine/lua/LuaState.h"
 #include "engine/base/Math.h"
@@ -489,7 +489,7 @@ TEST_F(Binder, ErrorTextsNameClassMemberPositionAndTypes) {
 }
 
 TEST(BinderReference, ListsClassesMembersKindsParameterNamesAndTypes) {
-    testsupport::RecordingReference recording;
+    engine::RecordingReference recording;
     LuaState state;
     ClassBinder<Named>(state, "Named", "UI")
         .constructor(

@@ -124,7 +124,7 @@ std::shared_ptr<Font> Font::shared(const std::string& name) {
         return nullptr;
     }
     if (warned.insert(name).second) log::warn("{}; the default font {} is used instead", font->error(), kDefaultName);
-    return shared(kDefaultName);
+    return defaultFont();
 }
 
 bool Font::load(const std::string& name) {

@@ -58,6 +58,8 @@ public:
     static std::shared_ptr<Font> shared(const std::string& name);
     // The content's or the system's DejaVu Sans.
     static constexpr const char* kDefaultName = "fonts/DejaVuSans.ttf";
+    // The font of kDefaultName, shared; null when it cannot be loaded.
+    static std::shared_ptr<Font> defaultFont() { return shared(kDefaultName); }
     bool loaded() const;
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }  // the file read
