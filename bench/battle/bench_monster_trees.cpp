@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -114,7 +116,51 @@ World& world() {
     return instance;
 }
 
-void MonsterTrees(benchmark::State& state) {
+// The same two script calls for each monster from a plain C++ loop, through kept function
+// references (the least a tree's two actions can cost).
+class PlainLoop {
+public:
+    explicit PlainLoop(World& w) {
+        for (int i = 0; i < kMonsters; ++i) {
+            Monster m;
+            m.table = w.newMonster();
+            m.checkDistance = m.table.getFunction("checkDistance");
+            m.idle = m.table.getFunction("idleBehaviour");
+            monsters_.push_back(std::move(m));
+        }
+    }
+    void run() {
+        for (Monster& m : monsters_) {
+            if (auto d = m.checkDistance.call<std::optional<double>>(m.table)) m.distance = static_cast<float>(*d);
+            if (auto s = m.idle.call<std::optional<double>>(m.table)) running_ += *s == 3;
+        }
+        benchmark::DoNotOptimize(running_);
+    }
+
+private:
+    struct Monster {
+        engine::LuaTable table;
+        engine::LuaFunction checkDistance, idle;
+        float distance = 0;
+    };
+    std::vector<Monster> monsters_;
+    int running_ = 0;
+};
+
+double median(std::vector<double>& values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Each iteration runs one frame of the monsters' trees and then the plain loop, timing each, so
+// that both see the same state of a shared machine; the reported time is the trees' frame and
+// x_plain_loop the ratio of the two medians (the goal: at most 2), which the other work of a
+// shared machine, landing now in one and now in the other, moves far less than it moves totals.
+void TreesBesidePlainLoop(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    using Seconds = std::chrono::duration<double>;
     World& w = world();
     const std::string treeName = "nodes" + std::to_string(state.range(0));
     auto engine = std::make_unique<engine::Engine>();
@@ -131,40 +177,27 @@ void MonsterTrees(benchmark::State& state) {
     }
     const auto tree = engine::bt::TreeLibrary::shared().load(treeName, monsters[0]->agentType());
     if (!tree || tree->nodeCount() != static_cast<size_t>(state.range(0))) state.SkipWithError("not the tree described");
+    PlainLoop plain(w);
     engine->runFrame(kFrame);  // starts the components
-    for (auto _ : state) engine->runFrame(kFrame);
+    std::vector<double> trees, loop;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        engine->runFrame(kFrame);
+        const auto between = Clock::now();
+        plain.run();
+        const auto end = Clock::now();
+        trees.push_back(Seconds(between - start).count());
+        loop.push_back(Seconds(end - between).count());
+        state.SetIterationTime(trees.back());
+    }
     for (auto* m : monsters)
         if (m->_status != engine::bt::Status::Running || !m->hasTree()) state.SkipWithError("a tree ended");
+    const double treesMedian = median(trees), loopMedian = median(loop);
     state.counters["monsters"] = kMonsters;
+    state.counters["plain_loop_us"] = loopMedian * 1e6;
+    state.counters["x_plain_loop"] = loopMedian > 0 ? treesMedian / loopMedian : 0;
     engine.reset();
 }
-BENCHMARK(MonsterTrees)->ArgName("nodes")->Arg(30)->Arg(3)->Unit(benchmark::kMicrosecond);
-
-void SameCallsFromAPlainLoop(benchmark::State& state) {
-    World& w = world();
-    struct Monster {
-        engine::LuaTable table;
-        engine::LuaFunction checkDistance, idle;
-        float distance = 0;
-    };
-    std::vector<Monster> monsters;
-    for (int i = 0; i < kMonsters; ++i) {
-        Monster m;
-        m.table = w.newMonster();
-        m.checkDistance = m.table.getFunction("checkDistance");
-        m.idle = m.table.getFunction("idleBehaviour");
-        monsters.push_back(std::move(m));
-    }
-    int running = 0;
-    for (auto _ : state) {
-        for (Monster& m : monsters) {
-            if (auto d = m.checkDistance.call<std::optional<double>>(m.table)) m.distance = static_cast<float>(*d);
-            if (auto s = m.idle.call<std::optional<double>>(m.table)) running += *s == 3;
-        }
-    }
-    benchmark::DoNotOptimize(running);
-    state.counters["monsters"] = kMonsters;
-}
-BENCHMARK(SameCallsFromAPlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TreesBesidePlainLoop)->ArgName("nodes")->Arg(30)->Arg(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -20,6 +20,11 @@ namespace {
 
 using engine::bt::Status;
 
+// Out of line, so that the calls, which every tick makes, carry none of the message's making.
+[[noreturn, gnu::cold, gnu::noinline]] void throwBadResult(const char* name) {
+    throw engine::LuaError(std::string("bad result from ") + name + ": number expected, got nil", "");
+}
+
 // The call pattern of every action: the table must be set, the function is looked up in it on
 // first use and kept, and one protected call with the table first reads one number. False when
 // the table or the function is missing.
@@ -30,7 +35,7 @@ bool callScript(const engine::LuaTable& table, engine::LuaFunction& function, co
     if (!function.isSet()) function = table.getFunction(name);
     if (!function.isSet()) return false;
     std::optional<double> result = function.call<std::optional<double>>(table, arguments...);
-    if (!result) throw engine::LuaError(std::string("bad result from ") + name + ": number expected, got nil", "");
+    if (!result) throwBadResult(name);
     answer = *result;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "engine/bt/Status.h"
 #include "engine/bt/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -48,6 +49,38 @@ struct PropertyInfo {
     // (a member pointer, or a getter and a setter).
     double (*getNumber)(const Agent&, const PropertyInfo&) = nullptr;
     void (*setNumber)(Agent&, const PropertyInfo&, double) = nullptr;
+    // A numeric data member is also read and written in place, without a call: where it lies
+    // from the agent is the same for every agent of the type, and is learnt by the first call of
+    // getNumber or setNumber (trees run on the main thread only).
+    enum class Field : uint8_t { None, Bool, Int32, Float, Double };
+    Field field = Field::None;
+    mutable std::ptrdiff_t fieldOffset = -1;
+
+    double readNumber(const Agent& agent) const {
+        if (fieldOffset < 0) return getNumber(agent, *this);
+        const unsigned char* at = reinterpret_cast<const unsigned char*>(&agent) + fieldOffset;
+        switch (field) {
+            case Field::Bool: return loadField<bool>(at) ? 1.0 : 0.0;
+            case Field::Int32: return loadField<int32_t>(at);
+            case Field::Float: return loadField<float>(at);
+            case Field::Double: return loadField<double>(at);
+            case Field::None: break;
+        }
+        return getNumber(agent, *this);
+    }
+    // `number` converts as convertValue does.
+    void writeNumber(Agent& agent, double number) const {
+        if (fieldOffset < 0) return setNumber(agent, *this, number);
+        unsigned char* at = reinterpret_cast<unsigned char*>(&agent) + fieldOffset;
+        switch (field) {
+            case Field::Bool: return storeField<bool>(at, number != 0);
+            case Field::Int32: return storeField<int32_t>(at, toInt32(number));
+            case Field::Float: return storeField<float>(at, static_cast<float>(number));
+            case Field::Double: return storeField<double>(at, number);
+            case Field::None: break;
+        }
+        setNumber(agent, *this, number);
+    }
     double (*getElementNumber)(const Agent&, const PropertyInfo&, size_t) = nullptr;
     void (*setElementNumber)(Agent&, const PropertyInfo&, size_t, double) = nullptr;
     alignas(16) unsigned char access[32] = {};
@@ -62,6 +95,24 @@ struct PropertyInfo {
         M m;
         std::memcpy(&m, access, sizeof(M));
         return m;
+    }
+    // Where `member` lies from the agent `a` (an object of the member's class).
+    template <class A, class V>
+    static std::ptrdiff_t offsetFrom(const Agent& a, V A::*member) {
+        return reinterpret_cast<const unsigned char*>(&(static_cast<const A&>(a).*member)) -
+               reinterpret_cast<const unsigned char*>(&a);
+    }
+
+private:
+    template <class T>
+    static T loadField(const unsigned char* at) {
+        T v;
+        std::memcpy(&v, at, sizeof(T));
+        return v;
+    }
+    template <class T>
+    static void storeField(unsigned char* at, T v) {
+        std::memcpy(at, &v, sizeof(T));
     }
 };
 
@@ -148,6 +199,14 @@ T fromNumber(double d) {
     else return statusFromAnswer(d);
 }
 
+// The numeric members that trees read and write in place; others (Status) go through calls.
+template <class T>
+struct FieldOf { static constexpr auto field = PropertyInfo::Field::None; };
+template <> struct FieldOf<bool> { static constexpr auto field = PropertyInfo::Field::Bool; };
+template <> struct FieldOf<int32_t> { static constexpr auto field = PropertyInfo::Field::Int32; };
+template <> struct FieldOf<float> { static constexpr auto field = PropertyInfo::Field::Float; };
+template <> struct FieldOf<double> { static constexpr auto field = PropertyInfo::Field::Double; };
+
 template <class T>
 struct ListOf {
     static constexpr bool value = false;
@@ -198,10 +257,13 @@ public:
             if constexpr (!std::is_same_v<V, std::string>) {
                 using M = V A::*;
                 info.storeAccess(member);
+                info.field = detail::FieldOf<V>::field;
                 info.getNumber = [](const Agent& a, const PropertyInfo& p) {
+                    if (p.field != PropertyInfo::Field::None) p.fieldOffset = PropertyInfo::offsetFrom(a, p.loadAccess<M>());
                     return detail::toNumber<V>(static_cast<const A&>(a).*p.loadAccess<M>());
                 };
                 info.setNumber = [](Agent& a, const PropertyInfo& p, double d) {
+                    if (p.field != PropertyInfo::Field::None) p.fieldOffset = PropertyInfo::offsetFrom(a, p.loadAccess<M>());
                     static_cast<A&>(a).*p.loadAccess<M>() = detail::fromNumber<V>(d);
                 };
             }

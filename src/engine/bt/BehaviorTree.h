@@ -58,7 +58,7 @@ public:
     // were running as they were.
     Status tick(Agent& agent, std::vector<NodeState>& states, double now) const;
 
-    // Building (the reader): nodes are owned by the tree; each gets its state slot.
+    // Building (the reader): nodes are owned by the tree.
     template <class N, class... A>
     N* make(A&&... args) {
         auto node = std::make_unique<N>(std::forward<A>(args)...);
@@ -66,14 +66,17 @@ public:
         adopt(std::move(node));
         return raw;
     }
-    void setRoot(Node* root) { root_ = root; }
+    // Called once the whole tree is built: gives the nodes their state slots.
+    void setRoot(Node* root);
 
 private:
     void adopt(std::unique_ptr<Node> node);
+    void giveStates(Node& node, bool underParallel);
     std::string fileName_;
     const AgentType& agentType_;
     std::vector<std::unique_ptr<Node>> nodes_;
     Node* root_ = nullptr;
+    size_t stateCount_ = 0;
 };
 
 }  // namespace engine::bt

@@ -22,7 +22,7 @@ void reset(NodeState& state) { state = NodeState{}; }
 }  // namespace
 
 void Node::halt(TickContext& ctx) const {
-    reset(state(ctx));
+    if (slot >= 0) reset(state(ctx));
     for (const Node* child : children) child->halt(ctx);
 }
 
@@ -96,20 +96,39 @@ bool callMethod(TickContext& ctx, int line, const MethodInfo& method, const std:
     return true;
 }
 
-Status SequentialNode::tick(TickContext& ctx) const {
+Status SequentialNode::tick(TickContext& ctx) const { return reactive_ ? tickReactive(ctx) : tickInOrder(ctx); }
+
+Status SequentialNode::tickInOrder(TickContext& ctx) const {
     NodeState& st = state(ctx);
-    const int count = static_cast<int>(children.size());
-    // Reactive: index is 1 + the child that was running, which a child before it may abandon.
-    const int wasRunning = reactive_ ? st.index - 1 : -1;
-    for (int i = reactive_ ? 0 : st.index; i < count; ++i) {
-        Status s = children[static_cast<size_t>(i)]->tick(ctx);
+    const size_t count = children.size();
+    for (size_t i = static_cast<size_t>(st.index); i < count; ++i) {
+        const Status s = tickChild(i, ctx);
         if (s == goOn_) {
-            if (!reactive_) st.index = i + 1;  // progress survives an error in a later child
+            st.index = static_cast<int32_t>(i + 1);  // progress survives an error in a later child
             continue;
         }
-        if (wasRunning > i) children[static_cast<size_t>(wasRunning)]->halt(ctx);
         if (s == Status::Running) {
-            st.index = reactive_ ? i + 1 : i;
+            st.index = static_cast<int32_t>(i);
+            return s;
+        }
+        reset(st);
+        return s;
+    }
+    reset(st);
+    return goOn_;
+}
+
+// index is 1 + the child that was running, which a child before it may abandon.
+Status SequentialNode::tickReactive(TickContext& ctx) const {
+    NodeState& st = state(ctx);
+    const size_t count = children.size();
+    const size_t wasRunning = static_cast<size_t>(st.index);  // 0: none
+    for (size_t i = 0; i < count; ++i) {
+        const Status s = tickChild(i, ctx);
+        if (s == goOn_) continue;
+        if (wasRunning > i + 1) children[wasRunning - 1]->halt(ctx);
+        if (s == Status::Running) {
+            st.index = static_cast<int32_t>(i + 1);
             return s;
         }
         reset(st);
@@ -164,27 +183,27 @@ Status WeightedRandomNode::tick(TickContext& ctx) const {
         }
         st.index = static_cast<int32_t>(chosen) + 1;
     }
-    Status s = children[static_cast<size_t>(st.index - 1)]->tick(ctx);
+    Status s = tickChild(static_cast<size_t>(st.index - 1), ctx);
     if (s != Status::Running) reset(state(ctx));
     return s;
 }
 
 Status InverterNode::tick(TickContext& ctx) const {
-    Status s = children[0]->tick(ctx);
+    Status s = tickChild(0, ctx);
     if (s == Status::Success) return Status::Failure;
     if (s == Status::Failure) return Status::Success;
     return s;
 }
 
 Status ForceNode::tick(TickContext& ctx) const {
-    Status s = children[0]->tick(ctx);
+    Status s = tickChild(0, ctx);
     return s == Status::Success || s == Status::Failure ? result_ : s;
 }
 
 Status RepeatNode::tick(TickContext& ctx) const {
     if (cycles_ == 0) return repeatOn_;
     for (;;) {
-        Status s = children[0]->tick(ctx);
+        Status s = tickChild(0, ctx);
         NodeState& st = state(ctx);
         if (s == Status::Running) return s;
         if (s != repeatOn_) {
@@ -210,7 +229,7 @@ Status TimeoutNode::tick(TickContext& ctx) const {
         halt(ctx);
         return Status::Failure;
     }
-    Status s = children[0]->tick(ctx);
+    Status s = tickChild(0, ctx);
     if (s != Status::Running) reset(state(ctx));
     return s;
 }
@@ -225,7 +244,7 @@ Status DelayNode::tick(TickContext& ctx) const {
         if (ctx.now - st.since < seconds_) return Status::Running;
         st.waited = true;
     }
-    Status s = children[0]->tick(ctx);
+    Status s = tickChild(0, ctx);
     if (s != Status::Running) reset(state(ctx));
     return s;
 }
@@ -233,7 +252,8 @@ Status DelayNode::tick(TickContext& ctx) const {
 Status ActionNode::tick(TickContext& ctx) const {
     if (method_.callNumber) {
         double answer = 0;
-        if (!callNumber(ctx, line, method_, arguments_, answer)) return Status::Failure;
+        if (arguments_.empty()) answer = method_.callNumber(ctx.agent, method_, nullptr);
+        else if (!callNumber(ctx, line, method_, arguments_, answer)) return Status::Failure;
         switch (method_.resultKind) {
             case ValueKind::Status: return statusFromAnswer(answer);
             case ValueKind::Bool: return answer != 0 ? Status::Success : Status::Failure;
@@ -269,12 +289,15 @@ NumberConditionNode::Side::Side(const Operand& o) {
 }
 
 NumberConditionNode::NumberConditionNode(Operand left, Comparison comparison, Operand right)
-    : ConditionNode(std::move(left), comparison, std::move(right)), leftSide_(left_), rightSide_(right_) {}
+    : ConditionNode(std::move(left), comparison, std::move(right)), leftSide_(left_), rightSide_(right_),
+      plain_(!leftSide_.other && !rightSide_.other) {
+    isNumberCondition_ = true;
+}
 
-Status NumberConditionNode::tick(TickContext& ctx) const {
+Status NumberConditionNode::tickReadingOthers(TickContext& ctx) const {
     double a = 0, b = 0;
     if (!leftSide_.read(ctx, line, a) || !rightSide_.read(ctx, line, b)) return Status::Failure;
-    return result(a < b ? -1 : a == b ? 0 : a > b ? 1 : 2);
+    return resultOf(a, b);
 }
 
 Status TextConditionNode::tick(TickContext& ctx) const {
@@ -283,17 +306,29 @@ Status TextConditionNode::tick(TickContext& ctx) const {
     return result(a.text < b.text ? -1 : (a.text == b.text ? 0 : 1));
 }
 
+AssignNode::AssignNode(Operand target, Operand value) : target_(std::move(target)), value_(std::move(value)) {
+    const bool plainValue = value_.source == Operand::Source::Literal || value_.source == Operand::Source::Property;
+    plainNumber_ = isNumeric(target_.kind) && target_.source == Operand::Source::Property && plainValue;
+    valueProperty_ = value_.source == Operand::Source::Property ? value_.property : nullptr;
+}
+
 Status AssignNode::tick(TickContext& ctx) const {
+    if (plainNumber_) {
+        // A number from a property or a literal into a numeric property: nothing can fail.
+        const double v = valueProperty_ ? valueProperty_->readNumber(ctx.agent) : value_.literal.number;
+        target_.property->writeNumber(ctx.agent, v);
+        return Status::Success;
+    }
     const bool element = target_.source == Operand::Source::Element;
     if (element && target_.element >= target_.property->size(ctx.agent)) {
         warnOutOfRange(ctx, line, target_.text, target_.property->size(ctx.agent));
         return Status::Failure;
     }
-    if (numeric_) {
+    if (isNumeric(target_.kind)) {
         double v = 0;
         if (!value_.readNumber(ctx, line, v)) return Status::Failure;
         if (element) target_.property->setElementNumber(ctx.agent, *target_.property, target_.element, v);
-        else target_.property->setNumber(ctx.agent, *target_.property, v);
+        else target_.property->writeNumber(ctx.agent, v);
         return Status::Success;
     }
     Value v;

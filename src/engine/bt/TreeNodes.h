@@ -20,12 +20,17 @@ public:
     // Resets this node's state and its descendants'.
     void halt(TickContext& ctx) const;
 
-    int slot = 0;  // index of this node's NodeState
+    int slot = -1;  // index of this node's NodeState; -1 for leaves, which keep none
     int line = 0;  // in the tree file, for messages
-    std::vector<const Node*> children;
+    std::vector<Node*> children;  // owned by the tree
 
 protected:
     NodeState& state(TickContext& ctx) const { return ctx.states[static_cast<size_t>(slot)]; }
+    // Ticks children[i]. Number comparisons, most of a tree's nodes, are ticked by a direct call
+    // that the compiler inlines: a branch on this flag is predicted far better than calls that
+    // all go through one virtual call site of the parent.
+    inline Status tickChild(size_t i, TickContext& ctx) const;
+    bool isNumberCondition_ = false;
 };
 
 // A value a node reads: a literal, a property, a list element ({list[2]}) or a method's result.
@@ -51,7 +56,7 @@ struct Operand {
             return true;
         }
         if (source == Source::Property) {
-            out = property->getNumber(ctx.agent, *property);
+            out = property->readNumber(ctx.agent);
             return true;
         }
         return readOtherNumber(ctx, line, out);
@@ -78,6 +83,8 @@ public:
     Status tick(TickContext& ctx) const override;
 
 private:
+    Status tickInOrder(TickContext& ctx) const;
+    Status tickReactive(TickContext& ctx) const;
     Status goOn_;
     bool reactive_;
 };
@@ -157,7 +164,7 @@ private:
 // Another tree of the file, built in place (the only child).
 class SubTreeNode final : public Node {
 public:
-    Status tick(TickContext& ctx) const override { return children[0]->tick(ctx); }
+    Status tick(TickContext& ctx) const override { return tickChild(0, ctx); }
 };
 
 // ---- leaves ----
@@ -198,18 +205,22 @@ private:
 class NumberConditionNode final : public ConditionNode {
 public:
     NumberConditionNode(Operand left, Comparison comparison, Operand right);
-    Status tick(TickContext& ctx) const override;
+    Status tick(TickContext& ctx) const override {
+        if (!plain_) return tickReadingOthers(ctx);
+        return resultOf(leftSide_.readPlain(ctx), rightSide_.readPlain(ctx));
+    }
 
 private:
+    Status resultOf(double a, double b) const { return result(a < b ? -1 : a == b ? 0 : a > b ? 1 : 2); }
+    // A side that is an element or a call, which can fail.
+    Status tickReadingOthers(TickContext& ctx) const;
+
     struct Side {
         explicit Side(const Operand& o);
+        double readPlain(const TickContext& ctx) const { return property ? property->readNumber(ctx.agent) : literal; }
         bool read(TickContext& ctx, int line, double& out) const {
-            if (property) {
-                out = property->getNumber(ctx.agent, *property);
-                return true;
-            }
             if (!other) {
-                out = literal;
+                out = readPlain(ctx);
                 return true;
             }
             return other->readNumber(ctx, line, out);
@@ -219,6 +230,7 @@ private:
         double literal = 0;                      // neither
     };
     Side leftSide_, rightSide_;
+    bool plain_;  // both sides are properties or literals
 };
 
 class TextConditionNode final : public ConditionNode {
@@ -231,14 +243,22 @@ public:
 // of range).
 class AssignNode final : public Node {
 public:
-    AssignNode(Operand target, Operand value)
-        : target_(std::move(target)), value_(std::move(value)), numeric_(isNumeric(target_.kind)) {}
+    AssignNode(Operand target, Operand value);
     Status tick(TickContext& ctx) const override;
 
 private:
+    // The path trees take the most, kept before the operands: a numeric property set from a
+    // property (valueProperty_) or a literal.
+    bool plainNumber_;
+    const PropertyInfo* valueProperty_;
     Operand target_;
     Operand value_;
-    bool numeric_;
 };
+
+Status Node::tickChild(size_t i, TickContext& ctx) const {
+    const Node* child = children[i];
+    if (child->isNumberCondition_) return static_cast<const NumberConditionNode*>(child)->NumberConditionNode::tick(ctx);
+    return child->tick(ctx);
+}
 
 }  // namespace engine::bt

@@ -182,6 +182,7 @@ TEST_F(TreeNodesTest, ComparesPropertiesMethodResultsAndLiterals) {
     };
     walker_->energy = 3;
     walker_->distance = 2.5f;
+    walker_->stamina = 2.5000001;
     walker_->alert = true;
     walker_->mood = "calm";
     walker_->marks = {1.5f, 4};
@@ -191,6 +192,7 @@ TEST_F(TreeNodesTest, ComparesPropertiesMethodResultsAndLiterals) {
         {"{energy}", "&lt;", "{distance}", false},
         {"{distance}", "&lt;=", "2.5", true},
         {"{distance}", "Greater", "{energy}", false},
+        {"{stamina}", "&gt;", "{distance}", true},  // a double keeps what a float would lose
         {"{energy}", "&gt;=", "{marks[1]}", false},
         {"{marks[0]}", "&lt;", "{distance}", true},
         {"{alert}", "==", "true", true},
@@ -210,6 +212,7 @@ TEST_F(TreeNodesTest, ComparesPropertiesMethodResultsAndLiterals) {
 TEST_F(TreeNodesTest, AssignsPropertiesAndListElements) {
     read(inMainTree(R"xml(<Sequence>
   <Assign target="{energy}" value="{distance}"/>
+  <Assign target="{stamina}" value="{distance}"/>
   <Assign target="{marks[1]}" value="Scaled(1, 10)"/>
   <Assign target="{alert}" value="true"/>
   <Assign target="{mood}" value="tense"/>
@@ -218,6 +221,7 @@ TEST_F(TreeNodesTest, AssignsPropertiesAndListElements) {
     walker_->marks = {0, 0};
     EXPECT_EQ(tick(), "-> success");
     EXPECT_EQ(walker_->energy, 2);  // truncated toward zero
+    EXPECT_EQ(walker_->stamina, 2.75);
     EXPECT_EQ(walker_->marks, (std::vector<float>{0, 12.75f}));
     EXPECT_TRUE(walker_->alert);
     EXPECT_EQ(walker_->mood, "tense");

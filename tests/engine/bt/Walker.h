@@ -21,6 +21,7 @@ public:
 
     int32_t energy = 0;
     float distance = 0;
+    double stamina = 0;
     bool alert = false;
     std::string mood;
     std::vector<float> marks;
@@ -53,6 +54,7 @@ inline const AgentType& walkerType() {
         AgentType::add<Walker>("Walker")
             .property("energy", &Walker::energy)
             .property("distance", &Walker::distance)
+            .property("stamina", &Walker::stamina)
             .property("alert", &Walker::alert)
             .property("mood", &Walker::mood)
             .property("marks", &Walker::marks)
