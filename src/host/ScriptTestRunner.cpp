@@ -23,6 +23,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -127,10 +128,12 @@ ScriptTestResult fileFailure(const std::string& shown, std::string message) {
 std::vector<std::string> systemLuaFolders() {
     if (const char* dirs = std::getenv("QUILLMOOR_TEST_LUA_DIRS")) {
         std::vector<std::string> folders;
-        std::string rest = dirs;
-        for (size_t at; (at = rest.find(':')) != std::string::npos; rest.erase(0, at + 1))
-            if (at > 0) folders.push_back(rest.substr(0, at));
-        if (!rest.empty()) folders.push_back(rest);
+        const std::string list = dirs;
+        for (size_t from = 0; from <= list.size();) {
+            const size_t end = std::min(list.find(':', from), list.size());
+            if (end > from) folders.push_back(list.substr(from, end - from));
+            from = end + 1;
+        }
         return folders;
     }
     return {"/usr/share/lua/5.1", "/usr/lib/" QM_LUA_MULTIARCH "lua/5.1"};
