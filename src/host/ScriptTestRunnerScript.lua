@@ -29,6 +29,9 @@ local loaded, busted = pcall(function()
     return core
 end)
 if not loaded then return nil, tostring(busted) end
+-- A spec written to run on its own under plain Lua starts with require("busted.runner")(): under
+-- busted's command that finds the runner running already and does nothing, and so it does here.
+package.loaded["busted.runner"] = function() end
 
 local results = {}
 local function record(name, status, message, trace, seconds)

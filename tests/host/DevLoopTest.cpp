@@ -364,7 +364,8 @@ TEST_F(ScriptTestRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
 }
 
 TEST_F(ScriptTestRun, FilesRunInFreshStatesWithTheSceneAndItsFrames) {
-    testsupport::writeFile(dir_ / "a_spec.lua", R"(
+    // A spec written to run on its own under plain Lua starts busted's runner itself.
+    testsupport::writeFile(dir_ / "a_spec.lua", R"(require("busted.runner")()
         describe("first file", function()
             it("leaves a global and an object behind", function()
                 leftover = true
