@@ -34,7 +34,7 @@ end
 
 local function said(line)
     for _, call in ipairs(printed.calls) do
-        if call[1] == line then return true end
+        if call.vals[1] == line then return true end
     end
     return false
 end

@@ -42,7 +42,7 @@ describe("the demo's entry file", function()
 
     local function said(line)
         for _, call in ipairs(printed.calls) do
-            if call[1] == line then return true end
+            if call.vals[1] == line then return true end
         end
         return false
     end

@@ -23,6 +23,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,9 @@
 
 #ifndef QM_VERSION
 #error "QM_VERSION must give the program's version text"
+#endif
+#ifndef QM_LUA_MULTIARCH
+#error "QM_LUA_MULTIARCH must give the multiarch folder of the system's C modules (\"x86_64-linux-gnu/\") or be empty"
 #endif
 
 namespace quillmoor {
@@ -118,11 +122,33 @@ ScriptTestResult fileFailure(const std::string& shown, std::string message) {
     return result;
 }
 
+// The folders that busted, luassert and their helpers are loaded from: where Debian's Lua 5.1
+// packages put their scripts and their C modules, unless QUILLMOOR_TEST_LUA_DIRS names others
+// (separated by ':').
+std::vector<std::string> systemLuaFolders() {
+    if (const char* dirs = std::getenv("QUILLMOOR_TEST_LUA_DIRS")) {
+        std::vector<std::string> folders;
+        const std::string list = dirs;
+        for (size_t from = 0; from <= list.size();) {
+            const size_t end = std::min(list.find(':', from), list.size());
+            if (end > from) folders.push_back(list.substr(from, end - from));
+            from = end + 1;
+        }
+        return folders;
+    }
+    return {"/usr/share/lua/5.1", "/usr/lib/" QM_LUA_MULTIARCH "lua/5.1"};
+}
+
+struct FileRun {
+    std::vector<ScriptTestResult> results;
+    std::string runnerUnavailable;  // why busted could not be loaded; empty when it was
+};
+
 // One test file in a shell of its own: the engine, a fresh state, the runner; then everything the
 // file made is torn down as a restart tears it down.
-std::vector<ScriptTestResult> runTestFile(const std::string& path, const std::string& shown, const TestOptions& options,
-                                    engine::HostBridge& host) {
-    std::vector<ScriptTestResult> results;
+FileRun runTestFile(const std::string& path, const std::string& shown, const TestOptions& options,
+                    const std::vector<std::string>& luaFolders, engine::HostBridge& host) {
+    FileRun run;
     engine::Engine engine;
     engine.time().setFixedFrameDelta(options.fixedDelta);
     ScreenDisplay display(engine, true, std::string());
@@ -145,32 +171,42 @@ std::vector<ScriptTestResult> runTestFile(const std::string& path, const std::st
             throw std::logic_error(std::string("the script test runner does not compile: ") + lua_tostring(L, -1));
         lua_pushstring(L, path.c_str());
         lua_pushstring(L, shown.c_str());
-        engine::LuaState::protectedCall(L, 2, 1);
-        const int count = static_cast<int>(lua_objlen(L, -1));
-        for (int i = 1; i <= count; ++i) {
-            lua_rawgeti(L, -1, i);
-            ScriptTestResult result;
-            result.file = shown;
-            result.name = stringField(L, "name");
-            const std::string status = stringField(L, "status");
-            result.status = status == "passed"    ? ScriptTestResult::Status::Passed
-                            : status == "pending" ? ScriptTestResult::Status::Pending
-                                                  : ScriptTestResult::Status::Failed;
-            result.message = stringField(L, "message");
-            result.trace = stringField(L, "trace");
-            lua_getfield(L, -1, "seconds");
-            result.seconds = lua_tonumber(L, -1);
-            lua_pop(L, 2);
-            results.push_back(std::move(result));
+        lua_createtable(L, static_cast<int>(luaFolders.size()), 0);
+        for (size_t i = 0; i < luaFolders.size(); ++i) {
+            lua_pushstring(L, luaFolders[i].c_str());
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+        engine::LuaState::protectedCall(L, 3, 2);
+        if (lua_isnil(L, -2)) {
+            const char* why = lua_tostring(L, -1);
+            run.runnerUnavailable = why ? why : "(no message)";
+        } else {
+            const int count = static_cast<int>(lua_objlen(L, -2));
+            for (int i = 1; i <= count; ++i) {
+                lua_rawgeti(L, -2, i);
+                ScriptTestResult result;
+                result.file = shown;
+                result.name = stringField(L, "name");
+                const std::string status = stringField(L, "status");
+                result.status = status == "passed"    ? ScriptTestResult::Status::Passed
+                                : status == "pending" ? ScriptTestResult::Status::Pending
+                                                      : ScriptTestResult::Status::Failed;
+                result.message = stringField(L, "message");
+                result.trace = stringField(L, "trace");
+                lua_getfield(L, -1, "seconds");
+                result.seconds = lua_tonumber(L, -1);
+                lua_pop(L, 2);
+                run.results.push_back(std::move(result));
+            }
         }
         lua_settop(L, top);
     } catch (const std::exception& e) {
-        results.push_back(fileFailure(shown, e.what()));
+        run.results.push_back(fileFailure(shown, e.what()));
     }
     if (CLuaManager::Inst().GetLuaState()) teardown.tearDown();
     engine::ScriptErrors::setListener(nullptr);
     host.setMessageTarget(nullptr);
-    return results;
+    return run;
 }
 
 std::string xmlEscaped(const std::string& text) {
@@ -275,8 +311,10 @@ int runTests(const TestOptions& options) {
     engine::DesktopHost host;
     engine::HostBridge::install(&host);
 
+    const std::vector<std::string> luaFolders = systemLuaFolders();
     std::vector<ScriptTestResult> results;
-    for (size_t i = 0; i < testFiles.size(); ++i) {
+    std::string runnerUnavailable;
+    for (size_t i = 0; i < testFiles.size() && runnerUnavailable.empty(); ++i) {
         // Each file writes into a data directory of its own: one file's preferences or
         // downloads never reach the next.
         const std::string fileData = dataDir + "/" + std::to_string(i + 1);
@@ -285,13 +323,23 @@ int runTests(const TestOptions& options) {
         engine::Font::setContentFolders({StoragePaths::ContentPath(), StoragePaths::DataPath()});
         engine::Preferences preferences(fileData + "/quillmoor-preferences.json");
         app.setPreferences(&preferences);
-        auto fileResults = runTestFile(dir + "/" + testFiles[i], testFiles[i], options, host);
+        FileRun run = runTestFile(dir + "/" + testFiles[i], testFiles[i], options, luaFolders, host);
         app.setPreferences(nullptr);
-        results.insert(results.end(), std::make_move_iterator(fileResults.begin()),
-                       std::make_move_iterator(fileResults.end()));
+        runnerUnavailable = std::move(run.runnerUnavailable);
+        results.insert(results.end(), std::make_move_iterator(run.results.begin()),
+                       std::make_move_iterator(run.results.end()));
     }
     engine::HostBridge::install(nullptr);
     if (temporaryData) engine::files::removeAll(dataDir);
+    if (!runnerUnavailable.empty()) {
+        std::string folders;
+        for (const auto& folder : luaFolders) folders += (folders.empty() ? "" : ", ") + folder;
+        std::fprintf(stderr,
+                     "quillmoor test: busted and luassert cannot be loaded from %s; install the Debian packages "
+                     "lua-busted and lua-luassert (apt-get install lua-busted lua-luassert)\n%s\n",
+                     folders.empty() ? "(no folder)" : folders.c_str(), runnerUnavailable.c_str());
+        return 1;
+    }
 
     int passed = 0, failed = 0, pending = 0;
     for (const auto& result : results) {

@@ -1,8 +1,8 @@
 #pragma once
 // `quillmoor test`: the game's own Lua tests. Every "*_spec.lua" below the folder runs in a fresh
-// state of the shell (real bindings, the scene and its frames, headless), written in the
-// conventions of busted and luassert; the results are printed a line a test, summed up, and
-// optionally written as JUnit XML.
+// state of the shell (real bindings, the scene and its frames, headless) on busted and luassert,
+// loaded into that state from the system's Lua 5.1 folders; the results are printed a line a
+// test, summed up, and optionally written as JUnit XML.
 #include <string>
 #include <vector>
 

@@ -277,13 +277,14 @@ TEST_F(ScriptTestRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
         local calc = require "game.calc"
         describe("calc", function()
             local log = {}
+            setup(function() log[#log + 1] = "setup" end)
             before_each(function() log[#log + 1] = "before" end)
             after_each(function() log[#log + 1] = "after" end)
             it("adds", function() assert.are.equal(3, calc.add(1, 2)) end)
             describe("inside", function()
                 before_each(function() log[#log + 1] = "inner" end)
                 it("runs the hooks outside in", function()
-                    assert.are.same({ "before", "after", "before", "inner" }, log)
+                    assert.are.same({ "setup", "before", "after", "before", "inner" }, log)
                 end)
             end)
             it("compares tables deeply", function() assert.are.same({ 1, { a = 2 } }, { 1, { a = 3 } }) end)
@@ -298,14 +299,23 @@ TEST_F(ScriptTestRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
                 local double = spy.new(function(x) return x * 2 end)
                 assert.are.equal(4, double(2))
                 assert.spy(double).was.called(1)
-                assert.spy(double).was.called_with(2)
+                assert.spy(double).was.called_with(match.is_number())
+                assert.are.equal(2, double.calls[1].vals[1])
                 local quiet = stub(calc, "add", 10)
                 assert.are.equal(10, calc.add(1, 1))
                 quiet:revert()
                 assert.are.equal(2, calc.add(1, 1))
+                local sound = mock({ play = function() end })
+                sound.play("click")
+                assert.spy(sound.play).was.called_with("click")
                 assert.spy(double).was.called_with(3)
             end)
             pending("some day")
+            it("waits for its feature", function() pending("not yet") end)
+            describe("without its fixture", function()
+                before_each(function() error("no fixture") end)
+                it("does not run", function() print("ran without its fixture") end)
+            end)
         end)
     )");
     const std::string junit = (dir_ / "report/junit.xml").string();
@@ -315,22 +325,32 @@ TEST_F(ScriptTestRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
     EXPECT_NE(outcome.output.find("ok      tests/calc_spec.lua: calc inside runs the hooks outside in\n"), std::string::npos)
         << outcome.output;
     EXPECT_NE(outcome.output.find("ok      tests/calc_spec.lua: calc knows errors\n"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("FAIL    tests/calc_spec.lua: calc compares tables deeply\n"), std::string::npos)
+    EXPECT_NE(outcome.output.find("FAIL    tests/calc_spec.lua: calc compares tables deeply\n"
+                                  "        tests/calc_spec.lua:15: Expected objects to be the same."),
+              std::string::npos)
         << outcome.output;
-    EXPECT_NE(outcome.output.find("calc_spec.lua:14: expected objects to be the same"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("expected: {[1] = 1, [2] = {a = 2}}"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("FAIL    tests/calc_spec.lua: calc spies\n"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("expected a call with (3), calls: (2)"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("FAIL    tests/calc_spec.lua: calc spies\n"
+                                  "        tests/calc_spec.lua:36: Function was never called with matching arguments."),
+              std::string::npos)
+        << outcome.output;
     EXPECT_NE(outcome.output.find("pending tests/calc_spec.lua: calc some day\n"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("6 tests in 1 file: 3 passed, 2 failed, 1 pending\n"), std::string::npos)
+    EXPECT_NE(outcome.output.find("pending tests/calc_spec.lua: calc waits for its feature\n"), std::string::npos)
+        << outcome.output;
+    // A hook that fails keeps its tests from running, and fails in their place.
+    EXPECT_NE(outcome.output.find("FAIL    tests/calc_spec.lua: calc without its fixture before_each\n"
+                                  "        tests/calc_spec.lua:41: no fixture"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find("ran without its fixture"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("8 tests in 1 file: 3 passed, 3 failed, 2 pending\n"), std::string::npos)
         << outcome.output;
 
     const std::string xml = testsupport::readFile(junit);
-    EXPECT_NE(xml.find("<testsuite name=\"tests/calc_spec.lua\" tests=\"6\" failures=\"2\" errors=\"0\" skipped=\"1\""),
+    EXPECT_NE(xml.find("<testsuite name=\"tests/calc_spec.lua\" tests=\"8\" failures=\"3\" errors=\"0\" skipped=\"2\""),
               std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<testcase classname=\"tests/calc_spec.lua\" name=\"calc adds\""), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<failure message=\"tests/calc_spec.lua:14: expected objects to be the same\">"), std::string::npos)
+    EXPECT_NE(xml.find("<failure message=\"tests/calc_spec.lua:15: Expected objects to be the same.\">"), std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<skipped/>"), std::string::npos) << xml;
 
@@ -344,7 +364,8 @@ TEST_F(ScriptTestRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
 }
 
 TEST_F(ScriptTestRun, FilesRunInFreshStatesWithTheSceneAndItsFrames) {
-    testsupport::writeFile(dir_ / "a_spec.lua", R"(
+    // A spec written to run on its own under plain Lua starts busted's runner itself.
+    testsupport::writeFile(dir_ / "a_spec.lua", R"(require("busted.runner")()
         describe("first file", function()
             it("leaves a global and an object behind", function()
                 leftover = true
@@ -389,6 +410,22 @@ TEST_F(ScriptTestRun, FilesRunInFreshStatesWithTheSceneAndItsFrames) {
     EXPECT_NE(outcome.output.find("c_spec.lua:1: ')' expected near 'end'"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("5 tests in 3 files: 3 passed, 2 failed, 0 pending"), std::string::npos)
         << outcome.output;
+}
+
+TEST_F(ScriptTestRun, WithoutBustedAndLuassertItStopsAndNamesTheirPackages) {
+    testsupport::writeFile(dir_ / "a_spec.lua", "describe('a', function() it('runs', function() end) end)");
+    testsupport::writeFile(dir_ / "b_spec.lua", "describe('b', function() it('runs', function() end) end)");
+    const testsupport::TempDir empty;
+    Outcome outcome = testsupport::runCommand("QUILLMOOR_TEST_LUA_DIRS=" + quoted(empty.path().string()) + " " +
+                                              QM_PROGRAM + " test " + quoted(dir_.path().string()));
+    EXPECT_EQ(outcome.status, 1) << outcome.output;
+    EXPECT_EQ(occurrences(outcome.output, "quillmoor test: busted and luassert cannot be loaded from " +
+                                              empty.path().string() +
+                                              "; install the Debian packages lua-busted and lua-luassert"),
+              1u)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find("module 'busted.core' not found"), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find("tests in"), std::string::npos) << outcome.output;
 }
 
 TEST_F(ScriptTestRun, AFolderWithoutTestFilesIsAnError) {
