@@ -69,7 +69,13 @@ struct WebClient::Running {
     ~Running() {
         curl_easy_cleanup(easy);
         curl_slist_free_all(headerList);
-        if (bodyFd >= 0) ::close(bodyFd);
+        discardBodyFile();
+    }
+
+    // What a transfer that did not succeed wrote is removed before its end is published: whoever
+    // sees a failed request never finds a part of its body in the file.
+    void discardBodyFile() noexcept {
+        if (bodyFd >= 0) ::close(std::exchange(bodyFd, -1));
         if (!transfer->bodyFile.empty() && !keepBodyFile) ::unlink(transfer->bodyFile.c_str());
     }
 
@@ -359,6 +365,7 @@ void WebClient::run() {
             for (auto& queue : queues)
                 for (auto& transfer : queue->waiting) transfer->finish(0, "web client stopped", {});
             for (auto& [easy, job] : running) {
+                job->discardBodyFile();
                 job->transfer->finish(0, "web client stopped", {});
                 curl_multi_remove_handle(multi, easy);
             }
@@ -400,6 +407,7 @@ void WebClient::run() {
             if (message->data.result != CURLE_OK && job.errorBuffer[0])
                 log::debug("web request {}: {}", job.transfer->url, job.errorBuffer);
             if (job.bodyFailure != detail::WebTransfer::BodyFailure::None) job.received.clear();
+            job.discardBodyFile();  // keeps the file of a successful transfer
             job.transfer->finish(code, std::move(errorText), std::move(job.received), job.bodyFailure);
             remove(easy);
         }

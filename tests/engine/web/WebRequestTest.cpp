@@ -286,6 +286,28 @@ TEST(WebRequest, ABodyFileHoldsTheBodyAndOnlyASuccessfulOne) {
     }
 }
 
+// The partial file of a cut-off download is gone by the moment the request says it is done:
+// watched without a pause, as often as a few rounds allow.
+TEST(WebRequest, AFailedDownloadsFileIsGoneWhenTheRequestIsDone) {
+    HttpTestServer server;
+    server.route("GET", "/cut", [](const HttpRequest&) {
+        HttpResponse r = HttpResponse::text(std::string(64 << 10, 'c'));
+        r.cutBody = true;
+        return r;
+    });
+    TempDir dir;
+    const auto file = dir.path() / "body";
+    for (int round = 0; round < 40; ++round) {
+        auto request = WebRequest::get(server.url("/cut"));
+        request->setBodyFile(file.string());
+        request->send();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!request->isDone()) ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        ASSERT_THAT(request->error(), ::testing::StartsWith("Transferred a partial file"));
+        ASSERT_FALSE(std::filesystem::exists(file)) << "round " << round;
+    }
+}
+
 TEST(WebRequest, PostSendsTheBodyWithItsLengthAndTheContentTypeRules) {
     HttpTestServer server;
     server.route("POST", "/event", [](const HttpRequest& r) { return HttpResponse::text("got " + r.body); });
