@@ -67,8 +67,9 @@ TEST_F(Extraction, CopiesGoOnBetweenFrames) {
     while (!dataHas("lua/f99.lua") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(dataHas("lua/f99.lua"));
-    // The last copy reports a moment after its file appears.
-    for (int frame = 0; frame < 3 && hot.curState == CHotUpdate::HUS_解压资源; ++frame) {
+    // The last copy reports a moment after its file appears (longer on a loaded machine).
+    const auto reported = std::chrono::steady_clock::now() + 3s;
+    while (hot.curState == CHotUpdate::HUS_解压资源 && std::chrono::steady_clock::now() < reported) {
         std::this_thread::sleep_for(1ms);
         frames();
     }

@@ -327,7 +327,8 @@ TEST(SocketClientPendingTest, CloseOrNewConnectCancelsAPendingConnect) {
     client.ConnectServer("127.0.0.1", nettest::closedPort());
     client.ConnectServer("127.0.0.1", server.port());
     ASSERT_TRUE(server.accept());
-    EXPECT_EQ(eventsWithin(events, 200ms), std::vector<Seen>{kConnected});
+    EXPECT_EQ(waitEvents(events, 1), std::vector<Seen>{kConnected});
+    EXPECT_TRUE(eventsWithin(events, 100ms).empty()) << "the replaced connect reported";
 }
 
 TEST(SocketClientFamilyTest, ConnectsOverIpv6) {
