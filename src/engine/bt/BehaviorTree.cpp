@@ -28,7 +28,7 @@ void BehaviorTree::giveStates(Node& node, bool underParallel) {
 Status BehaviorTree::tick(Agent& agent, std::vector<NodeState>& states, double now) const {
     if (!root_) return Status::Invalid;
     if (states.size() != stateCount_) states.assign(stateCount_, NodeState{});
-    TickContext ctx{agent, states, now, fileName_};
+    TickContext ctx{agent, states.data(), now, fileName_};
     return root_->tick(ctx);
 }
 

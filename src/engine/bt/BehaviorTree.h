@@ -37,7 +37,7 @@ struct TreeRun {
 // What a tick passes down the nodes.
 struct TickContext {
     Agent& agent;
-    std::vector<NodeState>& states;
+    NodeState* states;  // the run's, one a slot
     double now;  // scaled game time, seconds
     const std::string& fileName;
 };

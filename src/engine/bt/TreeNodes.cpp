@@ -141,11 +141,11 @@ Status SequentialNode::tickReactive(TickContext& ctx) const {
 Status ParallelNode::tick(TickContext& ctx) const {
     const int count = static_cast<int>(children.size());
     for (const Node* child : children) {
-        if (ctx.states[static_cast<size_t>(child->slot)].finished) continue;
+        if (ctx.states[child->slot].finished) continue;
         Status s = child->tick(ctx);
         if (s == Status::Running) continue;
         if (s == Status::Invalid) return finish(ctx, s);
-        ctx.states[static_cast<size_t>(child->slot)].finished = true;
+        ctx.states[child->slot].finished = true;
         NodeState& st = state(ctx);
         if (s == Status::Success) ++st.count;
         else ++st.failures;

@@ -25,7 +25,7 @@ public:
     std::vector<Node*> children;  // owned by the tree
 
 protected:
-    NodeState& state(TickContext& ctx) const { return ctx.states[static_cast<size_t>(slot)]; }
+    NodeState& state(TickContext& ctx) const { return ctx.states[slot]; }
     // Ticks children[i]. Number comparisons, most of a tree's nodes, are ticked by a direct call
     // that the compiler inlines: a branch on this flag is predicted far better than calls that
     // all go through one virtual call site of the parent.
