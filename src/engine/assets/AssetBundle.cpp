@@ -30,18 +30,6 @@ std::vector<std::shared_ptr<AssetBundle>>& loadedList() {
     return bundles;
 }
 
-std::string_view fileNameOf(std::string_view path) {
-    auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view withoutExtension(std::string_view name) {
-    auto dot = name.rfind('.');
-    auto slash = name.rfind('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return name;
-    return name.substr(0, dot);
-}
-
 }  // namespace
 
 BundleLimits AssetBundle::limits() { return currentLimits(); }
@@ -69,11 +57,11 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::loadFromFileAsync(std::string p
 std::vector<std::shared_ptr<AssetBundle>> AssetBundle::loadedBundles() { return loadedList(); }
 
 AssetBundle::AssetBundle(std::string path, std::unique_ptr<BundleArchive> archive)
-    : Object(std::string(fileNameOf(path))), path_(std::move(path)), archive_(std::move(archive)) {
+    : Object(std::string(files::fileNameOf(path))), path_(std::move(path)), archive_(std::move(archive)) {
     for (const BundleEntry& entry : archive_->entries()) {
         std::string_view name = entry.name;
-        std::set<std::string_view> shortNames{withoutExtension(name), fileNameOf(name),
-                                              withoutExtension(fileNameOf(name))};
+        std::set<std::string_view> shortNames{files::withoutExtension(name), files::fileNameOf(name),
+                                              files::withoutExtension(files::fileNameOf(name))};
         shortNames.erase(name);
         for (auto shortName : shortNames) aliases_.emplace(std::string(shortName), entry.name);
         entries_.emplace(entry.name, &entry);
@@ -148,7 +136,8 @@ std::shared_ptr<Object> AssetBundle::loadAsset(std::string_view name, std::strin
                                }
                                return archive_->read(*it->second, error);
                            }};
-        asset = loader->factory(std::string(withoutExtension(fileNameOf(*entry))), std::move(*bytes), source);
+        const std::string assetName(files::withoutExtension(files::fileNameOf(*entry)));
+        asset = loader->factory(assetName, std::move(*bytes), source);
     } catch (const std::exception& e) {
         log::error("asset bundle {}: cannot load \"{}\": {}", path_, *entry, e.what());
         return nullptr;

@@ -10,16 +10,6 @@
 namespace engine {
 namespace {
 
-std::string_view withoutExtension(std::string_view fileName) {
-    const size_t dot = fileName.rfind('.');
-    return dot == std::string_view::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-}
-
-std::string_view fileNameOf(std::string_view path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // The path as given, once it is known not to leave the folder.
 std::string checkedPath(std::string_view path, const char* caller) {
     const bool absolute = !path.empty() && (path.front() == '/' || path.front() == '\\');
@@ -44,13 +34,13 @@ std::shared_ptr<Object> Resources::load(std::string_view path, std::string_view 
     std::string relative = checkedPath(path, "load");
     if (!files::isFile(folder_ + relative)) {
         // Without its extension: the one file of that name in its folder (of the type asked for).
-        const std::string_view name = fileNameOf(relative);
+        const std::string_view name = files::fileNameOf(relative);
         const std::string parent = relative.substr(0, relative.size() - name.size());
         std::vector<std::string> matches;
         if (files::isDirectory(folder_ + parent)) {
             for (const auto& entry : std::filesystem::directory_iterator(folder_ + parent)) {
                 const std::string fileName = entry.path().filename().string();
-                if (!entry.is_regular_file() || withoutExtension(fileName) != name) continue;
+                if (!entry.is_regular_file() || files::withoutExtension(fileName) != name) continue;
                 const AssetLoader* loader = AssetLoaders::forEntry(fileName);
                 if (!typeName.empty() && (!loader || loader->typeName != typeName)) continue;
                 matches.push_back(parent + fileName);
@@ -101,7 +91,7 @@ std::shared_ptr<Object> Resources::loadFile(const std::string& relative, std::st
                        }};
     try {
         std::shared_ptr<Object> asset =
-            loader->factory(std::string(withoutExtension(fileNameOf(relative))), files::readBytes(path), source);
+            loader->factory(std::string(files::withoutExtension(files::fileNameOf(relative))), files::readBytes(path), source);
         if (!asset)
             log::error("resources: cannot load \"{}\"", relative);
         else

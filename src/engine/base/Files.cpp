@@ -56,6 +56,17 @@ void writeAll(int fd, std::string_view bytes, const std::string& path) {
 
 }  // namespace
 
+std::string_view fileNameOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view withoutExtension(std::string_view path) {
+    const size_t start = path.size() - fileNameOf(path).size();
+    const size_t dot = path.rfind('.');
+    return dot == std::string_view::npos || dot <= start ? path : path.substr(0, dot);
+}
+
 std::string_view stripByteOrderMark(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     return text;

@@ -40,6 +40,12 @@ void copyFile(const std::string& from, const std::string& to);
 // Every regular file below `dir`, relative to it, "/"-separated and sorted.
 std::vector<std::string> listFilesRecursive(const std::string& dir);
 
+// The last part of a "/"-separated path.
+std::string_view fileNameOf(std::string_view path);
+// `path` without the extension of its file name; a dot in a folder's name or at the start of the
+// file name ("a.b/c", ".hidden") begins none.
+std::string_view withoutExtension(std::string_view path);
+
 // Drops a UTF-8 byte-order mark at the start of `text`, if there is one.
 std::string_view stripByteOrderMark(std::string_view text);
 

@@ -122,3 +122,24 @@ TEST(Files, QueriesCopiesAndRemovals) {
     files::removeAll(src);  // already gone: fine
     EXPECT_FALSE(files::exists(src));
 }
+
+TEST(Files, NamesAndExtensionsOfPaths) {
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* withoutExtension;
+    } cases[] = {
+        {"ui/Hero.prefab", "Hero.prefab", "ui/Hero"},
+        {"Hero.tar.gz", "Hero.tar.gz", "Hero.tar"},
+        {"lua.d/main", "main", "lua.d/main"},
+        {".hidden", ".hidden", ".hidden"},
+        {"ui/.hidden", ".hidden", "ui/.hidden"},
+        {"ui/", "", "ui/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files::fileNameOf(c.path), c.name);
+        EXPECT_EQ(files::withoutExtension(c.path), c.withoutExtension);
+    }
+}
