@@ -45,8 +45,13 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The sanitizer, thread-sanitizer and fuzz builds compile each target's files a batch at a
+# time, in a fraction of the time on two cores; the default build keeps one file a unit, so
+# that each file is known to compile on its own.
+UNITY      := -DCMAKE_UNITY_BUILD=ON
+
 $(SAN_BUILD)/build.ninja:
-	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON
+	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) $(UNITY) -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF
 
 # The software rasteriser draws on the calling thread here (LP_NUM_THREADS=0): the leak checker
 # stops every thread at exit, and its tracer has crashed on rasteriser threads ending just then.
@@ -56,7 +61,7 @@ test-sanitize: deps $(SAN_BUILD)/build.ninja
 	  ctest --output-on-failure -j $(JOBS)
 
 $(TSAN_BUILD)/build.ninja:
-	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TSAN=ON
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) $(UNITY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_TSAN=ON -DQM_BENCH=OFF
 
 # Only the tests labelled "threaded" run under ThreadSanitizer.
 test-tsan: deps $(TSAN_BUILD)/build.ninja
@@ -64,7 +69,7 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threaded
 
 $(FUZZ_BUILD)/build.ninja:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) $(UNITY) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF
 
 # Every fuzz target once over its corpus plus twenty thousand mutations.

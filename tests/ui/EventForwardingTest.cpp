@@ -18,7 +18,7 @@ namespace {
 
 // Scripts record what reaches them in the global `log` (one line per call) and the sounds
 // played in `sounds`.
-constexpr const char* kMain = R"(
+constexpr const char* kForwardingMain = R"(
 log = {}
 sounds = {}
 function note(...)
@@ -38,7 +38,7 @@ function clickSound(name) sounds[#sounds + 1] = name end
 class EventForwarding : public quillmoor::testing::UiScriptFixture {
 protected:
     void boot(const std::string& extra = "") {
-        mainScript(std::string(kMain) + extra);
+        mainScript(std::string(kForwardingMain) + extra);
         start();
         frames();
     }

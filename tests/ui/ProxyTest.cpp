@@ -15,7 +15,7 @@ namespace {
 
 // Handlers record what reaches them in `calls`: the handler's name, then the number of its
 // arguments and each of them (a table or an object by its name).
-constexpr const char* kMain = R"(
+constexpr const char* kProxyMain = R"(
 calls = {}
 function record(tag, ...)
   local parts = { tag, tostring(select('#', ...)) }
@@ -36,7 +36,7 @@ class ProxyTest : public quillmoor::testing::UiScriptFixture {
 protected:
     void SetUp() override {
         proxy_ = GameObject::create(engine_->scene(), "List")->addComponent<Proxy>();
-        mainScript(kMain);
+        mainScript(kProxyMain);
         start();
         lua().globals().set("proxy", proxy_);
     }

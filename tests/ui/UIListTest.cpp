@@ -20,7 +20,7 @@ namespace {
 
 // The handlers record "show 3 a b" (the callback, the item's id, its args), or for shows the
 // object too ("show 3 item3#17", the object's instance id telling reused objects apart).
-constexpr const char* kMain = R"(
+constexpr const char* kListMain = R"(
 calls = {}
 local function describe(tag, item, ...)
   local parts = { tag, tostring(item.id) }
@@ -41,7 +41,7 @@ function joined() local s = table.concat(calls, ';') calls = {} return s end
 class UIListScriptTest : public quillmoor::testing::UiScriptFixture {
 protected:
     void SetUp() override {
-        mainScript(kMain);
+        mainScript(kListMain);
         start();
     }
     // A list with a 300 x 400 view and 100 x 50 items, settings given by `setup` (C++), started

@@ -26,7 +26,7 @@ constexpr float kStep = 0.01f;
 // Sampled every 10 ms, a swing's ends are met to within what a frame moves.
 constexpr float kNear = 0.05f;
 
-struct Range {
+struct SwingRange {
     float low = 1e9f, high = -1e9f;
 };
 
@@ -49,8 +49,8 @@ struct Element {
     }
     // What `value` went through in `seconds`.
     template <class F>
-    Range swing(float seconds, F value) {
-        Range r;
+    SwingRange swing(float seconds, F value) {
+        SwingRange r;
         for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i) {
             s.frame(kStep);
             r.low = std::min(r.low, value());
@@ -68,14 +68,14 @@ TEST(UILoopEffect, MoveYBobsDownAndBackForEver) {
     Element e({{Type::MoveY, 0, 10, 0.5f}});
     EXPECT_EQ(e.at(), (Vector2{30, 40}));
     // Half a cycle goes down, the next half back up.
-    Range down = e.swing(0.45f, [&] { return e.at().y; });
+    SwingRange down = e.swing(0.45f, [&] { return e.at().y; });
     EXPECT_GT(down.low, 30 + kNear);
     EXPECT_NEAR(down.high, 40, 1);
-    Range cycle = e.swing(1, [&] { return e.at().y; });
+    SwingRange cycle = e.swing(1, [&] { return e.at().y; });
     EXPECT_NEAR(cycle.low, 30, kNear);
     EXPECT_NEAR(cycle.high, 40, kNear);
     e.run(20);
-    Range later = e.swing(1, [&] { return e.at().y; });
+    SwingRange later = e.swing(1, [&] { return e.at().y; });
     EXPECT_NEAR(later.low, 30, kNear);
     EXPECT_NEAR(later.high, 40, kNear);
     EXPECT_EQ(e.at().x, 30);
@@ -85,7 +85,7 @@ TEST(UILoopEffect, MoveYBobsDownAndBackForEver) {
 TEST(UILoopEffect, MoveXJumpsByAThenSwingsBetweenThereAndWhereItWas) {
     Element e({{Type::MoveX, 20, 20, 0.5f}});
     EXPECT_EQ(e.at(), (Vector2{50, 40}));
-    Range cycle = e.swing(2, [&] { return e.at().x; });
+    SwingRange cycle = e.swing(2, [&] { return e.at().x; });
     EXPECT_NEAR(cycle.low, 30, kNear);
     EXPECT_NEAR(cycle.high, 50, kNear);
     // Moves are not snapped to whole units.
@@ -101,7 +101,7 @@ TEST(UILoopEffect, ScaleRotateAndAlphaSwingBetweenAAndB) {
     Element e({{Type::Scale, 1, 1.1f, 1}, {Type::Rotate, 10, 40, 1}, {Type::Alpha, 0.2f, 1, 1}});
     EXPECT_FLOAT_EQ(e.scale(), 1);
     EXPECT_NEAR(e.angle(), 10, 1e-3);
-    Range scale, angle, alpha;
+    SwingRange scale, angle, alpha;
     for (int i = 0; i < 300; ++i) {
         e.run(kStep);
         scale = {std::min(scale.low, e.scale()), std::max(scale.high, e.scale())};
@@ -150,7 +150,7 @@ TEST(UILoopEffect, StopLeavesTheElementWhereItIsAndStartLoopsFromThere) {
     // Started again, the element rests where it was stopped and swings 10 below that.
     e.effect->startLoops();
     EXPECT_TRUE(e.effect->valid);
-    Range cycle = e.swing(2, [&] { return e.at().y; });
+    SwingRange cycle = e.swing(2, [&] { return e.at().y; });
     EXPECT_NEAR(cycle.low, stoppedAt - 10, kNear);
     EXPECT_NEAR(cycle.high, stoppedAt, kNear);
 

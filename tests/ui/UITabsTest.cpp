@@ -21,7 +21,7 @@ namespace {
 
 // Each callback records its name, the tab's object name and its index, and which pages are
 // shown at that moment ("deselect Tab0 0 [2]").
-constexpr const char* kMain = R"(
+constexpr const char* kTabsMain = R"(
 calls = {}
 pages = {}
 local function shown()
@@ -42,7 +42,7 @@ function joined() local s = table.concat(calls, ';') calls = {} return s end
 class UITabsTest : public quillmoor::testing::UiScriptFixture {
 protected:
     void SetUp() override {
-        mainScript(kMain);
+        mainScript(kTabsMain);
         start();
     }
     // A group of `count` tabs side by side, each with its two state objects and a page, started

@@ -98,7 +98,7 @@ float smile(float t) {
     return (u3 - 2 * u2 + u) * 4 + (-2 * u3 + 3 * u2) + (u3 - u2) * 2;
 }
 
-std::shared_ptr<GltfModel> load(const std::string& bytes, std::string* error = nullptr) {
+std::shared_ptr<GltfModel> loadAnimated(const std::string& bytes, std::string* error = nullptr) {
     std::string why;
     auto model = GltfLoader::load("hero", bytes, AssetSource{"hero.gltf", {}}, why);
     if (error) *error = why;
@@ -119,7 +119,7 @@ struct Placed {
     explicit Placed(const std::string& bytes) {
         registerRenderTypes();
         std::string error;
-        model = load(bytes, &error);
+        model = loadAnimated(bytes, &error);
         EXPECT_TRUE(model) << error;
         if (!model) return;
         root = model->instantiate(engine.scene());
@@ -140,7 +140,7 @@ struct Placed {
 
 TEST(GltfBlendShapes, MorphTargetsBecomeTheMeshsBlendShapesWithTheirRestWeights) {
     std::string error;
-    auto model = load(animatedModel().gltf(), &error);
+    auto model = loadAnimated(animatedModel().gltf(), &error);
     ASSERT_TRUE(model) << error;
     const Mesh& mesh = *model->meshes()[0].mesh;
     ASSERT_EQ(mesh.blendShapeCount(), 2);
@@ -155,7 +155,7 @@ TEST(GltfBlendShapes, MorphTargetsBecomeTheMeshsBlendShapesWithTheirRestWeights)
     Fixture f = animatedModel();
     f.doc["meshes"][0].erase("extras");
     f.doc["nodes"][2]["weights"] = {0.5, 1};
-    model = load(f.gltf(), &error);
+    model = loadAnimated(f.gltf(), &error);
     ASSERT_TRUE(model) << error;
     EXPECT_EQ(model->meshes()[0].mesh->blendShapes()[1].name, "target 1");
     EXPECT_EQ(model->nodes()[2].blendShapeWeights, (std::vector<float>{0.5f, 1}));
@@ -293,7 +293,7 @@ TEST(GltfAnimations, RefusesBrokenAnimationsWithTheReason) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(load(c.bytes, &error)) << c.what;
+        EXPECT_FALSE(loadAnimated(c.bytes, &error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
 
@@ -302,18 +302,18 @@ TEST(GltfAnimations, RefusesBrokenAnimationsWithTheReason) {
     limits.maxAnimationKeys = 20;
     GltfLoader::setLimits(limits);
     std::string error;
-    EXPECT_FALSE(load(animatedModel().gltf(), &error));
+    EXPECT_FALSE(loadAnimated(animatedModel().gltf(), &error));
     EXPECT_NE(error.find("beyond the limit of"), std::string::npos) << error;
     // The pieces of a long linear turn count too: the 160-degree turn takes seven more keys.
     limits = saved;
     limits.maxAnimationKeys = 40;
     GltfLoader::setLimits(limits);
-    EXPECT_FALSE(load(animatedModel().gltf(), &error));
+    EXPECT_FALSE(loadAnimated(animatedModel().gltf(), &error));
     EXPECT_NE(error.find("channel 1 (sampler 1): key values beyond the limit of 40"), std::string::npos) << error;
     limits = saved;
     limits.maxBlendShapeVertices = 5;
     GltfLoader::setLimits(limits);
-    EXPECT_FALSE(load(animatedModel().gltf(), &error));
+    EXPECT_FALSE(loadAnimated(animatedModel().gltf(), &error));
     EXPECT_NE(error.find("beyond the limit of 5 vertex offsets"), std::string::npos) << error;
     GltfLoader::setLimits(saved);
 }

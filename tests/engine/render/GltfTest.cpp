@@ -86,7 +86,7 @@ Fixture texturedModel(bool imageInBuffer = true) {
     return f;
 }
 
-std::shared_ptr<GltfModel> load(const std::string& bytes, std::string* error = nullptr, MemoryBundle* bundle = nullptr,
+std::shared_ptr<GltfModel> loadHero(const std::string& bytes, std::string* error = nullptr, MemoryBundle* bundle = nullptr,
                                 const std::string& entry = "models/hero.gltf") {
     MemoryBundle none;
     std::string why;
@@ -143,7 +143,7 @@ void expectTexturedModel(const GltfModel& model) {
 TEST(Gltf, ReadsMeshesMaterialsAndNodesIntoTheEnginesSpace) {
     Fixture f = texturedModel();
     std::string error;
-    auto model = load(f.gltf(), &error);
+    auto model = loadHero(f.gltf(), &error);
     ASSERT_TRUE(model) << error;
     expectTexturedModel(*model);
 }
@@ -151,7 +151,7 @@ TEST(Gltf, ReadsMeshesMaterialsAndNodesIntoTheEnginesSpace) {
 TEST(Gltf, ReadsTheBinaryContainerAlike) {
     Fixture f = texturedModel();
     std::string error;
-    auto model = load(f.glb(), &error);
+    auto model = loadHero(f.glb(), &error);
     ASSERT_TRUE(model) << error;
     expectTexturedModel(*model);
 }
@@ -163,7 +163,7 @@ TEST(Gltf, ReadsBuffersAndImagesBesideItInTheBundle) {
     bundle.entries["models/hero.bin"] = f.bin;
     bundle.entries["models/textures/skin tone.png"] = pngBytes(2, 3, {10, 20, 30, 255});
     std::string error;
-    auto model = load(f.gltf("./hero.bin"), &error, &bundle);
+    auto model = loadHero(f.gltf("./hero.bin"), &error, &bundle);
     ASSERT_TRUE(model) << error;
     expectTexturedModel(*model);
 }
@@ -178,7 +178,7 @@ TEST(Gltf, ConvertsNodeMatricesStripsAndFans) {
     // Turned a quarter about +Y and moved by (1, 2, 3) in glTF's space.
     f.doc["nodes"] = {{{"mesh", 0}, {"matrix", {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1}}}};
     std::string error;
-    auto model = load(f.gltf(), &error);
+    auto model = loadHero(f.gltf(), &error);
     ASSERT_TRUE(model) << error;
     const Mesh& mesh = *model->meshes()[0].mesh;
     EXPECT_EQ(mesh.name(), "hero mesh 0");
@@ -256,7 +256,7 @@ TEST(Gltf, RefusesBrokenFilesWithTheReason) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(load(c.bytes, &error)) << c.what;
+        EXPECT_FALSE(loadHero(c.bytes, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
@@ -264,7 +264,7 @@ TEST(Gltf, RefusesBrokenFilesWithTheReason) {
     Fixture f = texturedModel();
     f.doc["accessors"][3] = {{"bufferView", f.view(std::vector<uint16_t>{0, 1, 9})}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}};
     std::string error;
-    EXPECT_FALSE(load(f.gltf(), &error));
+    EXPECT_FALSE(loadHero(f.gltf(), &error));
     EXPECT_NE(error.find("index 9 past the 4 vertices"), std::string::npos) << error;
 }
 
@@ -287,7 +287,7 @@ TEST(Gltf, RefusesModelsBeyondTheLimits) {
         c.limit(limits);
         GltfLoader::setLimits(limits);
         std::string error;
-        EXPECT_FALSE(load(texturedModel().gltf(), &error)) << c.what;
+        EXPECT_FALSE(loadHero(texturedModel().gltf(), &error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
     GltfLoader::setLimits(saved);
@@ -300,7 +300,7 @@ TEST(Gltf, RefusesUrisThatLeaveTheBundle) {
         MemoryBundle bundle;
         bundle.entries["secret.bin"] = texturedModel().bin;
         std::string error;
-        EXPECT_FALSE(load(texturedModel().gltf(uri), &error, &bundle)) << uri;
+        EXPECT_FALSE(loadHero(texturedModel().gltf(uri), &error, &bundle)) << uri;
         EXPECT_NE(error.find("URI"), std::string::npos) << uri << ": " << error;
         EXPECT_TRUE(bundle.asked.empty()) << uri << " reached the bundle as " << bundle.asked.front();
     }
@@ -308,7 +308,7 @@ TEST(Gltf, RefusesUrisThatLeaveTheBundle) {
     MemoryBundle bundle;
     bundle.entries["models/secret.bin"] = texturedModel().bin;
     std::string error;
-    EXPECT_TRUE(load(texturedModel().gltf("secret.bin"), &error, &bundle)) << error;
+    EXPECT_TRUE(loadHero(texturedModel().gltf("secret.bin"), &error, &bundle)) << error;
 }
 
 TEST(Gltf, LoadsFromABundleAndLogsARefusalNamingTheAsset) {
@@ -353,7 +353,7 @@ TEST(Gltf, InstantiatesTheNodeTreeWithRenderers) {
     f.doc["nodes"].push_back({{"name", "Cape"}, {"mesh", 1}, {"skin", 0}});
     f.doc["nodes"][0]["children"] = {1, 2};
     std::string error;
-    auto model = load(f.gltf(), &error);
+    auto model = loadHero(f.gltf(), &error);
     ASSERT_TRUE(model) << error;
 
     GameObject* root = model->instantiate(engine.scene());
@@ -396,7 +396,7 @@ TEST(Gltf, TheWritersModelsLoadWithFrontsFacingOut) {
     for (const char* name : {"box.bin", "box.png", "bar.bin"}) bundle.entries[std::string("models/") + name] = files::readBytes((dir / name).string());
 
     std::string error;
-    auto box = load(files::readBytes((dir / "box.gltf").string()), &error, &bundle, "models/box.gltf");
+    auto box = loadHero(files::readBytes((dir / "box.gltf").string()), &error, &bundle, "models/box.gltf");
     ASSERT_TRUE(box) << error;
     auto mesh = box->mesh("BevelBox");
     ASSERT_TRUE(mesh);
@@ -417,7 +417,7 @@ TEST(Gltf, TheWritersModelsLoadWithFrontsFacingOut) {
     expectNear(b.min(), {-0.5f, -0.5f, -0.5f});
     expectNear(b.max(), {0.5f, 0.5f, 0.5f});
 
-    auto bar = load(files::readBytes((dir / "bar.gltf").string()), &error, &bundle, "models/bar.gltf");
+    auto bar = loadHero(files::readBytes((dir / "bar.gltf").string()), &error, &bundle, "models/bar.gltf");
     ASSERT_TRUE(bar) << error;
     Engine engine;
     GameObject* root = bar->instantiate(engine.scene());

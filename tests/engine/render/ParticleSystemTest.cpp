@@ -22,9 +22,10 @@ using namespace engine;
 
 namespace {
 
+using testsupport::expectNear;
+
 constexpr float kFrame = 0.02f;
 
-void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-3f) { testsupport::expectNear(a, b, tolerance); }
 
 struct Particles : ::testing::Test {
     Engine engine;
@@ -381,12 +382,12 @@ TEST_F(Particles, RendererBuildsQuadsFacingTheCameraInItsOwnMesh) {
     for (int q = 0; q < 4; ++q) {
         const Vector3* c = &mesh.vertices()[static_cast<size_t>(q) * 4];
         Vector3 up = c[1] - c[0], right = c[3] - c[0];
-        expectNear((c[0] + c[2]) * 0.5f, ps->simulationToWorld().multiplyPoint(out[static_cast<size_t>(q)].position));
+        expectNear((c[0] + c[2]) * 0.5f, ps->simulationToWorld().multiplyPoint(out[static_cast<size_t>(q)].position), 1e-3f);
         EXPECT_NEAR(up.magnitude(), 2, 1e-4f);
         EXPECT_NEAR(right.magnitude(), 2, 1e-4f);
         // Across the view, wound as the meshes' camera-facing quads are.
-        expectNear(Vector3::cross(up, right).normalized(), -forward);
-        expectNear(up.normalized(), camUp);
+        expectNear(Vector3::cross(up, right).normalized(), -forward, 1e-3f);
+        expectNear(up.normalized(), camUp, 1e-3f);
     }
     EXPECT_TRUE(renderer->bounds().contains(mesh.vertices()[5]));
 
@@ -407,7 +408,7 @@ TEST_F(Particles, RendererBuildsQuadsFacingTheCameraInItsOwnMesh) {
     renderer->render(sink, view);
     EXPECT_EQ(sink.material, additive.get());
     const Vector3* c = mesh.vertices().data();
-    expectNear((c[3] - c[0]).normalized(), -camUp);
+    expectNear((c[3] - c[0]).normalized(), -camUp, 1e-3f);
 }
 
 TEST_F(Particles, StretchedQuadsTrailBehindTheirVelocity) {
@@ -433,7 +434,7 @@ TEST_F(Particles, StretchedQuadsTrailBehindTheirVelocity) {
     Vector3 along = c[1] - c[0];
     // size x length scale + speed x speed scale = 1 x 2 + 4 x 0.5
     EXPECT_NEAR(along.magnitude(), 4, 1e-3f);
-    expectNear(along.normalized(), {0, 0, 1});
+    expectNear(along.normalized(), {0, 0, 1}, 1e-3f);
     EXPECT_NEAR((c[3] - c[0]).magnitude(), 1, 1e-3f);
     EXPECT_TRUE(renderer->bounds().contains(c[0]));
 }
@@ -455,16 +456,16 @@ TEST_F(Particles, FlatUprightAndMeshParticles) {
     renderer->render(sink, view);
     const Vector3* c = renderer->builtMesh().vertices().data();
     // Wound as a billboard is, facing up (towards a camera above).
-    expectNear(Vector3::cross(c[1] - c[0], c[3] - c[0]).normalized(), {0, 1, 0});
+    expectNear(Vector3::cross(c[1] - c[0], c[3] - c[0]).normalized(), {0, 1, 0}, 1e-3f);
 
     renderer->setRenderMode(ParticleRenderMode::VerticalBillboard);
     renderer->render(sink, view);
     c = renderer->builtMesh().vertices().data();
-    expectNear((c[1] - c[0]).normalized(), {0, 1, 0});
+    expectNear((c[1] - c[0]).normalized(), {0, 1, 0}, 1e-3f);
     Vector3 facing = Vector3::cross(c[1] - c[0], c[3] - c[0]).normalized();
     Vector3 flatForward =
         Vector3{(view.rotation * Vector3{0, 0, 1}).x, 0, (view.rotation * Vector3{0, 0, 1}).z}.normalized();
-    expectNear(facing, -flatForward);
+    expectNear(facing, -flatForward, 1e-3f);
 
     // A triangle a particle, scaled by its size and placed at it.
     auto triangle = std::make_shared<Mesh>("tri");
@@ -479,8 +480,8 @@ TEST_F(Particles, FlatUprightAndMeshParticles) {
     EXPECT_EQ(built.indices(0), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
     std::vector<Particle> out;
     ps->getParticles(out);
-    expectNear(built.vertices()[3], out[1].position);
-    expectNear(built.vertices()[4], out[1].position + Vector3{0, 2, 0});
+    expectNear(built.vertices()[3], out[1].position, 1e-3f);
+    expectNear(built.vertices()[4], out[1].position + Vector3{0, 2, 0}, 1e-3f);
 
     // Back to quads: the triangle list takes the quad pattern again.
     renderer->setRenderMode(ParticleRenderMode::Billboard);

@@ -26,7 +26,7 @@ const Shape kShapes[] = {
     {PrimitiveType::Plane, {10, 0, 10}, false, 121}, {PrimitiveType::Quad, {1, 1, 0}, false, 4},
 };
 
-void expectNear(Vector3 a, Vector3 b, const char* what) {
+void expectClose(Vector3 a, Vector3 b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
     EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
@@ -46,8 +46,8 @@ TEST(PrimitiveMeshes, EachShapeFacesOutwardWithUnitNormalsAndItsSize) {
         if (shape.vertices) {
             EXPECT_EQ(m.vertexCount(), shape.vertices);
         }
-        expectNear(m.bounds().size(), shape.size, "size");
-        expectNear(m.bounds().center, {0, 0, 0}, "centre");
+        expectClose(m.bounds().size(), shape.size, "size");
+        expectClose(m.bounds().center, {0, 0, 0}, "centre");
 
         for (size_t i = 0; i < m.vertexCount(); ++i) {
             EXPECT_NEAR(m.normals()[i].magnitude(), 1.0f, 1e-4f) << "vertex " << i;
@@ -71,8 +71,8 @@ TEST(PrimitiveMeshes, EachShapeFacesOutwardWithUnitNormalsAndItsSize) {
 }
 
 TEST(PrimitiveMeshes, TheFlatShapesFaceTheirWay) {
-    for (const Vector3& n : PrimitiveMeshes::mesh(PrimitiveType::Plane)->normals()) expectNear(n, {0, 1, 0}, "plane");
-    for (const Vector3& n : PrimitiveMeshes::mesh(PrimitiveType::Quad)->normals()) expectNear(n, {0, 0, -1}, "quad");
+    for (const Vector3& n : PrimitiveMeshes::mesh(PrimitiveType::Plane)->normals()) expectClose(n, {0, 1, 0}, "plane");
+    for (const Vector3& n : PrimitiveMeshes::mesh(PrimitiveType::Quad)->normals()) expectClose(n, {0, 0, -1}, "quad");
 }
 
 TEST(PrimitiveMeshes, OneMeshOfEachShapeForTheProcess) {

@@ -10,6 +10,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
+#include "support/ColorAssertions.h"
 
 #include <SDL.h>
 #include <stb_image_write.h>
@@ -30,6 +31,8 @@ using engine::UIVertex;
 
 namespace {
 
+using testsupport::rgbaNear;
+
 // Two triangles covering the rectangle (x0, y0)-(x1, y1) with texture coordinates 0..1.
 void addQuad(DrawList& list, float x0, float y0, float x1, float y1, Color32 c,
              std::shared_ptr<Texture2D> texture = Texture2D::white()) {
@@ -49,20 +52,6 @@ std::unique_ptr<OffscreenDrawer> offscreen(int width, int height) {
     auto d = OffscreenDrawer::create(width, height, error);
     EXPECT_TRUE(d) << error;
     return d;
-}
-
-// Channels within `tolerance` of each other: rasterisers may round blending by one step.
-::testing::AssertionResult near(Color32 actual, Color32 expected, int tolerance = 1) {
-    for (int ch = 0; ch < 4; ++ch) {
-        const int a = (&actual.r)[ch], e = (&expected.r)[ch];
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << "(" << int(actual.r) << ", " << int(actual.g) << ", "
-                                                 << int(actual.b) << ", " << int(actual.a) << ") is not within "
-                                                 << tolerance << " of (" << int(expected.r) << ", "
-                                                 << int(expected.g) << ", " << int(expected.b) << ", "
-                                                 << int(expected.a) << ")";
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // A w x h image of `color` written by the encoder for `format` ("png", "jpg" or "tga").
@@ -239,7 +228,7 @@ TEST(OffscreenDrawer, FillsPixelCentresOnceClipsAndSkipsBrokenLists) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
-            EXPECT_TRUE(near(d->pixel(x, y), inside ? Color32{128, 128, 128, 255} : Color32{0, 0, 0, 255}))
+            EXPECT_TRUE(rgbaNear(d->pixel(x, y), inside ? Color32{128, 128, 128, 255} : Color32{0, 0, 0, 255}))
                 << x << "," << y;
         }
 
@@ -251,23 +240,23 @@ TEST(OffscreenDrawer, FillsPixelCentresOnceClipsAndSkipsBrokenLists) {
     list.commands.back().clipped = true;
     list.commands.back().clip = {0.6f, 0, 2.8f, 8};  // x from 0.6 to 3.4
     d->draw(list);
-    EXPECT_TRUE(near(d->pixel(0, 1), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(d->pixel(1, 1), {0, 128, 255, 255}));
-    EXPECT_TRUE(near(d->pixel(2, 1), {0, 128, 255, 255}));
-    EXPECT_TRUE(near(d->pixel(3, 1), {0, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(0, 1), {0, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(1, 1), {0, 128, 255, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(2, 1), {0, 128, 255, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(3, 1), {0, 0, 0, 255}));
 
     // A clip of a broken layout keeps nothing, or everything, and is no fault.
     list.commands.back().clip = {std::nanf(""), 0, 8, 8};
     d->draw(list);
     list.commands.back().clip = {-1e30f, -1e30f, 3e30f, 3e30f};
     d->draw(list);
-    EXPECT_TRUE(near(d->pixel(5, 5), {0, 128, 255, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(5, 5), {0, 128, 255, 255}));
 
     // A texture changed after its upload is drawn as it is now.
     texture->fill({255, 0, 0, 255});
     list.commands.back().clipped = false;
     d->draw(list);
-    EXPECT_TRUE(near(d->pixel(5, 5), {255, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(5, 5), {255, 0, 0, 255}));
 
     // Broken lists (indices past the vertices or the index list, degenerate triangles) draw
     // nothing of theirs and leave the good commands drawn.
@@ -278,8 +267,8 @@ TEST(OffscreenDrawer, FillsPixelCentresOnceClipsAndSkipsBrokenLists) {
     list.commands.push_back({Texture2D::white(), 40, 3, false, {}, nullptr});
     addQuad(list, 6, 6, 8, 8, {0, 255, 0, 255});
     d->draw(list);
-    EXPECT_TRUE(near(d->pixel(0, 0), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(d->pixel(7, 7), {0, 255, 0, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(0, 0), {0, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(7, 7), {0, 255, 0, 255}));
 }
 
 TEST(OffscreenDrawer, DrawsTexturesBottomRowFirstAndBlendsOverlappingImages) {
@@ -296,12 +285,12 @@ TEST(OffscreenDrawer, DrawsTexturesBottomRowFirstAndBlendsOverlappingImages) {
     DrawList list;
     addQuad(list, 0, 0, 16, 16, {255, 255, 255, 255}, texture);
     d->draw(list);
-    EXPECT_TRUE(near(d->pixel(1, 1), {255, 0, 0, 255}));
-    EXPECT_TRUE(near(d->pixel(14, 1), {0, 255, 0, 255}));
-    EXPECT_TRUE(near(d->pixel(1, 14), {0, 0, 255, 255}));
-    EXPECT_TRUE(near(d->pixel(14, 14), {255, 255, 255, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(1, 1), {255, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(14, 1), {0, 255, 0, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(1, 14), {0, 0, 255, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(14, 14), {255, 255, 255, 255}));
     // Bilinear between the four: pixel 8's centre is 0.5625 of the way from texel 0's to texel 1's.
-    EXPECT_TRUE(near(d->pixel(8, 8), {130, 143, 143, 255}, 2));
+    EXPECT_TRUE(rgbaNear(d->pixel(8, 8), {130, 143, 143, 255}, 2));
 
     // An opaque red image under a half-transparent blue one (a texture's alpha times the
     // vertex alpha): blue over red where they overlap, blue over the background elsewhere.
@@ -312,9 +301,9 @@ TEST(OffscreenDrawer, DrawsTexturesBottomRowFirstAndBlendsOverlappingImages) {
     addQuad(list, 4, 0, 16, 16, {255, 255, 255, 128}, halfBlue);
     d->background = {0, 0, 0, 0};
     d->draw(list);
-    EXPECT_TRUE(near(d->pixel(2, 8), {255, 0, 0, 255}));
-    EXPECT_TRUE(near(d->pixel(6, 8), {127, 0, 128, 255}));
-    EXPECT_TRUE(near(d->pixel(12, 8), {0, 0, 128, 128}));
+    EXPECT_TRUE(rgbaNear(d->pixel(2, 8), {255, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(6, 8), {127, 0, 128, 255}));
+    EXPECT_TRUE(rgbaNear(d->pixel(12, 8), {0, 0, 128, 128}));
 
     // The image as a PNG file: rows top first.
     testsupport::TempDir dir;
@@ -322,8 +311,8 @@ TEST(OffscreenDrawer, DrawsTexturesBottomRowFirstAndBlendsOverlappingImages) {
     ASSERT_TRUE(d->writePng(path));
     auto back = Texture2D::loadFromFile(path);
     ASSERT_TRUE(back);
-    EXPECT_TRUE(near(back->pixel(2, 8), {255, 0, 0, 255}));
-    EXPECT_TRUE(near(back->pixel(12, 8), {0, 0, 128, 128}));
+    EXPECT_TRUE(rgbaNear(back->pixel(2, 8), {255, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(back->pixel(12, 8), {0, 0, 128, 128}));
 }
 
 TEST(OffscreenDrawer, UnknownShadersDrawWithTheErrorShaderAndAreLoggedOnce) {
@@ -372,9 +361,9 @@ TEST_F(GlWindowTest, CapturesTheSameQuadAsTheOffscreenDrawer) {
         const uint8_t* p = &rgba[(static_cast<size_t>(15 - y) * 16 + static_cast<size_t>(x)) * 4];
         return Color32{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_TRUE(near(at(8, 4), {255, 0, 0, 255}));
-    EXPECT_TRUE(near(at(8, 10), {0, 0, 0, 255}));
-    EXPECT_TRUE(near(at(1, 4), {0, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(at(8, 4), {255, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(at(8, 10), {0, 0, 0, 255}));
+    EXPECT_TRUE(rgbaNear(at(1, 4), {0, 0, 0, 255}));
 }
 
 TEST_F(GlWindowTest, ControlsTheScreenSaver) {

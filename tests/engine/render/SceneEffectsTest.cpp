@@ -17,6 +17,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "support/ColorAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,10 @@ using namespace engine;
 
 namespace {
 
+using testsupport::rgbNear;
+
 constexpr int kSize = 64;
 const Color32 kBlue{0, 0, 255, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255};
-
-::testing::AssertionResult near(Color32 actual, Color32 expected, int tolerance = 3) {
-    for (int ch = 0; ch < 3; ++ch)
-        if (std::abs((&actual.r)[ch] - (&expected.r)[ch]) > tolerance)
-            return ::testing::AssertionFailure() << "(" << int(actual.r) << ", " << int(actual.g) << ", "
-                                                 << int(actual.b) << ") is not within " << tolerance << " of ("
-                                                 << int(expected.r) << ", " << int(expected.g) << ", "
-                                                 << int(expected.b) << ")";
-    return ::testing::AssertionSuccess();
-}
 
 // Where the ray enters the box, or false when it misses it.
 bool rayHitsBox(const Ray& ray, const Bounds& box) {
@@ -115,21 +108,21 @@ TEST_F(SceneEffectsTest, SortingLayerAndOrderInLayerDecideWhichSpriteIsOnTop) {
     SpriteRenderer* green = sprite("Green", {0, 1, 0, 1}, {0, 0, -1});
     green->setSortingLayerName("Terrain");
     draw();
-    EXPECT_TRUE(near(at(kSize / 2, kSize / 2), kRed));
+    EXPECT_TRUE(rgbNear(at(kSize / 2, kSize / 2), kRed));
     // On one layer, the higher order in layer is on top, wherever it stands.
     green->setSortingLayerName("Default");
     green->transform()->setPosition({0, 0, 1});
     green->setSortingOrder(1);
     draw();
-    EXPECT_TRUE(near(at(kSize / 2, kSize / 2), kGreen));
+    EXPECT_TRUE(rgbNear(at(kSize / 2, kSize / 2), kGreen));
     red->setSortingOrder(2);
     draw();
-    EXPECT_TRUE(near(at(kSize / 2, kSize / 2), kRed));
+    EXPECT_TRUE(rgbNear(at(kSize / 2, kSize / 2), kRed));
     // On equal orders, the nearer one.
     red->setSortingOrder(1);
     green->transform()->setPosition({0, 0, -1});
     draw();
-    EXPECT_TRUE(near(at(kSize / 2, kSize / 2), kGreen));
+    EXPECT_TRUE(rgbNear(at(kSize / 2, kSize / 2), kGreen));
 }
 
 TEST_F(SceneEffectsTest, TheUnitShaderLightsTheSilhouetteAndFadesWithItsAlphaValue) {
@@ -151,11 +144,11 @@ TEST_F(SceneEffectsTest, TheUnitShaderLightsTheSilhouetteAndFadesWithItsAlphaVal
     object("Unit", PrimitiveType::Sphere, unit, {0, 0, 0});
     draw();
     const Color32 plainCentre = at(kSize / 2, kSize / 2), plainEdge = at(kSize / 2 + 12, kSize / 2);
-    EXPECT_TRUE(near(plainCentre, {128, 128, 128, 255}, 4));
+    EXPECT_TRUE(rgbNear(plainCentre, {128, 128, 128, 255}, 4));
     unit->setFloat("_Rimpower", 3);
     draw();
     const Color32 centre = at(kSize / 2, kSize / 2), edge = at(kSize / 2 + 12, kSize / 2);
-    EXPECT_TRUE(near(centre, plainCentre, 4));  // facing the eye: no rim
+    EXPECT_TRUE(rgbNear(centre, plainCentre, 4));  // facing the eye: no rim
     EXPECT_GT(edge.r, plainEdge.r + 40);
     EXPECT_GT(edge.r, centre.r + 40);
 
@@ -175,11 +168,11 @@ TEST_F(SceneEffectsTest, ARayThroughAScreenPointHitsTheCubeTheCameraSeesThere) {
     MeshRenderer* cube = object("Cube", PrimitiveType::Cube, red, {1.5f, 0.5f, 0});
     draw();
     const Vector3 seen = camera->worldToScreenPoint({1.5f, 0.5f, 0});
-    EXPECT_TRUE(near(at(static_cast<int>(seen.x), static_cast<int>(seen.y)), kRed));
+    EXPECT_TRUE(rgbNear(at(static_cast<int>(seen.x), static_cast<int>(seen.y)), kRed));
     EXPECT_TRUE(rayHitsBox(camera->screenPointToRay(seen), cube->bounds()));
     // Where the camera sees the clear, the ray misses.
     const Vector3 empty{kSize / 4.0f, kSize / 4.0f, 0};
-    EXPECT_TRUE(near(at(static_cast<int>(empty.x), static_cast<int>(empty.y)), kBlue));
+    EXPECT_TRUE(rgbNear(at(static_cast<int>(empty.x), static_cast<int>(empty.y)), kBlue));
     EXPECT_FALSE(rayHitsBox(camera->screenPointToRay(empty), cube->bounds()));
 }
 
@@ -206,7 +199,7 @@ TEST_F(SceneEffectsTest, SparksAreDrawnWhereTheyFly) {
     draw();
     const Color32 spark = at(where);
     EXPECT_GT(spark.r, 200) << int(spark.r);  // white added to the blue
-    EXPECT_TRUE(near(at(Vector3{-1.5f, 0, 0}), kBlue));
+    EXPECT_TRUE(rgbNear(at(Vector3{-1.5f, 0, 0}), kBlue));
 }
 
 TEST_F(SceneEffectsTest, ATrailIsDrawnBehindAMovingObjectAndNotAfterItIsCleared) {
@@ -224,9 +217,9 @@ TEST_F(SceneEffectsTest, ATrailIsDrawnBehindAMovingObjectAndNotAfterItIsCleared)
     }
     draw();
     EXPECT_GT(at(Vector3{-0.5f, 0, 0}).r, 200);  // behind it, where it went by
-    EXPECT_TRUE(near(at(Vector3{-0.5f, 1, 0}), kBlue));
-    EXPECT_TRUE(near(at(Vector3{2, 0, 0}), kBlue));  // ahead of it
+    EXPECT_TRUE(rgbNear(at(Vector3{-0.5f, 1, 0}), kBlue));
+    EXPECT_TRUE(rgbNear(at(Vector3{2, 0, 0}), kBlue));  // ahead of it
     trail->clear();
     draw();
-    EXPECT_TRUE(near(at(Vector3{-0.5f, 0, 0}), kBlue));
+    EXPECT_TRUE(rgbNear(at(Vector3{-0.5f, 0, 0}), kBlue));
 }

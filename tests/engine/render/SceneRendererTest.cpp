@@ -12,6 +12,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "support/ColorAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 using namespace engine;
 
 namespace {
+
+using testsupport::rgbNear;
 
 constexpr int kSize = 64;
 const Color32 kBlue{0, 0, 255, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255};
@@ -67,18 +70,6 @@ std::shared_ptr<Material> material(const char* shader, Color color = Color::whit
     return m;
 }
 
-::testing::AssertionResult near(Color32 actual, Color32 expected, int tolerance = 3) {
-    for (int ch = 0; ch < 3; ++ch) {
-        const int a = (&actual.r)[ch], e = (&expected.r)[ch];
-        if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << "(" << int(actual.r) << ", " << int(actual.g) << ", "
-                                                 << int(actual.b) << ") is not within " << tolerance << " of ("
-                                                 << int(expected.r) << ", " << int(expected.g) << ", "
-                                                 << int(expected.b) << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 class SceneRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,9 +115,9 @@ TEST_F(SceneRendererTest, ARedCubeInFrontOfAPerspectiveCameraFillsTheCentreOnly)
     camera();
     object("Cube", cube(), material("Unlit/Color", {1, 0, 0, 1}));
     draw();
-    EXPECT_TRUE(near(at(kSize / 2, kSize / 2), kRed));
+    EXPECT_TRUE(rgbNear(at(kSize / 2, kSize / 2), kRed));
     for (auto [x, y] : {std::pair{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}})
-        EXPECT_TRUE(near(at(x, y), kBlue)) << x << ", " << y;
+        EXPECT_TRUE(rgbNear(at(x, y), kBlue)) << x << ", " << y;
     EXPECT_EQ(Camera::screenSize().x, kSize);
     EXPECT_EQ(drawer->renderer().scene().drawCalls(), 1);
 }
@@ -134,7 +125,7 @@ TEST_F(SceneRendererTest, ARedCubeInFrontOfAPerspectiveCameraFillsTheCentreOnly)
 TEST_F(SceneRendererTest, WithoutACameraTheFrameIsTheBackgroundAndTheUi) {
     object("Cube", cube(), material("Unlit/Color", {1, 0, 0, 1}));
     draw();
-    EXPECT_TRUE(near(at(kSize / 2, kSize / 2), {0, 0, 0, 255}));
+    EXPECT_TRUE(rgbNear(at(kSize / 2, kSize / 2), {0, 0, 0, 255}));
 }
 
 TEST_F(SceneRendererTest, OrthographicSizeAndViewportRectanglesPlaceTheCube) {
@@ -143,18 +134,18 @@ TEST_F(SceneRendererTest, OrthographicSizeAndViewportRectanglesPlaceTheCube) {
     c->setOrthographicSize(2);  // 4 units over 64 pixels: the unit cube covers 16 x 16 in the middle
     object("Cube", cube(), material("Unlit/Color", {1, 0, 0, 1}));
     draw();
-    EXPECT_TRUE(near(at(32 + 7, 32 + 7), kRed));
-    EXPECT_TRUE(near(at(32 - 8, 32 - 8), kRed));
-    EXPECT_TRUE(near(at(32 + 9, 32), kBlue));
-    EXPECT_TRUE(near(at(32, 32 - 10), kBlue));
+    EXPECT_TRUE(rgbNear(at(32 + 7, 32 + 7), kRed));
+    EXPECT_TRUE(rgbNear(at(32 - 8, 32 - 8), kRed));
+    EXPECT_TRUE(rgbNear(at(32 + 9, 32), kBlue));
+    EXPECT_TRUE(rgbNear(at(32, 32 - 10), kBlue));
 
     // The right half only: the cube is in its middle, 16 pixels across as before; the left half
     // is not drawn.
     c->setRect({0.5f, 0, 0.5f, 1});
     draw();
-    EXPECT_TRUE(near(at(48 + 7, 32), kRed));
-    EXPECT_TRUE(near(at(48 + 9, 32), kBlue));
-    EXPECT_TRUE(near(at(16, 32), {0, 0, 0, 255}));
+    EXPECT_TRUE(rgbNear(at(48 + 7, 32), kRed));
+    EXPECT_TRUE(rgbNear(at(48 + 9, 32), kBlue));
+    EXPECT_TRUE(rgbNear(at(16, 32), {0, 0, 0, 255}));
 }
 
 TEST_F(SceneRendererTest, CamerasDrawInDepthOrderAndClearAsTheirFlagsSay) {
@@ -168,16 +159,16 @@ TEST_F(SceneRendererTest, CamerasDrawInDepthOrderAndClearAsTheirFlagsSay) {
     object("Right", cube(), material("Unlit/Color", {0, 1, 0, 1}), {1.5f, 0, 0})->gameObject()->setLayer(8);
     draw();
     // The front camera keeps what the back one drew and adds its own layer.
-    EXPECT_TRUE(near(at(18, 32), kRed));
-    EXPECT_TRUE(near(at(46, 32), kGreen));
-    EXPECT_TRUE(near(at(32, 60), kBlue));
+    EXPECT_TRUE(rgbNear(at(18, 32), kRed));
+    EXPECT_TRUE(rgbNear(at(46, 32), kGreen));
+    EXPECT_TRUE(rgbNear(at(32, 60), kBlue));
 
     // A camera that clears nothing over one that was never drawn: the drawer's background stays.
     back->setEnabled(false);
     front->setClearFlags(CameraClearFlags::Nothing);
     draw();
-    EXPECT_TRUE(near(at(46, 32), kGreen));
-    EXPECT_TRUE(near(at(18, 32), {0, 0, 0, 255}));
+    EXPECT_TRUE(rgbNear(at(46, 32), kGreen));
+    EXPECT_TRUE(rgbNear(at(18, 32), {0, 0, 0, 255}));
 }
 
 TEST_F(SceneRendererTest, TheCullingMaskHidesALayerAndTheFrustumWhatIsBehind) {
@@ -187,12 +178,12 @@ TEST_F(SceneRendererTest, TheCullingMaskHidesALayerAndTheFrustumWhatIsBehind) {
     cube1->gameObject()->setLayer(5);
     c->setCullingMask(~(1 << 5));
     draw();
-    EXPECT_TRUE(near(at(32, 32), kBlue));
+    EXPECT_TRUE(rgbNear(at(32, 32), kBlue));
     EXPECT_FALSE(cube1->isVisible());
     EXPECT_FALSE(behind->isVisible());
     c->setCullingMask(-1);
     draw();
-    EXPECT_TRUE(near(at(32, 32), kRed));
+    EXPECT_TRUE(rgbNear(at(32, 32), kRed));
     EXPECT_TRUE(cube1->isVisible());
     EXPECT_FALSE(behind->isVisible());
 }
@@ -202,7 +193,7 @@ TEST_F(SceneRendererTest, ATransparentMaterialBlendsOverAnOpaqueOneEnabledAfterI
     object("Glass", quad(), material("Unlit/Transparent", {0, 1, 0, 0.5f}), {0, 0, -1});  // enabled first
     object("Cube", cube(), material("Unlit/Color", {1, 0, 0, 1}));
     draw();
-    EXPECT_TRUE(near(at(32, 32), {128, 128, 0, 255}, 4));
+    EXPECT_TRUE(rgbNear(at(32, 32), {128, 128, 0, 255}, 4));
 }
 
 TEST_F(SceneRendererTest, TransparentMaterialsDrawBackToFrontUnlessTheirOrderInLayerSaysOtherwise) {
@@ -211,24 +202,24 @@ TEST_F(SceneRendererTest, TransparentMaterialsDrawBackToFrontUnlessTheirOrderInL
     MeshRenderer* far = object("Far", quad(), material("Unlit/Transparent", {1, 0, 0, 0.5f}), {0, 0, 1});
     draw();
     // Red over the blue clear, then green over that.
-    EXPECT_TRUE(near(at(32, 32), {64, 128, 64, 255}, 4));
+    EXPECT_TRUE(rgbNear(at(32, 32), {64, 128, 64, 255}, 4));
     far->setSortingOrder(1);
     draw();
-    EXPECT_TRUE(near(at(32, 32), {128, 64, 64, 255}, 4));
+    EXPECT_TRUE(rgbNear(at(32, 32), {128, 64, 64, 255}, 4));
 }
 
 TEST_F(SceneRendererTest, AnUnknownShaderDrawsMagenta) {
     camera();
     object("Cube", cube(), material("No/Such Shader"));
     draw();
-    EXPECT_TRUE(near(at(32, 32), {255, 0, 255, 255}));
+    EXPECT_TRUE(rgbNear(at(32, 32), {255, 0, 255, 255}));
 }
 
 TEST_F(SceneRendererTest, HiddenParticlesDrawNothing) {
     camera();
     object("Cube", cube(), material("UI/Particles/Hidden"));
     draw();
-    EXPECT_TRUE(near(at(32, 32), kBlue));
+    EXPECT_TRUE(rgbNear(at(32, 32), kBlue));
     EXPECT_EQ(drawer->renderer().scene().drawCalls(), 0);
 }
 
@@ -245,12 +236,12 @@ TEST_F(SceneRendererTest, TheStandardShaderIsBrighterOnTheSideFacingALight) {
     draw();
     const Color32 lit = at(26, 32), dark = at(38, 32);
     EXPECT_GT(lit.r, 150);
-    EXPECT_TRUE(near(dark, {26, 26, 26, 255}, 3));  // ambient only
+    EXPECT_TRUE(rgbNear(dark, {26, 26, 26, 255}, 3));  // ambient only
 
     // A light that does not light the cube's layer leaves both faces to the ambient light.
     light->setCullingMask(~1);
     draw();
-    EXPECT_TRUE(near(at(26, 32), {26, 26, 26, 255}, 3));
+    EXPECT_TRUE(rgbNear(at(26, 32), {26, 26, 26, 255}, 3));
 
     // A point light beyond its range does not reach it; within, it lights the face towards it.
     light->setCullingMask(-1);
@@ -258,7 +249,7 @@ TEST_F(SceneRendererTest, TheStandardShaderIsBrighterOnTheSideFacingALight) {
     light->setRange(2);
     sun->transform()->setPosition({-6, 0, 0});
     draw();
-    EXPECT_TRUE(near(at(26, 32), {26, 26, 26, 255}, 3));
+    EXPECT_TRUE(rgbNear(at(26, 32), {26, 26, 26, 255}, 3));
     light->setRange(20);
     draw();
     EXPECT_GT(at(26, 32).r, 40);
@@ -279,7 +270,7 @@ TEST_F(SceneRendererTest, ARendererIsLitByItsFourBrightestLights) {
     light({0, 1, 0, 1}, 1);
     draw();
     // Ambient 0.2 plus three tenths of red; green saturated.
-    EXPECT_TRUE(near(at(32, 32), {128, 255, 51, 255}, 4));
+    EXPECT_TRUE(rgbNear(at(32, 32), {128, 255, 51, 255}, 4));
 }
 
 TEST_F(SceneRendererTest, ALightmapIndexAndScaleOffsetSampleTheirTexel) {
@@ -298,14 +289,14 @@ TEST_F(SceneRendererTest, ALightmapIndexAndScaleOffsetSampleTheirTexel) {
     // Scale 0: every uv2 lands on the offset, the middle of texel (0, 1).
     box->setLightmapScaleOffset({0, 0, 0.25f, 0.75f});
     draw();
-    EXPECT_TRUE(near(at(32, 32), {0, 0, 255, 255}));
+    EXPECT_TRUE(rgbNear(at(32, 32), {0, 0, 255, 255}));
     box->setLightmapScaleOffset({0, 0, 0.75f, 0.75f});
     draw();
-    EXPECT_TRUE(near(at(32, 32), {255, 255, 0, 255}));
+    EXPECT_TRUE(rgbNear(at(32, 32), {255, 255, 0, 255}));
     // An index without a lightmap: lit by the light again, which shines on the face the camera sees.
     box->setLightmapIndex(3);
     draw();
-    EXPECT_TRUE(near(at(32, 32), {255, 255, 255, 255}));
+    EXPECT_TRUE(rgbNear(at(32, 32), {255, 255, 255, 255}));
 }
 
 TEST_F(SceneRendererTest, FogFadesTowardsItsColourWithDistance) {
@@ -318,11 +309,11 @@ TEST_F(SceneRendererTest, FogFadesTowardsItsColourWithDistance) {
     s.fogStartDistance = 0;
     s.fogEndDistance = 9;  // the near face is 4.5 away: half fogged
     draw();
-    EXPECT_TRUE(near(at(32, 32), {128, 128, 0, 255}, 4));
+    EXPECT_TRUE(rgbNear(at(32, 32), {128, 128, 0, 255}, 4));
     s.fogMode = FogMode::Exponential;
     s.fogDensity = 0.154f;  // exp(-0.154 * 4.5) = 0.5
     draw();
-    EXPECT_TRUE(near(at(32, 32), {128, 128, 0, 255}, 4));
+    EXPECT_TRUE(rgbNear(at(32, 32), {128, 128, 0, 255}, 4));
 }
 
 TEST_F(SceneRendererTest, TheSkyGoesFromTheHorizonUpToItsTopColour) {
@@ -333,10 +324,10 @@ TEST_F(SceneRendererTest, TheSkyGoesFromTheHorizonUpToItsTopColour) {
     s.skyTopColor = {0, 0, 1, 1};
     c->transform()->setEulerAngles({-90, 0, 0});  // looking straight up
     draw();
-    EXPECT_TRUE(near(at(32, 32), kBlue));
+    EXPECT_TRUE(rgbNear(at(32, 32), kBlue));
     c->transform()->setEulerAngles({0, 0, 0});
     draw();
-    EXPECT_TRUE(near(at(32, 4), {255, 0, 0, 255}));  // below the horizon
+    EXPECT_TRUE(rgbNear(at(32, 4), {255, 0, 0, 255}));  // below the horizon
     const Color32 top = at(32, 63);
     EXPECT_GT(top.b, 80);
     EXPECT_GT(top.r, 80);
@@ -359,9 +350,9 @@ TEST_F(SceneRendererTest, ARenderTextureTargetIsSampledByAMaterial) {
     panel->transform()->setLocalScale({3, 3, 1});
     draw();
     // The panel shows the mirror's picture: its red cube in the middle, its green clear around.
-    EXPECT_TRUE(near(at(32, 32), kRed));
-    EXPECT_TRUE(near(at(32 - 14, 32), kGreen));
-    EXPECT_TRUE(near(at(2, 2), kBlue));
+    EXPECT_TRUE(rgbNear(at(32, 32), kRed));
+    EXPECT_TRUE(rgbNear(at(32 - 14, 32), kGreen));
+    EXPECT_TRUE(rgbNear(at(2, 2), kBlue));
 }
 
 TEST_F(SceneRendererTest, TexturesWrapAndFilterAsTheirSettingsSay) {
@@ -389,14 +380,14 @@ TEST_F(SceneRendererTest, TexturesWrapAndFilterAsTheirSettingsSay) {
         texture->setWrapMode(k.wrap);
         draw();
         for (int q = 0; q < 4; ++q)
-            EXPECT_TRUE(near(at(8 + 16 * q, 32), k.quarters[q])) << int(k.wrap) << " quarter " << q;
+            EXPECT_TRUE(rgbNear(at(8 + 16 * q, 32), k.quarters[q])) << int(k.wrap) << " quarter " << q;
     }
     // Bilinear filtering blends the two texels between their centres.
     texture->setWrapMode(TextureWrapMode::Clamp);
     texture->setFilterMode(FilterMode::Bilinear);
     m->setTextureScale("_MainTex", {1, 1});
     draw();
-    EXPECT_TRUE(near(at(32, 32), {128, 128, 0, 255}, 8));
+    EXPECT_TRUE(rgbNear(at(32, 32), {128, 128, 0, 255}, 8));
     // Mipmaps: a red and green checkerboard eight texels to a pixel reads as their average.
     auto checker = std::make_shared<Texture2D>(8, 8);
     for (int y = 0; y < 8; ++y)
@@ -406,8 +397,8 @@ TEST_F(SceneRendererTest, TexturesWrapAndFilterAsTheirSettingsSay) {
     m->setMainTexture(checker);
     m->setTextureScale("_MainTex", {64, 64});
     draw();
-    EXPECT_TRUE(near(at(32, 32), {128, 128, 0, 255}, 8));
-    EXPECT_TRUE(near(at(5, 50), {128, 128, 0, 255}, 8));
+    EXPECT_TRUE(rgbNear(at(32, 32), {128, 128, 0, 255}, 8));
+    EXPECT_TRUE(rgbNear(at(5, 50), {128, 128, 0, 255}, 8));
 }
 
 TEST_F(SceneRendererTest, RenderersSharingMeshAndMaterialDrawAsOneBatchAndMeshChangesAreUploaded) {
@@ -419,17 +410,17 @@ TEST_F(SceneRendererTest, RenderersSharingMeshAndMaterialDrawAsOneBatchAndMeshCh
     object("C", mesh, green, {0, 1.5f, 0});
     draw();
     EXPECT_EQ(drawer->renderer().scene().drawCalls(), 2);
-    EXPECT_TRUE(near(at(18, 32), kRed));
-    EXPECT_TRUE(near(at(46, 32), kRed));
-    EXPECT_TRUE(near(at(32, 46), kGreen));
+    EXPECT_TRUE(rgbNear(at(18, 32), kRed));
+    EXPECT_TRUE(rgbNear(at(46, 32), kRed));
+    EXPECT_TRUE(rgbNear(at(32, 46), kGreen));
     // Moved down by one unit in the mesh itself: every renderer of it follows.
     std::vector<Vector3> moved = mesh->vertices();
     for (Vector3& v : moved) v.y -= 1.5f;
     mesh->setVertices(moved);
     draw();
-    EXPECT_TRUE(near(at(32, 32), kGreen));
-    EXPECT_TRUE(near(at(18, 32), kBlue));
-    EXPECT_TRUE(near(at(18, 18), kRed));
+    EXPECT_TRUE(rgbNear(at(32, 32), kGreen));
+    EXPECT_TRUE(rgbNear(at(18, 32), kBlue));
+    EXPECT_TRUE(rgbNear(at(18, 18), kRed));
 }
 
 TEST_F(SceneRendererTest, TheUiIsDrawnOverTheScene) {
@@ -442,8 +433,8 @@ TEST_F(SceneRendererTest, TheUiIsDrawnOverTheScene) {
     ui.indices = {0, 1, 2, 2, 3, 0};
     ui.commands.push_back({Texture2D::white(), 0, 6, false, {}, nullptr});
     draw(ui);
-    EXPECT_TRUE(near(at(20, 20), white));  // over the clear
-    EXPECT_TRUE(near(at(28, 28), white));  // over the cube's corner
-    EXPECT_TRUE(near(at(34, 34), kRed));
-    EXPECT_TRUE(near(at(60, 60), kBlue));
+    EXPECT_TRUE(rgbNear(at(20, 20), white));  // over the clear
+    EXPECT_TRUE(rgbNear(at(28, 28), white));  // over the cube's corner
+    EXPECT_TRUE(rgbNear(at(34, 34), kRed));
+    EXPECT_TRUE(rgbNear(at(60, 60), kBlue));
 }

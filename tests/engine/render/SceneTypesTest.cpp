@@ -20,7 +20,8 @@ using namespace engine;
 
 namespace {
 
-void expectNear(Vector3 a, Vector3 b, float tolerance = 1e-3f) { testsupport::expectNear(a, b, tolerance); }
+using testsupport::expectNear;
+
 
 // A renderer drawing one fixed mesh, enough to exercise the base class.
 class BoxRenderer : public Renderer {
@@ -64,8 +65,8 @@ TEST(Mesh, RefusesIndicesAndStreamsThatDoNotFitAndKeepsItsState) {
 
     m.recalculateNormals();
     // Clockwise as seen from -Z: the quad faces a camera looking down +Z.
-    expectNear(m.normals()[0], {0, 0, -1});
-    expectNear(m.bounds().center, {0.5f, 0.5f, 0});
+    expectNear(m.normals()[0], {0, 0, -1}, 1e-3f);
+    expectNear(m.bounds().center, {0.5f, 0.5f, 0}, 1e-3f);
     // New positions of another count drop what no longer fits.
     ASSERT_TRUE(m.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
     EXPECT_TRUE(m.normals().empty());
@@ -77,7 +78,7 @@ TEST(Matrix4x4, InverseUndoesATransformAndRefusesASingularOne) {
     bool ok = false;
     Matrix4x4 inv = m.inverse(&ok);
     ASSERT_TRUE(ok);
-    expectNear(inv.multiplyPoint(m.multiplyPoint({5, -6, 7})), {5, -6, 7});
+    expectNear(inv.multiplyPoint(m.multiplyPoint({5, -6, 7})), {5, -6, 7}, 1e-3f);
     Matrix4x4::scale({1, 0, 1}).inverse(&ok);
     EXPECT_FALSE(ok);
 }
@@ -90,7 +91,7 @@ TEST(Camera, MapsBetweenWorldScreenAndViewportBothWays) {
     go->transform()->setPosition({0, 0, -10});
 
     // Straight ahead lands at the centre of the screen, at its distance.
-    expectNear(cam->worldToScreenPoint({0, 0, 0}), {100, 50, 10});
+    expectNear(cam->worldToScreenPoint({0, 0, 0}), {100, 50, 10}, 1e-3f);
     // A point up and right of centre lands up and right.
     Vector3 s = cam->worldToScreenPoint({1, 1, 0});
     EXPECT_GT(s.x, 100);
@@ -199,7 +200,7 @@ TEST(MeshRenderer, DrawsEachSubMeshWithItsMaterialAndFiltersCopyOnFirstUse) {
     Recorder sink;
     renderer->render(sink, {});
     EXPECT_EQ(sink.draws, (std::vector<std::pair<int, Material*>>{{0, a.get()}, {1, b.get()}}));
-    expectNear(renderer->bounds().center, {0.5f, 0.5f, 5});
+    expectNear(renderer->bounds().center, {0.5f, 0.5f, 5}, 1e-3f);
 
     filter->mesh()->setVertices({{0, 0, 0}});
     EXPECT_EQ(mesh->vertexCount(), 3u);
