@@ -4,6 +4,7 @@
 #include "engine/lua/ClassBinder.h"
 #include "engine/lua/LuaProfiler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <stdexcept>
@@ -48,6 +49,15 @@ public:
     void runAll() {
         for (Waiting& w : waiting_)
             if (!w.ran) run(w);
+    }
+    void runForClassName(std::string_view name) override {
+        if (name.empty()) return;
+        std::vector<std::string> naming;
+        for (const auto& [qualified, steps] : stepsNaming_)
+            if (qualified == name || (qualified.ends_with(name) && qualified[qualified.size() - name.size() - 1] == '.'))
+                naming.push_back(qualified);
+        std::sort(naming.begin(), naming.end());  // the same order in every run
+        for (const std::string& qualified : naming) runFor(qualified);
     }
     void runUntil(const std::function<bool()>& done) override {
         // By index, in order: a step never adds to the list. The steps of module classes go

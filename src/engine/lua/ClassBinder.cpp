@@ -4,9 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <new>
 
 namespace engine::detail {
@@ -17,6 +20,27 @@ static_assert(kNoRef == LUA_NOREF);
 void pushInstanceMetatable(lua_State* L, const ClassInfo& cls);
 
 namespace {
+// The name of a C++ class without its namespaces ("Image" of engine::Image); empty for a
+// template, whose name no script class has.
+std::string classNameOf(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    if (status != 0 || !demangled) return {};
+    std::string_view name = demangled.get();
+    if (name.find('<') != std::string_view::npos) return {};
+    const size_t colon = name.rfind(':');
+    return std::string(colon == std::string_view::npos ? name : name.substr(colon + 1));
+}
+
+// Runs waiting binding steps until `done` holds. Those naming a class called like the C++ type
+// go first: most classes keep their C++ name in scripts, and the steps before it in order would
+// bind classes that the run may never use.
+void runWaitingUntil(PendingBindings& pending, const std::type_info* type, const std::function<bool()>& done) {
+    if (type) pending.runForClassName(classNameOf(*type));
+    if (!done()) pending.runUntil(done);
+}
+
 // Runs, once, the binding steps waiting for their first use that name cls or bind one of its
 // bases: until they have run, a class bound by another step (one adding members to it) may lack
 // bases and members, and a base named before it was bound knows no bases of its own.
@@ -28,7 +52,7 @@ void ensureComplete(const ClassInfo& cls) {
     pending->runFor(cls.qualifiedName);
     for (size_t i = 0; i < cls.bases.size(); ++i) {  // by index: a step may add bases
         const ClassInfo& base = *cls.bases[i].base;
-        if (!base.bound()) pending->runUntil([&] { return base.bound(); });
+        if (!base.bound()) runWaitingUntil(*pending, base.type, [&] { return base.bound(); });
         ensureComplete(base);
     }
 }
@@ -476,6 +500,7 @@ ClassInfo& ClassRegistry::defineClass(int id, const std::type_info& type, std::s
     const int top = lua_gettop(L);
     cls.name = std::string(name);
     cls.qualifiedName = modulePath.empty() ? cls.name : std::string(modulePath) + "." + cls.name;
+    cls.type = &type;
     cls.isObject = isObject;
 
     // The module tables, created as needed (raw access: lazy module tables must not fire).
@@ -617,7 +642,8 @@ void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object) {
     const ClassInfo* cls = registry.findRuntime(typeid(*object));
     if (!cls && registry.pending) {
         // Its own class may be one that waits for its first use.
-        registry.pending->runUntil([&] { return registry.findRuntime(typeid(*object)) != nullptr; });
+        runWaitingUntil(*registry.pending, &typeid(*object),
+                        [&] { return registry.findRuntime(typeid(*object)) != nullptr; });
         cls = registry.findRuntime(typeid(*object));
     }
     if (cls) ensureComplete(*cls);
@@ -631,15 +657,16 @@ void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object) {
     pushBox(L, *cls, pointer, object, nullptr, std::move(weak), object);
 }
 
-const ClassInfo& requireClass(lua_State* L, int id, const char* cppName) {
+const ClassInfo& requireClass(lua_State* L, int id, const std::type_info& type) {
     LuaState* state = LuaState::from(L);
     const ClassInfo* cls = state ? state->classes().find(id) : nullptr;
     if (!cls && state && state->classes().pending) {
         ClassRegistry& registry = state->classes();
-        registry.pending->runUntil([&] { return registry.find(id) != nullptr; });  // it may wait for its first use
+        // It may wait for its first use.
+        runWaitingUntil(*registry.pending, &type, [&] { return registry.find(id) != nullptr; });
         cls = registry.find(id);
     }
-    if (!cls) throw std::logic_error(std::string("no script binding for the C++ type ") + cppName);
+    if (!cls) throw std::logic_error(std::string("no script binding for the C++ type ") + type.name());
     ensureComplete(*cls);
     return *cls;
 }
@@ -815,7 +842,8 @@ void addConstant(ClassInfo& cls, std::string_view name) {
     lua_pop(L, 2);
 }
 
-void inherit(ClassInfo& cls, ClassInfo& base, Caster caster) {
+void inherit(ClassInfo& cls, ClassInfo& base, const std::type_info& baseType, Caster caster) {
+    if (!base.type) base.type = &baseType;
     for (const BaseLink& link : cls.bases)
         if (link.base == &base) return;  // named again: nothing to do
     cls.bases.push_back({&base, caster});
@@ -1004,7 +1032,8 @@ void installMembers(ClassInfo& cls) {
     // Every step that binds members of the class runs first (a class only named as a base, not
     // bound yet, may be bound by any of them).
     if (!cls.bound()) {
-        if (PendingBindings* pending = cls.state->classes().pending) pending->runUntil([&] { return cls.bound(); });
+        if (PendingBindings* pending = cls.state->classes().pending)
+            runWaitingUntil(*pending, cls.type, [&] { return cls.bound(); });
     }
     if (cls.bound()) ensureComplete(cls);
     if (cls.installed) return;  // a step used the class meanwhile

@@ -181,7 +181,7 @@ void addFunction(ClassInfo& cls, std::string_view name, lua_CFunction thunk, Bin
                  int minArgs, int maxArgs);
 void addProperty(ClassInfo& cls, std::string_view name, PropertyBinding& property, bool isStatic);
 void addConstant(ClassInfo& cls, std::string_view name);  // the value on top of the stack (popped)
-void inherit(ClassInfo& cls, ClassInfo& base, Caster caster);
+void inherit(ClassInfo& cls, ClassInfo& base, const std::type_info& baseType, Caster caster);
 // Puts the members of the class and of its bases that wait for the class's first use into their
 // Lua tables (classes.lua calls it on that first use).
 void installMembers(ClassInfo& cls);
@@ -712,7 +712,7 @@ public:
     template <class B>
     ClassBinder& base() {
         static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>);
-        detail::inherit(cls_, state_.classes().slot(detail::typeId<B>()), &detail::upcast<T, B>);
+        detail::inherit(cls_, state_.classes().slot(detail::typeId<B>()), typeid(B), &detail::upcast<T, B>);
         return *this;
     }
 

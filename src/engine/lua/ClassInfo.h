@@ -132,6 +132,7 @@ struct ClassInfo {
     std::string name;           // the script name, "GameObject"
     std::string qualifiedName;  // with its module, "Engine.GameObject"
     int typeId = -1;
+    const std::type_info* type = nullptr;  // its C++ type, once bound or named as a base
     LuaState* state = nullptr;
     bool isObject = false;     // derives from engine::Object: instances hold a weak handle
     bool isComponent = false;  // __eq compares the underlying objects
@@ -200,6 +201,9 @@ struct PendingBindings {
     // a class known only by its C++ type (a base named before it was bound, an object handed to
     // scripts), whichever step binds it.
     virtual void runUntil(const std::function<bool()>& done) = 0;
+    // Runs the waiting steps that bind a class of that name in any module or at global level
+    // ("Image": "Engine.UI.Image"), most often the one of a C++ type of the same name.
+    virtual void runForClassName(std::string_view name) = 0;
 };
 
 // Per-state registry of bound classes and the bindings they own.
@@ -286,7 +290,7 @@ void pushUnowned(lua_State* L, const ClassInfo& cls, void* object);
 void pushObject(lua_State* L, const ClassInfo& staticClass, Object* object);
 
 // The bound class of a C++ type in the state of L; throws std::logic_error when not bound.
-const ClassInfo& requireClass(lua_State* L, int id, const char* cppName);
+const ClassInfo& requireClass(lua_State* L, int id, const std::type_info& type);
 // The script name of a C++ type for error texts, "object" when it is not bound.
 std::string boundName(lua_State* L, int id);
 

@@ -417,7 +417,7 @@ struct LuaValue<Rect> : detail::ValueTypeTraits<detail::RectFields> {};
 namespace detail {
 template <class T>
 const ClassInfo& classOf(lua_State* L) {
-    return requireClass(L, typeId<std::remove_cv_t<T>>(), typeid(T).name());
+    return requireClass(L, typeId<std::remove_cv_t<T>>(), typeid(T));
 }
 template <class T>
 concept SharesFromThis = requires(T* t) { t->weak_from_this(); };

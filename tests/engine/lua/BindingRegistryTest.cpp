@@ -187,6 +187,35 @@ TEST(BindingRegistry, GlobalClassesOnFirstUseRegisterWhenTheBridgeNeedsThem) {
     EXPECT_EQ(ran, (std::vector<std::string>{"Part", "Barn", "Shed"}));
 }
 
+// An object handed to scripts binds the step of the class named like its C++ type, and that of
+// its base, without binding the steps added before them.
+TEST(BindingRegistry, AnObjectHandedToScriptsBindsOnlyTheStepsOfItsClassAndItsBases) {
+    std::vector<std::string> ran;
+    BindingRegistry registry;
+    registry.addOnFirstUse("Render.Mesh", {"Render.Mesh"}, [&](LuaState& s) {
+        ran.push_back("Mesh");
+        ClassBinder<Mesh>(s, "Mesh", "Render").function("vertices", &Mesh::vertices);
+    });
+    registry.addOnFirstUse("Barn", {"Barn"}, [&](LuaState& s) {
+        ran.push_back("Barn");
+        ClassBinder<Mesh>(s, "Barn");
+    });
+    registry.addOnFirstUse("Garage.Part", {"Garage.Part"}, [&](LuaState& s) {
+        ran.push_back("Part");
+        ClassBinder<Part>(s, "Part", "Garage").function("mass", &Part::mass);
+    });
+    registry.addOnFirstUse("Garage.Wheel", {"Garage.Wheel"}, [&](LuaState& s) {
+        ran.push_back("Wheel");
+        ClassBinder<Wheel>(s, "Wheel", "Garage").base<Part>().function("radius", &Wheel::radius);
+    });
+    LuaState state;
+    registry.registerAll(state);
+    auto wheel = std::make_shared<Wheel>("w");
+    EXPECT_EQ(compile(state, "local w = ... return w:radius() + w:mass()").call<int>(wheel.get()), 8);
+    EXPECT_EQ(ran, (std::vector<std::string>{"Wheel", "Part"}));
+    EXPECT_EQ(lua_gettop(state.raw()), 0);
+}
+
 TEST(BridgeClasses, LogAndProfiler) {
     BindingRegistry registry;
     LuaState state;

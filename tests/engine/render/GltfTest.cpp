@@ -213,6 +213,13 @@ TEST(Gltf, RefusesBrokenFilesWithTheReason) {
         {"a truncated binary container", glb.substr(0, glb.size() - 40), ""},
         {"a buffer view past its buffer",
          edited([](Fixture& f) { f.doc["bufferViews"][0]["byteLength"] = 4096; }), "lies past its buffer"},
+        {"an image's buffer view past its buffer",  // the parser hands it on unchecked
+         edited([](Fixture& f) {
+             f.doc["bufferViews"][f.doc["images"][0]["bufferView"].get<int>()]["byteOffset"] = 1 << 20;
+         }),
+         "lies past its buffer"},
+        {"a buffer view of no buffer", edited([](Fixture& f) { f.doc["bufferViews"][1]["buffer"] = 5; }),
+         "buffer view 1: no buffer 5"},
         {"a buffer declaring more than its data",
          [] {
              Fixture f = texturedModel();

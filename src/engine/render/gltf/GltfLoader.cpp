@@ -4,8 +4,6 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/gltf/TinyGltf.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -98,66 +96,52 @@ struct BundleFiles {
     }
 };
 
+// --- Declared sizes, before the parser trusts them --------------------------------------------
+
+// The first buffer view that does not lie inside its buffer, as a reason to refuse the model;
+// empty when every view does. The parser makes each buffer's data exactly its declared length,
+// or refuses it.
+std::string viewPastItsBuffer(const tinygltf::Model& model) {
+    for (size_t i = 0; i < model.bufferViews.size(); ++i) {
+        const tinygltf::BufferView& view = model.bufferViews[i];
+        if (view.buffer < 0 || size_t(view.buffer) >= model.buffers.size())
+            return item("buffer view", i) + ": no buffer " + std::to_string(view.buffer);
+        const size_t bufferLength = model.buffers[size_t(view.buffer)].data.size();
+        if (view.byteOffset > bufferLength || view.byteLength > bufferLength - view.byteOffset)
+            return item("buffer view", i) + " (bytes " + std::to_string(view.byteOffset) + " to " +
+                   std::to_string(view.byteOffset + view.byteLength) + ") lies past its buffer's " +
+                   std::to_string(bufferLength) + " bytes";
+    }
+    return {};
+}
+
+// The parser hands an image's buffer view to the image callback without checking that the view
+// lies inside its buffer, so the callback checks every view first; the buffers and views are
+// parsed by then. A model without images has its views checked after parsing.
+struct ViewCheck {
+    const tinygltf::Model* model = nullptr;
+    bool done = false;
+    std::string refused;
+
+    void run() {
+        if (done) return;
+        done = true;
+        refused = viewPastItsBuffer(*model);
+    }
+};
+
 // Images stay encoded until the conversion decodes the ones that textures use.
 bool keepEncodedImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
-                      const unsigned char* bytes, int size, void*) {
+                      const unsigned char* bytes, int size, void* user) {
+    auto* views = static_cast<ViewCheck*>(user);
+    views->run();
+    if (!views->refused.empty()) return false;
     if (size < 0) {  // the parser's length of a view beyond 2 GiB
         if (err) *err += "an image beyond 2 GiB";
         return false;
     }
     image->image.assign(bytes, bytes + size);
     return true;
-}
-
-// --- Declared sizes, before the parser trusts them --------------------------------------------
-
-// The JSON part of the bytes (the first chunk of a .glb), or nothing when the bytes are too
-// broken to find it (the parser then refuses them itself).
-std::optional<std::string_view> jsonPart(std::string_view bytes) {
-    if (bytes.size() < 4 || bytes.substr(0, 4) != "glTF") return bytes;
-    auto u32 = [&](size_t at) {
-        uint32_t v;
-        std::memcpy(&v, bytes.data() + at, 4);
-        return v;
-    };
-    if (bytes.size() < 20) return std::nullopt;
-    uint32_t length = u32(12);
-    if (u32(16) != 0x4E4F534Au || length > bytes.size() - 20) return std::nullopt;
-    return bytes.substr(20, length);
-}
-
-// The parser hands an image's buffer view to the image callback without checking that the view
-// lies inside its buffer, so every view is checked against its buffer's declared length first
-// (the parser makes each buffer's data exactly that long, or refuses it).
-void checkDeclaredViews(std::string_view bytes) {
-    std::optional<std::string_view> text = jsonPart(bytes);
-    if (!text) return;
-    nlohmann::json root = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
-    if (!root.is_object()) return;
-    auto array = [&](const char* key) -> const nlohmann::json* {
-        auto it = root.find(key);
-        return it != root.end() && it->is_array() ? &*it : nullptr;
-    };
-    const nlohmann::json* views = array("bufferViews");
-    const nlohmann::json* buffers = array("buffers");
-    if (!views) return;
-    auto number = [](const nlohmann::json& o, const char* key, double fallback) {
-        auto it = o.find(key);
-        return it != o.end() && it->is_number() ? it->get<double>() : fallback;
-    };
-    for (size_t i = 0; i < views->size(); ++i) {
-        const nlohmann::json& view = (*views)[i];
-        if (!view.is_object()) continue;
-        double buffer = number(view, "buffer", -1);
-        if (!buffers || buffer < 0 || buffer >= double(buffers->size()) || !(*buffers)[size_t(buffer)].is_object())
-            refuse(item("buffer view", i) + ": no buffer " + std::to_string(static_cast<long long>(buffer)));
-        double bufferLength = number((*buffers)[size_t(buffer)], "byteLength", 0);
-        double offset = number(view, "byteOffset", 0), length = number(view, "byteLength", 0);
-        if (offset < 0 || length < 0 || offset + length > bufferLength)
-            refuse(item("buffer view", i) + " (bytes " + std::to_string(static_cast<long long>(offset)) + " to " +
-                   std::to_string(static_cast<long long>(offset + length)) + ") lies past its buffer's " +
-                   std::to_string(static_cast<long long>(bufferLength)) + " bytes");
-    }
 }
 
 // --- Accessors ------------------------------------------------------------------------------
@@ -874,15 +858,16 @@ std::shared_ptr<GltfModel> GltfLoader::load(const std::string& name, std::string
                                             std::string& error) {
     try {
         if (bytes.size() > std::numeric_limits<unsigned int>::max()) refuse("larger than 4 GiB");
-        checkDeclaredViews(bytes);
         BundleFiles files;
         files.source = &source;
         if (auto slash = source.entryName.rfind('/'); slash != std::string::npos)
             files.folder = source.entryName.substr(0, slash + 1);
         tinygltf::TinyGLTF parser;
         parser.SetFsCallbacks({&BundleFiles::exists, &BundleFiles::expand, &BundleFiles::readWhole, &BundleFiles::write, &files});
-        parser.SetImageLoader(&keepEncodedImage, nullptr);
         tinygltf::Model parsed;
+        ViewCheck views;
+        views.model = &parsed;
+        parser.SetImageLoader(&keepEncodedImage, &views);
         std::string parseError, warning;
         bool binary = bytes.size() >= 4 && bytes.substr(0, 4) == "glTF";
         bool ok = binary ? parser.LoadBinaryFromMemory(&parsed, &parseError, &warning,
@@ -891,6 +876,8 @@ std::shared_ptr<GltfModel> GltfLoader::load(const std::string& name, std::string
                          : parser.LoadASCIIFromString(&parsed, &parseError, &warning, bytes.data(),
                                                       static_cast<unsigned int>(bytes.size()), "");
         if (!files.refused.empty()) refuse(files.refused);
+        if (ok) views.run();
+        if (!views.refused.empty()) refuse(views.refused);
         if (!ok) refuse(parseError.empty() ? "not a glTF file" : oneLine(parseError));
         GltfModel::Contents contents;
         Converter(parsed, contents, currentLimits(), name).run();

@@ -91,6 +91,10 @@ struct Font::Face {
     std::string bytes;  // both FreeType and HarfBuzz read the font from here
     hb_face_t* shapingFace = nullptr;
     std::vector<std::pair<int, hb_font_t*>> shapers;  // one per pixel size in use
+    // The pixel size the FreeType face is set to. Setting a size, even the same one again, makes
+    // the hinting interpreter run the font's size program again on the next glyph, which costs
+    // several times the glyph itself.
+    int facePixelSize = 0;
     struct Entry {
         Glyph glyph;
         bool hasImage = false;
@@ -204,7 +208,9 @@ const Font::Glyph* Font::glyph(uint32_t glyphIndex, int pixelSize, FontStyle sty
 
     FT_Face f = face_->face;
     Face::Entry entry;
-    if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(px)) == 0 &&
+    if (face_->facePixelSize != px && FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(px)) == 0)
+        face_->facePixelSize = px;
+    if (face_->facePixelSize == px &&
         FT_Load_Glyph(f, glyphIndex, FT_LOAD_NO_BITMAP) == 0 && f->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Outline& outline = f->glyph->outline;
         if (style == FontStyle::Italic || style == FontStyle::BoldAndItalic) {

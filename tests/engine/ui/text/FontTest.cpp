@@ -107,6 +107,36 @@ TEST(Font, GlyphsAreRenderedOnceIntoTheAtlas) {
     EXPECT_GT(b->width, g->width);
 }
 
+// The face keeps the last pixel size it was set to; a glyph is hinted at its own size whatever
+// sizes and styles came before it.
+TEST(Font, AGlyphsImageDoesNotDependOnTheGlyphsRenderedBeforeIt) {
+    auto image = [](Font& f, uint32_t gid, int px, FontStyle style) {
+        const Font::Glyph* g = f.glyph(gid, px, style);
+        std::vector<uint8_t> pixels;
+        if (!g) return pixels;
+        pixels = {uint8_t(g->width), uint8_t(g->height), uint8_t(g->bearingX), uint8_t(g->bearingY)};
+        for (int y = g->y; y < g->y + g->height; ++y)
+            pixels.insert(pixels.end(), f.atlasPixels() + y * f.atlasWidth() + g->x,
+                          f.atlasPixels() + y * f.atlasWidth() + g->x + g->width);
+        return pixels;
+    };
+    const struct {
+        uint32_t gid;
+        int px;
+        FontStyle style;
+    } order[] = {{36, 12, FontStyle::Normal}, {37, 12, FontStyle::Normal}, {36, 31, FontStyle::Bold},
+                 {38, 12, FontStyle::Italic}, {37, 31, FontStyle::Normal}, {38, 9, FontStyle::Normal}};
+    Font mixed;
+    ASSERT_TRUE(mixed.load(texttest::kSans));
+    for (const auto& g : order) {
+        Font alone;
+        ASSERT_TRUE(alone.load(texttest::kSans));
+        const std::vector<uint8_t> expected = image(alone, g.gid, g.px, g.style);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(image(mixed, g.gid, g.px, g.style), expected) << "glyph " << g.gid << " at " << g.px << " px";
+    }
+}
+
 TEST(Font, AtlasGrowsWhenFullAndKeepsItsGlyphs) {
     Font f;
     ASSERT_TRUE(f.load(texttest::kSans));
