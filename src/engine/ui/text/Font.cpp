@@ -31,8 +31,6 @@ std::vector<std::string>& contentFolders() {
     return folders;
 }
 
-std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 // The folders that hold the system's and the user's fonts on a desktop.
 std::vector<std::filesystem::path> systemFontFolders() {
     std::vector<std::filesystem::path> folders;
@@ -59,7 +57,7 @@ const std::map<std::string, std::string>& systemFontsByFileName() {
                  it.increment(error)) {
                 if (!it->is_regular_file(error)) continue;
                 std::string path = it->path().generic_string();
-                auto [entry, added] = here.emplace(fileNameOf(path), path);
+                auto [entry, added] = here.emplace(files::fileNameOf(path), path);
                 if (!added && path < entry->second) entry->second = std::move(path);
             }
             byName.merge(here);  // adds only names that earlier folders did not have
@@ -81,7 +79,7 @@ std::optional<std::string> Font::locate(const std::string& name) {
         if (files::isFile(path)) return path;
     }
     const auto& system = systemFontsByFileName();
-    if (auto it = system.find(fileNameOf(name)); it != system.end()) return it->second;
+    if (auto it = system.find(std::string(files::fileNameOf(name))); it != system.end()) return it->second;
     return std::nullopt;
 }
 
