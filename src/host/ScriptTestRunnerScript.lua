@@ -29,8 +29,8 @@ local loaded, busted = pcall(function()
     return core
 end)
 if not loaded then return nil, tostring(busted) end
--- A spec written to run on its own under plain Lua starts with require("busted.runner")(): under
--- busted's command that finds the runner running already and does nothing, and so it does here.
+-- A test file may start with require("busted.runner")() so that it can also be run by itself; the
+-- files run here, so that call does nothing.
 package.loaded["busted.runner"] = function() end
 
 local results = {}

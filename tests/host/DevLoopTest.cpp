@@ -364,7 +364,7 @@ TEST_F(ScriptTestRun, EveryTestGetsALineAndTheRunASummaryAndAnExitStatus) {
 }
 
 TEST_F(ScriptTestRun, FilesRunInFreshStatesWithTheSceneAndItsFrames) {
-    // A spec written to run on its own under plain Lua starts busted's runner itself.
+    // A test file that starts busted's runner itself, so that it can also be run by itself.
     testsupport::writeFile(dir_ / "a_spec.lua", R"(require("busted.runner")()
         describe("first file", function()
             it("leaves a global and an object behind", function()

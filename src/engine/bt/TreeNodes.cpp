@@ -289,8 +289,7 @@ NumberConditionNode::Side::Side(const Operand& o) {
 }
 
 NumberConditionNode::NumberConditionNode(Operand left, Comparison comparison, Operand right)
-    : ConditionNode(std::move(left), comparison, std::move(right)), leftSide_(left_), rightSide_(right_),
-      plain_(!leftSide_.other && !rightSide_.other) {
+    : ConditionNode(std::move(left), comparison, std::move(right)), leftSide_(left_), rightSide_(right_) {
     isNumberCondition_ = true;
 }
 

@@ -206,7 +206,7 @@ class NumberConditionNode final : public ConditionNode {
 public:
     NumberConditionNode(Operand left, Comparison comparison, Operand right);
     Status tick(TickContext& ctx) const override {
-        if (!plain_) return tickReadingOthers(ctx);
+        if (leftSide_.other || rightSide_.other) return tickReadingOthers(ctx);
         return resultOf(leftSide_.readPlain(ctx), rightSide_.readPlain(ctx));
     }
 
@@ -230,7 +230,6 @@ private:
         double literal = 0;                      // neither
     };
     Side leftSide_, rightSide_;
-    bool plain_;  // both sides are properties or literals
 };
 
 class TextConditionNode final : public ConditionNode {

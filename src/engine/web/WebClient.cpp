@@ -59,7 +59,7 @@ struct WebClient::Running {
     std::string received;
     std::uint64_t receivedCount = 0;  // bytes of the current response, in memory or in the file
     int bodyFd = -1;
-    bool keepBodyFile = false;
+    bool bodyFileSettled = false;  // kept (the transfer succeeded) or removed: nothing more to do
     std::string statusLine;
     // Why a callback stopped the transfer; reported instead of curl's own "write error".
     std::string bodyError;
@@ -73,10 +73,12 @@ struct WebClient::Running {
     }
 
     // What a transfer that did not succeed wrote is removed before its end is published: whoever
-    // sees a failed request never finds a part of its body in the file.
+    // sees a failed request never finds a part of its body in the file. Only once: after the end,
+    // a file of that name may be a later request's.
     void discardBodyFile() noexcept {
         if (bodyFd >= 0) ::close(std::exchange(bodyFd, -1));
-        if (!transfer->bodyFile.empty() && !keepBodyFile) ::unlink(transfer->bodyFile.c_str());
+        if (transfer->bodyFile.empty() || std::exchange(bodyFileSettled, true)) return;
+        ::unlink(transfer->bodyFile.c_str());
     }
 
     // Takes a view, so that a catch block can call it without allocating.
@@ -136,7 +138,7 @@ struct WebClient::Running {
                      "cannot write " + transfer->bodyFile + ": " + std::strerror(errno));
             return false;
         }
-        keepBodyFile = true;
+        bodyFileSettled = true;
         return true;
     }
 
